@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P (Folders, AppFoldersTest, ::testing::Values (
     FolderCase { "XDG_DATA_HOME", AppFolders::dataHome, ".local/share" },
     FolderCase { "XDG_CACHE_HOME", AppFolders::cacheHome, ".cache" },
     FolderCase { "XDG_DOCUMENTS_DIR", AppFolders::documents, "Documents" }),
-    [] (const ::testing::TestParamInfo<FolderCase>& info) { return std::string (info.param.variable); });
+    [] (const ::testing::TestParamInfo<FolderCase>& param) { return std::string (param.param.variable); });
 
 TEST (AppFolders, ProgramFoldersLieBelowTheUserFolders)
 {
