@@ -41,14 +41,15 @@ public:
     }
 
     // The slot runs after every assignment with the new value.
-    [[nodiscard]] Subscription subscribe (typename Signal<const T&>::Slot slot)
+    [[nodiscard]] Subscription subscribe (typename Signal<const T&>::Slot slot) const
     {
         return changed.connect (std::move (slot));
     }
 
 private:
     T current {};
-    Signal<const T&> changed;
+    // Observing does not change the value, so a const value can be subscribed to.
+    mutable Signal<const T&> changed;
 };
 
 } // namespace qv

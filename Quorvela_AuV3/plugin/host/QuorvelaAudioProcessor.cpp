@@ -1,0 +1,160 @@
+#include "plugin/host/QuorvelaAudioProcessor.h"
+
+#include "platform/Console.h"
+#include "plugin/HostState.h"
+#include "plugin/ParameterSpecs.h"
+#include "plugin/host/QuorvelaEditor.h"
+
+namespace qv {
+
+namespace {
+
+// How often host parameter changes and tapped audio are handed to the visual side.
+constexpr int hostDeliveryHz = 60;
+
+// The unit allocates for at least this many frames, as the unit expects by default.
+constexpr int minimumFramesToRender = 1024;
+
+} // namespace
+
+QuorvelaAudioProcessor::QuorvelaAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      controller (std::make_shared<AudioUnitViewController>())
+{
+    unit = controller->createAudioUnit (Quorvela_AuV3AudioUnit::ownDescription);
+    blockRenderer = std::make_unique<HostBlockRenderer> (*unit);
+
+    // The host's parameter list mirrors the unit's tree: the group "global" and its 35 parameters.
+    const auto& tree = unit->sharedParameterTree();
+    auto global = std::make_unique<juce::AudioProcessorParameterGroup> (
+        std::string (hostParameterGroupIdentifier), std::string (hostParameterGroupName), "|");
+    for (auto* parameter : tree->parameters())
+    {
+        auto hosted = std::make_unique<JuceHostParameter> (std::shared_ptr<AUParameter> (tree, parameter));
+        hostParameters.push_back (hosted.get());
+        global->addChild (std::move (hosted));
+    }
+    juce::AudioProcessorParameterGroup root;
+    root.addChild (std::move (global));
+    setParameterTree (std::move (root));
+
+    tree->setHostAutomationSink ([this] (const AUParameter& parameter, AUValue value, AUParameterAutomationEventType type)
+    {
+        sendToHost (parameter, value, type);
+    });
+
+    startTimerHz (hostDeliveryHz);
+}
+
+QuorvelaAudioProcessor::~QuorvelaAudioProcessor()
+{
+    stopTimer();
+    unit->sharedParameterTree()->setHostAutomationSink ({});
+}
+
+const juce::String QuorvelaAudioProcessor::getName() const
+{
+    return JucePlugin_Name;
+}
+
+bool QuorvelaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // Two input channels to two output channels.
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+void QuorvelaAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const AudioFormat format { sampleRate, 2 };
+    unit->inputBusses()[0].setFormat (format);
+    unit->outputBusses()[0].setFormat (format);
+    unit->setMaximumFramesToRender (static_cast<AUAudioFrameCount> (std::max (minimumFramesToRender, maximumExpectedSamplesPerBlock)));
+
+    if (const auto error = unit->allocateRenderResources())
+        consoleLine ("[AUDIO UNIT] Could not allocate render resources: " + std::string (error->what()));
+    blockRenderer->prepare();
+}
+
+void QuorvelaAudioProcessor::releaseResources()
+{
+    unit->deallocateRenderResources();
+}
+
+void QuorvelaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    render (buffer, midi, false);
+}
+
+void QuorvelaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    render (buffer, midi, true);
+}
+
+void QuorvelaAudioProcessor::render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, bool bypassed)
+{
+    unit->setShouldBypassEffect (bypassed);
+
+    std::size_t eventCount = 0;
+    for (const auto metadata : midi)
+    {
+        if (eventCount == midiEvents.size())
+            break;
+        midiEvents[eventCount++] = { metadata.samplePosition,
+                                     { metadata.data, static_cast<std::size_t> (metadata.numBytes) } };
+    }
+
+    const auto channels = std::min (buffer.getNumChannels(), getTotalNumInputChannels());
+    // A failed cycle leaves its part of the buffer as it came in: the audio passes through.
+    blockRenderer->process ({ buffer.getArrayOfWritePointers(), static_cast<std::size_t> (channels) },
+                            static_cast<std::uint32_t> (buffer.getNumSamples()), { midiEvents.data(), eventCount });
+
+    for (auto channel = channels; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void QuorvelaAudioProcessor::sendToHost (const AUParameter& parameter, AUValue value, AUParameterAutomationEventType eventType)
+{
+    for (auto* hosted : hostParameters)
+        if (hosted->address() == parameter.address())
+            hosted->sendToHost (value, eventType);
+}
+
+void QuorvelaAudioProcessor::timerCallback()
+{
+    controller->deliverHostChanges();
+}
+
+void QuorvelaAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    const auto state = saveHostState (*unit);
+    destination.replaceAll (state.data(), state.size());
+}
+
+void QuorvelaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    try
+    {
+        restoreHostState (*unit, { static_cast<const char*> (data), static_cast<std::size_t> (std::max (0, sizeInBytes)) });
+    }
+    catch (const std::exception& error)
+    {
+        consoleLine ("[AUDIO UNIT] The host's saved state could not be restored, the current values stay: "
+                     + std::string (error.what()));
+    }
+}
+
+juce::AudioProcessorEditor* QuorvelaAudioProcessor::createEditor()
+{
+    return std::make_unique<QuorvelaEditor> (*this).release();
+}
+
+} // namespace qv
+
+// The entry point of JUCE's plug-in wrappers: the host owns the instance it returns.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return std::make_unique<qv::QuorvelaAudioProcessor>().release();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "plugin/AudioUnitViewController.h"
+#include "plugin/HostBlockRenderer.h"
+#include "plugin/host/JuceHostParameter.h"
+#include "plugin/host/MainQueueBridge.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+// One plug-in instance as a JUCE processor: it owns the view controller and the unit for its
+// whole life and drives the unit from the host's callbacks. The audio callbacks run on the
+// host's audio thread without allocating, locking or dispatching; everything else on the
+// message thread.
+class QuorvelaAudioProcessor final : public juce::AudioProcessor, private juce::Timer
+{
+public:
+    QuorvelaAudioProcessor();
+    ~QuorvelaAudioProcessor() override;
+
+    const juce::String getName() const override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The host bypasses the effect: the audio passes through unchanged and still reaches the analyser.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    AudioUnitViewController& viewController() noexcept { return *controller; }
+    Quorvela_AuV3AudioUnit& audioUnit() noexcept { return *unit; }
+
+private:
+    void timerCallback() override;
+    void render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, bool bypassed);
+    void sendToHost (const AUParameter& parameter, AUValue value, AUParameterAutomationEventType eventType);
+
+    static constexpr std::size_t maxMidiEventsPerBlock = 512;
+
+    juce::SharedResourcePointer<MainQueueBridge> mainQueueBridge;
+    std::shared_ptr<AudioUnitViewController> controller;
+    std::shared_ptr<Quorvela_AuV3AudioUnit> unit;
+    std::unique_ptr<HostBlockRenderer> blockRenderer;
+    std::vector<JuceHostParameter*> hostParameters;
+    std::array<HostMidiEvent, maxMidiEventsPerBlock> midiEvents {};
+};
+
+} // namespace qv
