@@ -1,0 +1,32 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// A JSON value whose objects keep their members in insertion order, so encoded output follows
+// the declared key order and stays stable from one save to the next.
+using Json = nlohmann::ordered_json;
+
+// Bounds on JSON text read from outside (presets, saved projects, pasted text).
+// A plain value passed to parseJson on whichever thread parses.
+struct JsonLimits
+{
+    std::size_t maxBytes = 64u * 1024u * 1024u;
+    std::size_t maxDepth = 200; // arrays and objects nested inside each other
+};
+
+// Parses one JSON document. Syntax errors, numbers beyond double and input beyond the limits throw
+// DecodingError (dataCorrupted) "The given data was not valid JSON." followed by the detail.
+// A repeated member key keeps its first position and its last value.
+Json parseJson (std::string_view text, const JsonLimits& limits = {});
+
+// Two-space indented text, members in stored order, non-ASCII kept as UTF-8; invalid UTF-8
+// inside strings is written as U+FFFD rather than failing.
+std::string prettyJson (const Json& value);
+
+} // namespace qv
