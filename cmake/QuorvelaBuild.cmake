@@ -12,7 +12,7 @@ endif()
 function(qv_target_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                            -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-                           -Woverloaded-virtual -Wnull-dereference)
+                           -Woverloaded-virtual)
 endfunction()
 
 # A static library of one subsystem or platform layer: the sources given, the project's

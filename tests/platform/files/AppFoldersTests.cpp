@@ -16,6 +16,11 @@ struct FolderCase
     const char* defaultBelowHome;
 };
 
+void PrintTo (const FolderCase& folder, std::ostream* stream)
+{
+    *stream << folder.variable;
+}
+
 class AppFoldersTest : public ::testing::TestWithParam<FolderCase>
 {
 };
