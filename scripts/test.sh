@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite.
+# Usage: scripts/test.sh [--sanitize]   (--sanitize: AddressSanitizer + UndefinedBehaviorSanitizer build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=$("$(dirname "$0")/build.sh" "$@" | tail -n 1)
+
+# Tests that open windows need a display; give them a virtual one when there is none.
+runner=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    runner=(xvfb-run -a)
+fi
+
+"${runner[@]}" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
