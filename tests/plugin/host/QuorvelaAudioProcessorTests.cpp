@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace qv {
 namespace {
 
@@ -183,6 +186,25 @@ TEST_F (ProcessorFixture, StateRoundTripsEveryValueAndBadStateChangesNothing)
     deliverToTheVisualSide();
     EXPECT_FLOAT_EQ (processor.viewController().audioUnitModel()->faderParameters()[0]->value(), 6.0f)
         << "fader_1 is the fourth parameter: 3/50 of 100";
+}
+
+TEST_F (ProcessorFixture, TheMessageLoopDeliversHostValuesAndMainQueueWorkByItself)
+{
+    // No manual pumping: JUCE's message loop drives the processor's delivery and the main queue.
+    parameterWithID (processor, "speed").setValue (0.3f);
+    std::atomic<bool> ranOnMessageThread { false };
+    std::thread other ([&]
+    {
+        MainQueue::shared().post ([&] { ranOnMessageThread = juce::MessageManager::existsAndIsCurrentThread(); });
+    });
+    other.join();
+
+    const auto speed = processor.viewController().audioUnitModel()->globalParameter ("speed");
+    for (int attempt = 0; attempt < 100 && (speed->value() != 30.0f || ! ranOnMessageThread); ++attempt)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_FLOAT_EQ (speed->value(), 30.0f);
+    EXPECT_TRUE (ranOnMessageThread);
 }
 
 TEST (Processor, TwoInstancesShareOnlyTheRenderQueue)
