@@ -5,37 +5,16 @@
 #include "plugin/HostBlockRenderer.h"
 #include "plugin/ParameterSpecs.h"
 
+#include "support/CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
-
-// Counts heap allocations on the calling thread while armed.
-namespace {
-thread_local bool countingArmed = false;
-thread_local std::size_t allocationsSeen = 0;
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new (std::size_t size)
-{
-    if (countingArmed)
-        ++allocationsSeen;
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
 
 namespace {
 
@@ -132,12 +111,10 @@ std::size_t allocationsPerBlock()
     qv::HostBlockRenderer renderer (*unit);
     renderer.prepare();
     StereoBlock block;
-    countingArmed = true;
-    allocationsSeen = 0;
+    const qv::testing::ScopedAllocationCount counting;
     for (int i = 0; i < 100; ++i)
         renderer.process (block.channels, blockFrames);
-    countingArmed = false;
-    return allocationsSeen / 100;
+    return counting.allocations() / 100;
 }
 
 } // namespace

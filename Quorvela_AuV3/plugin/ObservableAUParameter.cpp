@@ -12,22 +12,29 @@ std::shared_ptr<ObservableAUParameterNode> ObservableAUParameterNode::child (std
                             + description());
 }
 
-std::shared_ptr<ObservableAUParameter> ObservableAUParameterNode::parameter (std::string_view identifier) const
+namespace {
+
+// The child of the node, as the kind the caller asked for.
+template <class Kind>
+std::shared_ptr<Kind> childOfKind (const ObservableAUParameterNode& node, std::string_view identifier)
 {
-    auto found = std::dynamic_pointer_cast<ObservableAUParameter> (child (identifier));
+    auto found = std::dynamic_pointer_cast<Kind> (node.child (identifier));
     if (found == nullptr)
         throw std::logic_error ("Parameter node named " + std::string (identifier)
                                 + " cannot be converted to the requested type");
     return found;
 }
 
+} // namespace
+
+std::shared_ptr<ObservableAUParameter> ObservableAUParameterNode::parameter (std::string_view identifier) const
+{
+    return childOfKind<ObservableAUParameter> (*this, identifier);
+}
+
 std::shared_ptr<ObservableAUParameterGroup> ObservableAUParameterNode::group (std::string_view identifier) const
 {
-    auto found = std::dynamic_pointer_cast<ObservableAUParameterGroup> (child (identifier));
-    if (found == nullptr)
-        throw std::logic_error ("Parameter node named " + std::string (identifier)
-                                + " cannot be converted to the requested type");
-    return found;
+    return childOfKind<ObservableAUParameterGroup> (*this, identifier);
 }
 
 //==============================================================================

@@ -4,53 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations made on the calling thread while counting is armed. This executable
-// replaces the global allocation functions for that purpose only.
-// The replacements pair malloc with free themselves; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-thread_local bool countingArmed = false;
-thread_local std::size_t allocationsSeen = 0;
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (countingArmed)
-        ++allocationsSeen;
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    return operator new (size);
-}
-
-void operator delete (void* memory) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete[] (void* memory) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete (void* memory, std::size_t) noexcept
-{
-    std::free (memory);
-}
-
-void operator delete[] (void* memory, std::size_t) noexcept
-{
-    std::free (memory);
-}
+#include "support/CountingAllocator.h"
 
 namespace qv {
 namespace {
@@ -68,16 +22,15 @@ TEST (AudioPath, RenderingHostBlocksMakesNoHeapAllocation)
     // Parameter changes from the host arrive on the audio thread too.
     auto* fader = unit->parameterTree()->parameterWithIdentifier ("fader_1");
 
-    countingArmed = true;
+    const testing::ScopedAllocationCount counting;
     for (int cycle = 0; cycle < 200; ++cycle)
     {
         fader->hostSetValue (static_cast<float> (cycle % 100));
         unit->setShouldBypassEffect (cycle % 2 == 0);
         renderer.process (pointers, 2048, midi);
     }
-    countingArmed = false;
 
-    EXPECT_EQ (allocationsSeen, 0u);
+    EXPECT_EQ (counting.allocations(), 0u);
 }
 
 } // namespace
