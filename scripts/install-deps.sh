@@ -16,8 +16,8 @@ packages=(
     nlohmann-json3-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    # hosting the built plug-ins in tests: lilv for LV2, jalv on a dummy JACK server
-    liblilv-dev lv2-dev jalv jackd2
+    # hosting the built LV2 plug-in in tests
+    liblilv-dev lv2-dev
     # window tests
     xvfb xauth
 )
@@ -42,6 +42,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 echo "install-deps: installing ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -q
-# jackd2 asks whether to enable real-time scheduling; preseed "no".
-echo "jackd2 jackd/tweak_rt_limits boolean false" | "${sudo_cmd[@]}" debconf-set-selections
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
