@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config git
-    # JUCE (modules, juceaide) and the system libraries its modules link
-    juce-modules-source juce-tools
+    # JUCE (modules, juceaide, the LV2 helper) and the system libraries its modules link
+    juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libgl-dev libegl-dev libgl1-mesa-dri
