@@ -7,6 +7,12 @@ Debouncer::Debouncer (MainQueue& mainQueue)
 {
 }
 
+Debouncer& Debouncer::shared()
+{
+    static Debouncer debouncer;
+    return debouncer;
+}
+
 void Debouncer::debounce (const std::string& key, std::chrono::milliseconds delay, std::function<void()> operation)
 {
     std::uint64_t generation = 0;

@@ -19,6 +19,10 @@ class Debouncer
 public:
     explicit Debouncer (MainQueue& mainQueue = MainQueue::shared());
 
+    // The process's debouncer on the main queue, for keys that are unique by themselves (an
+    // object's UUID). Keys that two plug-in instances could share need a debouncer of their own.
+    static Debouncer& shared();
+
     void debounce (const std::string& key, std::chrono::milliseconds delay, std::function<void()> operation);
 
     // Drops the pending operation of the key, if any.
