@@ -264,7 +264,17 @@ struct JsonCoder<std::shared_ptr<T>>
 
     static std::shared_ptr<T> decode (const Json& json, const CodingPath& path)
     {
-        return std::make_shared<Value> (JsonCoder<Value>::decode (json, path));
+        // Objects that cannot be moved are made first and decoded in place.
+        if constexpr (requires (Value& object) { JsonCoder<Value>::decodeInto (object, json, path); })
+        {
+            auto object = std::make_shared<Value>();
+            JsonCoder<Value>::decodeInto (*object, json, path);
+            return object;
+        }
+        else
+        {
+            return std::make_shared<Value> (JsonCoder<Value>::decode (json, path));
+        }
     }
 };
 

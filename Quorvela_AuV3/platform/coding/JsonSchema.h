@@ -4,6 +4,7 @@
 #include "platform/coding/JsonKey.h"
 
 #include <array>
+#include <concepts>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -125,16 +126,24 @@ struct JsonCoder<T>
     }
 
     static T decode (const Json& json, const CodingPath& path)
+        requires std::movable<T>
     {
-        return decodeGuarded<Schema> (path, [&] {
+        T value {};
+        decodeInto (value, json, path);
+        return value;
+    }
+
+    // Decodes into a default-constructed object, for types that cannot be moved (reference
+    // types with atomics or observable fields, held by std::shared_ptr).
+    static void decodeInto (T& value, const Json& json, const CodingPath& path)
+    {
+        decodeGuarded<Schema> (path, [&] {
             requireObject (json, path);
-            T value {};
             std::apply ([&] (const auto&... each) { (decodeKey (value, each, json, path), ...); }, Schema::keys);
             if constexpr (requires { Schema::afterDecode (value, json, path); })
                 Schema::afterDecode (value, json, path);
             else if constexpr (requires { Schema::afterDecode (value, json); })
                 Schema::afterDecode (value, json);
-            return value;
         });
     }
 

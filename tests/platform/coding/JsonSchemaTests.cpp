@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <stdexcept>
 
 namespace qv::test {
@@ -51,7 +53,25 @@ struct Fader
     Uuid id = Uuid::random();
 };
 
+// A reference type that cannot be moved: it is decoded in place behind its shared pointer.
+struct Level
+{
+    std::atomic<float> value { 0.5f };
+    Level() = default;
+    Level (const Level&) = delete;
+};
+
 } // namespace qv::test
+
+template <>
+struct qv::JsonSchema<qv::test::Level>
+{
+    static constexpr std::string_view mismatchDescription = "Wrong type for Level";
+    static constexpr auto keys = std::tuple {
+        optionalKey ("value", [] (const test::Level& level) { return level.value.load(); },
+                     [] (test::Level& level, float value) { level.value = value; }),
+    };
+};
 
 template <>
 struct qv::JsonSchema<qv::test::MinMax>
@@ -301,6 +321,15 @@ TEST (SchemaEncoding, ErrorNamesTheMemberPath)
     {
         EXPECT_EQ (error.describe(), "invalidValue at steps[1].max: Unable to encode Float.infinity directly in JSON.");
     }
+}
+
+TEST (SchemaDecoding, ObjectsThatCannotMoveAreDecodedInPlaceBehindTheirPointer)
+{
+    const auto level = fromJson<std::shared_ptr<Level>> (Json::parse (R"({"value": 0.25})"));
+    EXPECT_EQ (level->value.load(), 0.25f);
+    EXPECT_EQ (fromJson<std::shared_ptr<Level>> (Json::object())->value.load(), 0.5f);
+    EXPECT_THROW (fromJson<std::shared_ptr<Level>> (Json::parse (R"({"value": "loud"})")), DecodingError);
+    EXPECT_EQ (toJson (*level), Json::parse (R"({"value": 0.25})"));
 }
 
 } // namespace
