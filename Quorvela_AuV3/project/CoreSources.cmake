@@ -1,1 +1,4 @@
-# target_sources(qv_project PRIVATE ...)
+# The track and project that values read each frame.
+target_sources(qv_project PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Project.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Track.cpp)

@@ -1,0 +1,390 @@
+#include "values/FloatValue.h"
+
+#include "platform/coding/JsonSchema.h"
+#include "platform/dispatch/Debouncer.h"
+#include "platform/dispatch/MainQueue.h"
+#include "plugin/GlobalState.h"
+#include "values/EchoChannels.h"
+#include "values/GlobalTime.h"
+#include "values/LFOSlave.h"
+#include "values/ManualModSources.h"
+#include "values/ModulationContext.h"
+#include "values/Sequencer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// How long didChange stays true after the last control set.
+constexpr std::chrono::milliseconds didChangeHold { 50 };
+
+// A smoothed manual value below this is taken as exactly 0, so the smoothing comes to rest.
+constexpr float smoothingFloor = 0.001f;
+
+// The raw values a source yields when the value has no track or project to read from.
+constexpr float faderWithoutTrack = 1.0f;
+constexpr float modWithoutTrack = 0.5f;
+
+float finiteOrZero (float value) noexcept
+{
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+std::size_t combineHash (std::size_t seed, std::size_t value) noexcept
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+struct FloatValueCoding
+{
+    static constexpr std::string_view mismatchDescription = "Wrong type for FloatValue";
+    static constexpr std::string_view consoleTag = "Errror";
+};
+
+} // namespace
+
+FloatValue::FloatValue (float initial)
+    : identity (Uuid::random()),
+      fallback (finiteOrZero (initial)),
+      scaleStage (std::make_shared<MinMaxValue>()),
+      display (std::make_shared<FloatValueRenderer> (finiteOrZero (initial))),
+      input (finiteOrZero (initial)),
+      rendered (finiteOrZero (initial))
+{
+}
+
+//==============================================================================
+// Main thread.
+
+void FloatValue::setMap (std::optional<ParameterSourceData> newMap)
+{
+    mapping = std::move (newMap);
+    GlobalState::renderQueue().async ([weak = weak_from_this(), newRoute = routeOf (mapping)]
+    {
+        if (const auto self = weak.lock())
+            self->route = newRoute;
+    });
+    createModulatorIfNeeded();
+    announce();
+}
+
+void FloatValue::setLfo (std::shared_ptr<LFOSlave> newLfo)
+{
+    oscillator = std::move (newLfo);
+    GlobalState::renderQueue().async ([weak = weak_from_this(), lfo = oscillator]
+    {
+        if (const auto self = weak.lock())
+            self->threadLfo = lfo;
+    });
+    announce();
+}
+
+void FloatValue::setSequencer (std::shared_ptr<Sequencer> newSequencer)
+{
+    stepSequencer = std::move (newSequencer);
+    GlobalState::renderQueue().async ([weak = weak_from_this(), sequencer = stepSequencer]
+    {
+        if (const auto self = weak.lock())
+            self->threadSequencer = sequencer;
+    });
+    announce();
+}
+
+bool FloatValue::needsModulator (ParameterSource source) const noexcept
+{
+    if (! mapping.has_value() || mapping->source != source)
+        return false;
+    return source == ParameterSource::lfo ? oscillator == nullptr : stepSequencer == nullptr;
+}
+
+void FloatValue::createModulatorIfNeeded()
+{
+    if (needsModulator (ParameterSource::lfo))
+        setLfo (std::make_shared<LFOSlave> (LFOType::sine));
+    else if (needsModulator (ParameterSource::sequencer))
+        setSequencer (std::make_shared<Sequencer>());
+}
+
+void FloatValue::setIsfScaling (ISFParamScale newScaling)
+{
+    if (std::isfinite (newScaling.min) && std::isfinite (newScaling.max))
+        inputRange.store (newScaling, std::memory_order_relaxed);
+}
+
+void FloatValue::setManualSmoothing (float newSmoothing)
+{
+    if (std::isfinite (newSmoothing))
+        smoothing.store (std::clamp (newSmoothing, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void FloatValue::setValueFromControl (float newValue)
+{
+    if (! std::isfinite (newValue))
+        return;
+
+    // Synchronous, so the next frame never sees a half-applied set and a set never overlaps one.
+    GlobalState::renderQueue().sync ([this, newValue] { applyInputValue (newValue); });
+
+    if (! changing)
+    {
+        changing = true;
+        announce();
+    }
+
+    Debouncer::shared().debounce (identity.toString(), didChangeHold, [weak = weak_from_this()]
+    {
+        if (const auto self = weak.lock(); self != nullptr && self->changing)
+        {
+            self->changing = false;
+            self->announce();
+        }
+    });
+}
+
+void FloatValue::resetToDefault()
+{
+    setValueFromControl (fallback.value_or (inputValue()));
+}
+
+Subscription FloatValue::subscribe (std::function<void()> slot) const
+{
+    return changed.connect (std::move (slot));
+}
+
+std::size_t FloatValue::hashValue() const noexcept
+{
+    const float current = inputValue();
+    auto seed = std::hash<Uuid>() (identity);
+    seed = combineHash (seed, std::hash<float>() (current == 0.0f ? 0.0f : current));
+    return combineHash (seed, scaleStage->hashValue());
+}
+
+//==============================================================================
+// Render queue.
+
+void FloatValue::update (const TrackModulation* track, const ProjectModulation* project)
+{
+    const float raw = sourceValue (track, project);
+    const float next = route.mapped ? applyScale (raw) : raw;
+    if (next != rendered.load (std::memory_order_relaxed))
+        rendered.store (next, std::memory_order_relaxed);
+}
+
+float FloatValue::sourceValue (const TrackModulation* track, const ProjectModulation* project)
+{
+    if (smoothing.load (std::memory_order_relaxed) > 0.0f)
+        return smoothedManualValue();
+    if (! route.mapped)
+        return inputValue();
+
+    const GlobalTime* clock = project != nullptr ? &project->clock() : nullptr;
+    float raw = 0.0f;
+    switch (route.source)
+    {
+        case ParameterSource::time:             raw = clock != nullptr ? clock->time() : 0.0f; break;
+        case ParameterSource::fader:            raw = track != nullptr ? track->fader().renderedValue() : faderWithoutTrack; break;
+        case ParameterSource::lfo:              raw = threadLfo != nullptr ? threadLfo->frameValue (clock) : 0.0f; break;
+        case ParameterSource::sequencer:        raw = threadSequencer != nullptr ? threadSequencer->frameValue (clock) : 0.0f; break;
+        case ParameterSource::color:            raw = project != nullptr ? project->modSources().color().renderedValue() : 0.0f; break;
+        case ParameterSource::quorvelaListener: raw = EchoChannels::shared().value (route.channel).value_or (0.0f); break;
+        case ParameterSource::audioLow:         raw = project != nullptr ? project->audioLow() : 0.0f; break;
+        case ParameterSource::audioHigh:        raw = project != nullptr ? project->audioHigh() : 0.0f; break;
+        case ParameterSource::mod1:             raw = track != nullptr ? track->mod1().renderedValue() : modWithoutTrack; break;
+        case ParameterSource::mod2:             raw = track != nullptr ? track->mod2().renderedValue() : modWithoutTrack; break;
+        case ParameterSource::mod3:             raw = track != nullptr ? track->mod3().renderedValue() : modWithoutTrack; break;
+        case ParameterSource::global:           raw = project != nullptr ? globalMacroValue (*project, route.channel) : 0.0f; break;
+        // A mapping never keeps the legacy names; like the host source they follow the manual value.
+        case ParameterSource::audioUnit:
+        case ParameterSource::global1:
+        case ParameterSource::global2:
+        case ParameterSource::global3:
+        case ParameterSource::global4:
+        case ParameterSource::global5:
+        case ParameterSource::global6:
+        case ParameterSource::global7:
+        case ParameterSource::global8:          raw = inputValue(); break;
+    }
+    // Sources outside this value (OSC, audio analysis, modulators) must not bring NaN or
+    // infinity into the shaping and the rendered value.
+    return finiteOrZero (raw);
+}
+
+float FloatValue::globalMacroValue (const ProjectModulation& project, std::int64_t channel) const noexcept
+{
+    // A channel beyond the project's macros (a shorter list from a file) reads macro 0.
+    const auto& globals = project.modSources().globals();
+    if (globals.empty())
+        return 0.0f;
+    const bool inRange = channel >= 0 && static_cast<std::size_t> (channel) < globals.size();
+    return globals[inRange ? static_cast<std::size_t> (channel) : 0]->renderedValue();
+}
+
+float FloatValue::smoothedManualValue()
+{
+    const float factor = smoothing.load (std::memory_order_relaxed);
+    float next = smoothValue + (inputValue() - smoothValue) * (1.0f - factor);
+    if (next < smoothingFloor)
+        next = 0.0f;
+    smoothValue = next;
+
+    if (next != manual.load (std::memory_order_relaxed))
+    {
+        // The display follows a frame or so later, only while the smoothed value moves.
+        manual.store (next, std::memory_order_relaxed);
+        showRenderedValue();
+    }
+    return next;
+}
+
+float FloatValue::applyScale (float raw)
+{
+    auto& stage = *scaleStage;
+    if (stage.smoothedInput() == raw && stage.inputValue() == raw && stage.hasRendered())
+        return stage.outputValue();
+
+    stage.setInputValue (raw);
+    stage.renderValue();
+    return stage.outputValue();
+}
+
+void FloatValue::applyInputValue (float newValue)
+{
+    if (! route.mapped && smoothing.load (std::memory_order_relaxed) == 0.0f)
+        rendered.store (newValue, std::memory_order_relaxed);
+    input.store (newValue, std::memory_order_relaxed);
+    manual.store (newValue, std::memory_order_relaxed);
+
+    MainQueue::shared().post ([weak = weak_from_this(), shown = renderedValue()]
+    {
+        if (const auto self = weak.lock())
+            self->display->value.setIfChanged (shown);
+    });
+}
+
+void FloatValue::showRenderedValue()
+{
+    MainQueue::shared().post ([weak = weak_from_this()]
+    {
+        if (const auto self = weak.lock())
+            self->display->value.setIfChanged (self->renderedValue());
+    });
+}
+
+FloatValue::Route FloatValue::routeOf (const std::optional<ParameterSourceData>& mapping) noexcept
+{
+    if (! mapping.has_value())
+        return {};
+    return { true, mapping->source, mapping->channel };
+}
+
+} // namespace qv
+
+//==============================================================================
+namespace qv {
+
+Json JsonCoder<ISFParamScale>::encode (const ISFParamScale& scaling)
+{
+    Json object = Json::object();
+    object["min"] = toJson (scaling.min);
+    object["max"] = toJson (scaling.max);
+    return object;
+}
+
+ISFParamScale JsonCoder<ISFParamScale>::decode (const Json& json, const CodingPath& path)
+{
+    return { decodeMember<float> (json, "min", path), decodeMember<float> (json, "max", path) };
+}
+
+Json JsonCoder<FloatValue>::encode (const FloatValue& value)
+{
+    // Read in the render queue's order, after any set still on its way.
+    const float input = GlobalState::renderQueue().sync ([&value] { return value.inputValue(); });
+
+    Json object = Json::object();
+    object["id"] = toJson (value.identity);
+    if (value.mapping.has_value())
+        object["map"] = toJson (*value.mapping);
+    object["scale"] = toJson (*value.scaleStage);
+    if (value.oscillator != nullptr)
+        object["lfo"] = toJson (*value.oscillator);
+    object["input_value"] = toJson (input);
+    if (value.stepSequencer != nullptr)
+        object["sequencer"] = toJson (*value.stepSequencer);
+    object["isf_scaling"] = toJson (value.isfScaling());
+    if (value.fallback.has_value())
+        object["default_value"] = toJson (*value.fallback);
+    return object;
+}
+
+namespace {
+
+// The mapping of a stored value: a bare source string from older files, else a mapping object.
+// Anything unreadable leaves the value unmapped.
+std::optional<ParameterSourceData> decodeMapping (const Json& object, const CodingPath& path)
+{
+    try
+    {
+        if (auto source = decodeMemberIfPresent<ParameterSource> (object, "map", path))
+            return ParameterSourceData (*source, 0);
+        return std::nullopt;
+    }
+    catch (const DecodingError&)
+    {
+    }
+
+    try
+    {
+        return decodeMemberIfPresent<ParameterSourceData> (object, "map", path);
+    }
+    catch (const DecodingError&)
+    {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void JsonCoder<FloatValue>::decodeInto (FloatValue& value, const Json& json, const CodingPath& path)
+{
+    // Anything but an object is the caller's error, passed on as it is.
+    const auto& members = requireObject (json, path);
+
+    decodeGuarded<FloatValueCoding> (path, [&] {
+        if (auto id = decodeMemberIfPresent<Uuid> (json, "id", path))
+            value.identity = *id;
+        const float input = decodeMemberIfPresent<float> (json, "input_value", path).value_or (0.0f);
+        value.oscillator = decodeMemberIfPresent<std::shared_ptr<LFOSlave>> (json, "lfo", path).value_or (nullptr);
+        value.stepSequencer = decodeMemberIfPresent<std::shared_ptr<Sequencer>> (json, "sequencer", path).value_or (nullptr);
+        value.mapping = decodeMapping (json, path);
+
+        // Nobody else holds the value yet: the render copies are written directly.
+        if (value.needsModulator (ParameterSource::lfo))
+            value.oscillator = std::make_shared<LFOSlave> (LFOType::sine);
+        else if (value.needsModulator (ParameterSource::sequencer))
+            value.stepSequencer = std::make_shared<Sequencer>();
+        value.route = FloatValue::routeOf (value.mapping);
+        value.threadLfo = value.oscillator;
+        value.threadSequencer = value.stepSequencer;
+
+        const auto* scale = detail::findMember (members, "scale");
+        if (scale == nullptr)
+            throw DecodingError::keyNotFound (path, "scale");
+        JsonCoder<MinMaxValue>::decodeInto (*value.scaleStage, *scale, path.child ("scale"));
+
+        value.inputRange.store (decodeMemberIfPresent<ISFParamScale> (json, "isf_scaling", path).value_or (ISFParamScale {}),
+                                std::memory_order_relaxed);
+        value.fallback = decodeMemberIfPresent<float> (json, "default_value", path).value_or (input);
+
+        value.input.store (input, std::memory_order_relaxed);
+        value.rendered.store (0.0f, std::memory_order_relaxed);
+        value.manual.store (0.0f, std::memory_order_relaxed);
+        value.smoothValue = 0.0f;
+        value.display->value.set (input);
+    });
+}
+
+} // namespace qv

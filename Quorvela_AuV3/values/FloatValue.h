@@ -1,0 +1,202 @@
+#pragma once
+
+#include "platform/coding/JsonCoder.h"
+#include "platform/dispatch/Signal.h"
+#include "values/FloatValueRenderer.h"
+#include "values/MinMaxValue.h"
+#include "values/ParameterSourceData.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qv {
+
+class LFOSlave;
+class ProjectModulation;
+class Sequencer;
+class TrackModulation;
+
+// The range of the effect input a float value drives: the input receives
+// min + (max - min) x renderedValue. A plain value.
+struct ISFParamScale
+{
+    float min = 0.0f;
+    float max = 1.0f;
+
+    bool operator== (const ISFParamScale&) const = default;
+};
+
+// The modulatable float parameter behind every numeric control: a manual value, an optional
+// mapping to a modulation source with its own LFO or sequencer, range shaping, optional manual
+// smoothing, and the value the render thread uses each frame. The mapping, modulators, flags
+// and display belong to the main thread; the render side reads its own copies of them, written
+// by render-queue blocks, and alone writes the input, rendered and manual values (atomics, so
+// any thread may read them). Always held by std::shared_ptr (std::make_shared).
+class FloatValue final : public std::enable_shared_from_this<FloatValue>
+{
+public:
+    // The default, input, rendered and displayed values all take the given value (0 when it is
+    // not finite); the manual value starts at 0.
+    explicit FloatValue (float initial = 0.0f);
+
+    FloatValue (const FloatValue&) = delete;
+    FloatValue& operator= (const FloatValue&) = delete;
+
+    // Identity, and the key of the control debounce.
+    const Uuid& id() const noexcept { return identity; }
+
+    //==============================================================================
+    // Main thread.
+
+    // The mapping; none means the value is manual.
+    const std::optional<ParameterSourceData>& map() const noexcept { return mapping; }
+    // Takes effect from the next frame on; creates the LFO or sequencer the new source needs
+    // when the value has none yet. Modulators once made stay with the value.
+    void setMap (std::optional<ParameterSourceData> newMap);
+
+    const std::shared_ptr<LFOSlave>& lfo() const noexcept { return oscillator; }
+    void setLfo (std::shared_ptr<LFOSlave> newLfo);
+    const std::shared_ptr<Sequencer>& sequencer() const noexcept { return stepSequencer; }
+    void setSequencer (std::shared_ptr<Sequencer> newSequencer);
+
+    // The range-and-shaping stage, owned by this value.
+    MinMaxValue& scale() noexcept { return *scaleStage; }
+    const MinMaxValue& scale() const noexcept { return *scaleStage; }
+
+    // What the controls show.
+    FloatValueRenderer& manValRender() noexcept { return *display; }
+    const FloatValueRenderer& manValRender() const noexcept { return *display; }
+
+    // True from a control set until 50 ms after the last one.
+    bool didChange() const noexcept { return changing; }
+
+    // The value resetToDefault restores: the constructing value, or the decoded default.
+    std::optional<float> defaultValue() const noexcept { return fallback; }
+
+    // Readable from any thread, since effect scenes read it while rendering.
+    ISFParamScale isfScaling() const noexcept { return inputRange.load (std::memory_order_relaxed); }
+    // Bounds that are not finite are refused.
+    void setIsfScaling (ISFParamScale newScaling);
+
+    // Smoothing factor of the manual value, 0 = off; kept within 0..1 so the smoothing always
+    // converges. A non-finite factor is refused.
+    float manualSmoothing() const noexcept { return smoothing.load (std::memory_order_relaxed); }
+    void setManualSmoothing (float newSmoothing);
+
+    // The entry for controls, MIDI and host automation: applies the value synchronously on the
+    // render queue, then marks didChange for 50 ms. Never call it on the render queue. A
+    // non-finite value is refused.
+    void setValueFromControl (float newValue);
+    // setValueFromControl with the default value, or with the current input without one.
+    void resetToDefault();
+
+    // The slot runs on the main thread after the mapping, a modulator or didChange changed.
+    [[nodiscard]] Subscription subscribe (std::function<void()> slot) const;
+
+    // Combines id, inputValue (with -0 and +0 alike) and the scale's id and readOutputValue.
+    std::size_t hashValue() const noexcept;
+    bool operator== (const FloatValue& other) const noexcept { return hashValue() == other.hashValue(); }
+
+    //==============================================================================
+    // Written on the render queue; readable from any thread.
+
+    // The manual value as the render side sees it; the value of an unmapped parameter.
+    float inputValue() const noexcept { return input.load (std::memory_order_relaxed); }
+    // The value of this frame for everything that consumes the parameter.
+    float renderedValue() const noexcept { return rendered.load (std::memory_order_relaxed); }
+    // The last manual (or smoothed manual) value handed to the display.
+    float manualValue() const noexcept { return manual.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    // Render queue only.
+
+    // The per-frame step: the source's raw value, shaped when mapped, stored when it changed.
+    // Either context may be null.
+    void update (const TrackModulation* track, const ProjectModulation* project);
+
+    // The raw value of the mapped source for this frame (the smoothed manual value while manual
+    // smoothing is on); the fallback of a missing track or project otherwise. Always finite.
+    float sourceValue (const TrackModulation* track, const ProjectModulation* project);
+
+    // Runs the shaping stage, skipping the pass when its input is steady and settled.
+    float applyScale (float raw);
+
+    // The render half of a set: an unmapped, unsmoothed value changes at once.
+    void applyInputValue (float newValue);
+
+private:
+    friend struct JsonCoder<FloatValue>;
+
+    // What the render side needs of the mapping.
+    struct Route
+    {
+        bool mapped = false;
+        ParameterSource source = ParameterSource::audioUnit;
+        std::int64_t channel = 0;
+    };
+
+    static Route routeOf (const std::optional<ParameterSourceData>& mapping) noexcept;
+
+    // True when the mapping follows the lfo or sequencer source and the value has no such modulator.
+    bool needsModulator (ParameterSource source) const noexcept;
+    void createModulatorIfNeeded();
+    float smoothedManualValue();
+    float globalMacroValue (const ProjectModulation& project, std::int64_t channel) const noexcept;
+    // Shows the rendered value on the main thread, once this hop arrives there.
+    void showRenderedValue();
+    void announce() const { changed.emit(); }
+
+    Uuid identity;
+
+    // Main side.
+    std::optional<ParameterSourceData> mapping;
+    std::shared_ptr<LFOSlave> oscillator;
+    std::shared_ptr<Sequencer> stepSequencer;
+    bool changing = false;
+    std::optional<float> fallback;
+    std::shared_ptr<MinMaxValue> scaleStage;
+    std::shared_ptr<FloatValueRenderer> display;
+    std::atomic<ISFParamScale> inputRange { ISFParamScale {} };
+    std::atomic<float> smoothing { 0.0f };
+
+    // Render side.
+    Route route;
+    std::shared_ptr<LFOSlave> threadLfo;
+    std::shared_ptr<Sequencer> threadSequencer;
+    std::atomic<float> input;
+    std::atomic<float> rendered;
+    std::atomic<float> manual { 0.0f };
+    float smoothValue = 0.0f;
+
+    mutable Signal<> changed;
+
+    static_assert (std::atomic<ISFParamScale>::is_always_lock_free);
+};
+
+} // namespace qv
+
+// An object with "min" and "max", both required; a failure reaches the caller unchanged.
+template <>
+struct qv::JsonCoder<qv::ISFParamScale>
+{
+    static Json encode (const ISFParamScale& scaling);
+    static ISFParamScale decode (const Json& json, const CodingPath& path);
+};
+
+// "id", "map" (when mapped), "scale", "lfo" (when there is one), "input_value", "sequencer"
+// (when there is one), "isf_scaling", "default_value" (when there is one). An unreadable "map"
+// decodes unmapped, and a bare source string is an older file's mapping on channel 0. Any other
+// failure inside the object prints "Errror <error>" and throws typeMismatch
+// "Wrong type for FloatValue".
+template <>
+struct qv::JsonCoder<qv::FloatValue>
+{
+    // Reads the input value through the render queue: never call it on the render queue.
+    static Json encode (const FloatValue& value);
+    // Fills a new, not yet shared value; its rendered value stays 0 until the first update.
+    static void decodeInto (FloatValue& value, const Json& json, const CodingPath& path);
+};

@@ -1,0 +1,192 @@
+#include "values/MinMaxValue.h"
+
+#include "platform/coding/JsonSchema.h"
+#include "platform/dispatch/MainQueue.h"
+#include "plugin/GlobalState.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// Below 0 or not a number gives 0, above 1 gives 1.
+float clampUnit (float value) noexcept
+{
+    if (! (value >= 0.0f))
+        return 0.0f;
+    return std::fmin (value, 1.0f);
+}
+
+// Keeps the divisor of the threshold window non-zero when both edges are equal.
+constexpr float windowEpsilon = 1e-7f;
+
+struct MinMaxValueCoding
+{
+    static constexpr std::string_view mismatchDescription = "Wrong type for MINMAX";
+    static constexpr std::string_view consoleTag = "MINMAX Decode Error";
+};
+
+} // namespace
+
+MinMaxValue::MinMaxValue()
+    : identity (Uuid::random())
+{
+}
+
+void MinMaxValue::setMinValue (float newValue)    { setSetting (&Settings::minValue, newValue); }
+void MinMaxValue::setMaxValue (float newValue)    { setSetting (&Settings::maxValue, newValue); }
+void MinMaxValue::setTresholdMin (float newValue) { setSetting (&Settings::tresholdMin, newValue); }
+void MinMaxValue::setTresholdMax (float newValue) { setSetting (&Settings::tresholdMax, newValue); }
+void MinMaxValue::setOffset (float newValue)      { setSetting (&Settings::offset, newValue); }
+void MinMaxValue::setSmoothRise (float newValue)  { setSetting (&Settings::smoothRise, newValue); }
+void MinMaxValue::setSmoothFall (float newValue)  { setSetting (&Settings::smoothFall, newValue); }
+
+void MinMaxValue::setSetting (float Settings::*field, float newValue)
+{
+    if (! std::isfinite (newValue))
+        return;
+
+    published.*field = newValue;
+    announce();
+    GlobalState::renderQueue().async ([weak = weak_from_this(), field, newValue]
+    {
+        if (const auto self = weak.lock())
+        {
+            self->render.copy.*field = newValue;
+            self->renderValue();
+        }
+    });
+}
+
+void MinMaxValue::setSmoothingActive (bool shouldSmooth)
+{
+    smoothing.store (shouldSmooth, std::memory_order_relaxed);
+    announce();
+}
+
+void MinMaxValue::setInvertValue (bool shouldInvert)
+{
+    inverted.store (shouldInvert, std::memory_order_relaxed);
+    announce();
+    GlobalState::renderQueue().async ([weak = weak_from_this()]
+    {
+        if (const auto self = weak.lock())
+            self->renderValue();
+    });
+}
+
+float MinMaxValue::activeTresholdOutput() const noexcept
+{
+    return clampUnit (published.tresholdMin + tresholdOutput() * (published.tresholdMax - published.tresholdMin));
+}
+
+Subscription MinMaxValue::subscribe (std::function<void()> slot) const
+{
+    return changed.connect (std::move (slot));
+}
+
+std::size_t MinMaxValue::hashValue() const noexcept
+{
+    const float shown = readOutput == 0.0f ? 0.0f : readOutput;
+    const auto seed = std::hash<Uuid>() (identity);
+    return seed ^ (std::hash<float>() (shown) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+void MinMaxValue::renderValue()
+{
+    if (! shape())
+        return;
+
+    MainQueue::shared().post ([weak = weak_from_this(), output = render.outputValue]
+    {
+        if (const auto self = weak.lock())
+        {
+            self->readOutput = output;
+            self->announce();
+        }
+    });
+}
+
+bool MinMaxValue::shape() noexcept
+{
+    const auto& settings = render.copy;
+    float x = render.inputValue;
+
+    if (smoothing.load (std::memory_order_relaxed))
+    {
+        // A state poisoned by a non-finite input restarts from the input instead of staying stuck.
+        const float previous = std::isfinite (render.smoothedInput) ? render.smoothedInput : x;
+        const float rate = previous < x ? settings.smoothRise : settings.smoothFall;
+        x = previous + (x - previous) * (1.0f - rate);
+    }
+    render.smoothedInput = x;
+
+    const float v = inverted.load (std::memory_order_relaxed) ? 1.0f - x : x;
+    const float t = clampUnit ((v - settings.tresholdMin) / (settings.tresholdMax - settings.tresholdMin + windowEpsilon));
+    if (t != thresholded.load (std::memory_order_relaxed))
+        thresholded.store (t, std::memory_order_relaxed);
+
+    const float y = clampUnit (settings.minValue + t * (settings.maxValue - settings.minValue));
+    float out = settings.offset + y;
+    // The top of the range stays 1 rather than wrapping to 0; the remainder keeps the sign.
+    if (out != 1.0f)
+        out = std::fmod (out, 1.0f);
+
+    render.hasRendered = true;
+    if (out == render.outputValue)
+        return false;
+    render.outputValue = out;
+    return true;
+}
+
+} // namespace qv
+
+namespace qv {
+
+Json JsonCoder<MinMaxValue>::encode (const MinMaxValue& value)
+{
+    const auto& settings = value.published;
+    Json object = Json::object();
+    object["min_value"] = toJson (settings.minValue);
+    object["max_value"] = toJson (settings.maxValue);
+    object["treshold_min"] = toJson (settings.tresholdMin);
+    object["treshold_max"] = toJson (settings.tresholdMax);
+    object["invert_value"] = value.invertValue();
+    object["smoothing_active"] = value.smoothingActive();
+    object["smooth_rise"] = toJson (settings.smoothRise);
+    object["smooth_fall"] = toJson (settings.smoothFall);
+    object["offset"] = toJson (settings.offset);
+    object["id"] = toJson (value.identity);
+    return object;
+}
+
+void JsonCoder<MinMaxValue>::decodeInto (MinMaxValue& value, const Json& json, const CodingPath& path)
+{
+    // Anything but an object is the caller's error, passed on as it is.
+    requireObject (json, path);
+
+    decodeGuarded<MinMaxValueCoding> (path, [&] {
+        auto& settings = value.published;
+        if (auto id = decodeMemberIfPresent<Uuid> (json, "id", path))
+            value.identity = *id;
+        settings.minValue = decodeMember<float> (json, "min_value", path);
+        settings.maxValue = decodeMember<float> (json, "max_value", path);
+        settings.tresholdMin = decodeMember<float> (json, "treshold_min", path);
+        settings.tresholdMax = decodeMember<float> (json, "treshold_max", path);
+        value.inverted = decodeMemberIfPresent<bool> (json, "invert_value", path).value_or (false);
+        settings.offset = decodeMemberIfPresent<float> (json, "offset", path).value_or (0.0f);
+        value.smoothing = decodeMemberIfPresent<bool> (json, "smoothing_active", path).value_or (false);
+        settings.smoothRise = decodeMemberIfPresent<float> (json, "smooth_rise", path).value_or (0.5f);
+        settings.smoothFall = decodeMemberIfPresent<float> (json, "smooth_fall", path).value_or (0.5f);
+    });
+
+    // Nobody else holds the value yet: its render side starts from the decoded settings, and
+    // its first pass runs here, on the decoding thread.
+    value.render = {};
+    value.render.copy = value.published;
+    value.shape();
+    value.readOutput = value.render.outputValue;
+}
+
+} // namespace qv

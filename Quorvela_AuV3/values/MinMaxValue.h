@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/coding/JsonCoder.h"
+#include "platform/dispatch/Signal.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace qv {
+
+// The range-and-shaping stage of a mapped float value: smoothing, inversion, threshold window,
+// output range and a wrapping offset, all in 32-bit floats. The published settings belong to the
+// main thread; their render copies and the pass state are written only on the render queue.
+class MinMaxValue final : public std::enable_shared_from_this<MinMaxValue>
+{
+public:
+    MinMaxValue();
+
+    MinMaxValue (const MinMaxValue&) = delete;
+    MinMaxValue& operator= (const MinMaxValue&) = delete;
+
+    const Uuid& id() const noexcept { return identity; }
+
+    //==============================================================================
+    // Published settings, main thread. Each setter stores the value and then, on the render
+    // queue and holding this object weakly, copies it to the render side and runs a pass.
+    // A non-finite value is refused: the setting keeps its old value.
+
+    // Output for a thresholded input of 0.
+    float minValue() const noexcept { return published.minValue; }
+    // Output for a thresholded input of 1; below minValue the range runs backwards.
+    float maxValue() const noexcept { return published.maxValue; }
+    // Edges of the window of the input that is rescaled to 0..1.
+    float tresholdMin() const noexcept { return published.tresholdMin; }
+    float tresholdMax() const noexcept { return published.tresholdMax; }
+    // Added to the ranged value, which then wraps around 1.
+    float offset() const noexcept { return published.offset; }
+    // Smoothing factors while the input rises and falls: 0 follows at once, near 1 barely moves.
+    float smoothRise() const noexcept { return published.smoothRise; }
+    float smoothFall() const noexcept { return published.smoothFall; }
+
+    void setMinValue (float newValue);
+    void setMaxValue (float newValue);
+    void setTresholdMin (float newValue);
+    void setTresholdMax (float newValue);
+    void setOffset (float newValue);
+    void setSmoothRise (float newValue);
+    void setSmoothFall (float newValue);
+
+    // The two switches are read by the render pass directly; readable from any thread.
+    bool smoothingActive() const noexcept { return smoothing.load (std::memory_order_relaxed); }
+    bool invertValue() const noexcept { return inverted.load (std::memory_order_relaxed); }
+    // Takes effect with the next pass.
+    void setSmoothingActive (bool shouldSmooth);
+    // A pass follows on the render queue, so the output reflects the switch without a new input.
+    void setInvertValue (bool shouldInvert);
+
+    // The last output as the main thread shows it; follows outputValue a main-queue hop later.
+    float readOutputValue() const noexcept { return readOutput; }
+    // Where the last thresholded value lies in the window, in input terms, clamped to 0..1.
+    // Main thread: the threshold control draws it.
+    float activeTresholdOutput() const noexcept;
+
+    // The slot runs on the main thread after any published field or readOutputValue changed.
+    [[nodiscard]] Subscription subscribe (std::function<void()> slot) const;
+
+    // Combines id and readOutputValue (with -0 and +0 alike). Main thread.
+    std::size_t hashValue() const noexcept;
+    bool operator== (const MinMaxValue& other) const noexcept { return hashValue() == other.hashValue(); }
+
+    //==============================================================================
+    // Render side: only on the render queue (or while no other thread can reach the object).
+
+    // One shaping pass over inputValue.
+    void renderValue();
+
+    // The raw value of the current pass, written by the owner before it runs the pass.
+    float inputValue() const noexcept { return render.inputValue; }
+    void setInputValue (float raw) noexcept { render.inputValue = raw; }
+    float outputValue() const noexcept { return render.outputValue; }
+    // The smoothing state: the smoothed input of the last pass.
+    float smoothedInput() const noexcept { return render.smoothedInput; }
+    // The thresholded value (0..1) of the last pass.
+    float tresholdOutput() const noexcept { return thresholded.load (std::memory_order_relaxed); }
+    // True from the first pass on.
+    bool hasRendered() const noexcept { return render.hasRendered; }
+
+private:
+    friend struct JsonCoder<MinMaxValue>;
+
+    // The seven settings; one record serves as the published fields and as their render copies.
+    struct Settings
+    {
+        float minValue = 0.0f;
+        float maxValue = 1.0f;
+        float tresholdMin = 0.0f;
+        float tresholdMax = 1.0f;
+        float offset = 0.0f;
+        float smoothRise = 0.5f;
+        float smoothFall = 0.5f;
+    };
+
+    struct RenderState
+    {
+        // A new value does not smooth until a rate is set: its render rates start at 0.
+        Settings copy { .smoothRise = 0.0f, .smoothFall = 0.0f };
+        float inputValue = 0.0f;
+        float outputValue = 0.0f;
+        float smoothedInput = 0.0f;
+        bool hasRendered = false;
+    };
+
+    void setSetting (float Settings::*field, float newValue);
+    // The pass itself; true when the output changed.
+    bool shape() noexcept;
+    void announce() const { changed.emit(); }
+
+    Uuid identity;
+    Settings published;
+    std::atomic<bool> smoothing { false };
+    std::atomic<bool> inverted { false };
+    float readOutput = 0.0f;
+
+    RenderState render;
+    // Written by the pass, read by the threshold control on the main thread.
+    std::atomic<float> thresholded { 0.0f };
+
+    mutable Signal<> changed;
+};
+
+} // namespace qv
+
+// "min_value", "max_value", "treshold_min", "treshold_max" (required), "invert_value",
+// "smoothing_active", "smooth_rise", "smooth_fall", "offset", "id". A failure inside the object
+// prints "MINMAX Decode Error <error>" and throws typeMismatch "Wrong type for MINMAX".
+template <>
+struct qv::JsonCoder<qv::MinMaxValue>
+{
+    static Json encode (const MinMaxValue& value);
+    // Fills a new, not yet shared value: the render copies are written directly and one pass
+    // runs at once, so the value is ready before any other thread can reach it.
+    static void decodeInto (MinMaxValue& value, const Json& json, const CodingPath& path);
+};

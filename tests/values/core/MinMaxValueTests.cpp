@@ -1,0 +1,332 @@
+#include "values/MinMaxValue.h"
+
+#include "RenderSide.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace qv::test {
+
+namespace {
+
+// The settings a control would give a range, applied through the setters.
+struct Shaping
+{
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    float tresholdMin = 0.0f;
+    float tresholdMax = 1.0f;
+    float offset = 0.0f;
+    bool invert = false;
+};
+
+std::shared_ptr<MinMaxValue> makeScale (const Shaping& shaping = {})
+{
+    auto scale = std::make_shared<MinMaxValue>();
+    scale->setMinValue (shaping.minValue);
+    scale->setMaxValue (shaping.maxValue);
+    scale->setTresholdMin (shaping.tresholdMin);
+    scale->setTresholdMax (shaping.tresholdMax);
+    scale->setOffset (shaping.offset);
+    scale->setInvertValue (shaping.invert);
+    settle();
+    return scale;
+}
+
+// One pass over the given input, on the render queue.
+float pass (MinMaxValue& scale, float input)
+{
+    return onRenderQueue ([&] {
+        scale.setInputValue (input);
+        scale.renderValue();
+        return scale.outputValue();
+    });
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+} // namespace
+
+//==============================================================================
+// The shaping pass.
+
+TEST (MinMaxValue, ShapingGivesTheExactFloatOutputs)
+{
+    struct Row
+    {
+        const char* what;
+        Shaping shaping;
+        float input;
+        float output;
+    };
+
+    const Row rows[] = {
+        { "defaults, 0",                    {},                                    0.0f,  0.0f },
+        { "defaults, 0.5",                  {},                                    0.5f,  0.49999994f },
+        { "defaults, 1",                    {},                                    1.0f,  0.99999988f },
+        { "range 0.2..0.8, 1",              { .minValue = 0.2f, .maxValue = 0.8f }, 1.0f,  0.79999995f },
+        { "range 0.2..0.8, 0.5",            { .minValue = 0.2f, .maxValue = 0.8f }, 0.5f,  0.5f },
+        { "inverted range, 0",              { .minValue = 1.0f, .maxValue = 0.0f }, 0.0f,  1.0f },
+        { "range 1..1 keeps 1",             { .minValue = 1.0f, .maxValue = 1.0f }, 1.0f,  1.0f },
+        { "offset 0.5 wraps",               { .offset = 0.5f },                    0.75f, 0.25f },
+        { "offset 0.5 below the top",       { .offset = 0.5f },                    0.5f,  0.99999994f },
+        { "offset -0.25",                   { .offset = -0.25f },                  0.5f,  0.24999994f },
+        { "offset -0.75 stays negative",    { .offset = -0.75f },                  0.5f,  -0.25000006f },
+        { "step window, above",             { .tresholdMin = 0.5f, .tresholdMax = 0.5f }, 0.6f, 1.0f },
+        { "step window, just above",        { .tresholdMin = 0.5f, .tresholdMax = 0.5f }, 0.50001f, 1.0f },
+        { "step window, at the edge",       { .tresholdMin = 0.5f, .tresholdMax = 0.5f }, 0.5f, 0.0f },
+        { "step window, below",             { .tresholdMin = 0.5f, .tresholdMax = 0.5f }, 0.4f, 0.0f },
+        { "window 0.25..0.75, 0.75",        { .tresholdMin = 0.25f, .tresholdMax = 0.75f }, 0.75f, 0.99999976f },
+        { "window 0.25..0.75, below",       { .tresholdMin = 0.25f, .tresholdMax = 0.75f }, 0.1f, 0.0f },
+        { "inverted, 0.3",                  { .invert = true },                    0.3f,  0.69999993f },
+        { "not a number, min 0.2",          { .minValue = 0.2f },                  nan,   0.2f },
+        { "not a number, offset 0.3",       { .offset = 0.3f },                    nan,   0.3f },
+        { "infinity clamps to the top",     {},                                    std::numeric_limits<float>::infinity(), 1.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        auto scale = makeScale (row.shaping);
+        EXPECT_EQ (pass (*scale, row.input), row.output);
+        EXPECT_TRUE (onRenderQueue ([&] { return scale->hasRendered(); }));
+    }
+}
+
+TEST (MinMaxValue, ThresholdOutputIsTheClampedPositionInTheWindow)
+{
+    auto scale = makeScale ({ .tresholdMin = 0.25f, .tresholdMax = 0.75f });
+    EXPECT_EQ (scale->tresholdOutput(), 0.0f);
+
+    pass (*scale, 0.5f);
+    EXPECT_FLOAT_EQ (scale->tresholdOutput(), 0.5f);
+    EXPECT_FLOAT_EQ (scale->activeTresholdOutput(), 0.5f);
+
+    pass (*scale, 1.0f);
+    EXPECT_EQ (scale->tresholdOutput(), 1.0f);
+    EXPECT_EQ (scale->activeTresholdOutput(), 0.75f);
+}
+
+TEST (MinMaxValue, SmoothingUsesRiseAndFallRates)
+{
+    auto scale = makeScale();
+    scale->setSmoothingActive (true);
+    scale->setSmoothRise (0.5f);
+    scale->setSmoothFall (0.9f);
+    drainRenderQueue();
+
+    const auto smoothed = [&] (float input) {
+        return onRenderQueue ([&] {
+            scale->setInputValue (input);
+            scale->renderValue();
+            return scale->smoothedInput();
+        });
+    };
+
+    EXPECT_EQ (smoothed (1.0f), 0.5f);
+    EXPECT_EQ (smoothed (1.0f), 0.75f);
+    EXPECT_EQ (smoothed (1.0f), 0.875f);
+
+    // Settle on 1 with the rise rate at 0, then fall.
+    scale->setSmoothRise (0.0f);
+    drainRenderQueue();
+    EXPECT_EQ (smoothed (1.0f), 1.0f);
+    EXPECT_EQ (smoothed (0.0f), 0.9f);
+}
+
+TEST (MinMaxValue, FreshValueDoesNotSmoothUntilARateIsSet)
+{
+    auto scale = makeScale();
+    scale->setSmoothingActive (true);
+    EXPECT_EQ (scale->smoothRise(), 0.5f);
+
+    EXPECT_EQ (pass (*scale, 0.5f), 0.49999994f);
+    EXPECT_EQ (onRenderQueue ([&] { return scale->smoothedInput(); }), 0.5f);
+}
+
+TEST (MinMaxValue, SmoothingRecoversFromANonFiniteInput)
+{
+    auto scale = makeScale();
+    scale->setSmoothingActive (true);
+    scale->setSmoothRise (0.5f);
+    scale->setSmoothFall (0.5f);
+    drainRenderQueue();
+
+    pass (*scale, nan);
+    EXPECT_EQ (pass (*scale, 0.0f), 0.0f);
+    EXPECT_EQ (onRenderQueue ([&] { return scale->smoothedInput(); }), 0.0f);
+}
+
+//==============================================================================
+// Settings reach the render side through the render queue.
+
+TEST (MinMaxValue, SetterCopiesToTheRenderSideAndRunsAPass)
+{
+    auto scale = makeScale();
+    pass (*scale, 1.0f);
+
+    scale->setMaxValue (0.5f);
+    EXPECT_EQ (scale->maxValue(), 0.5f);
+    drainRenderQueue();
+    // The setter's own pass already shaped the held input with the new maximum.
+    EXPECT_EQ (onRenderQueue ([&] { return scale->outputValue(); }), 0.49999994f);
+
+    scale->setInvertValue (true);
+    drainRenderQueue();
+    EXPECT_EQ (onRenderQueue ([&] { return scale->outputValue(); }), 0.0f);
+}
+
+TEST (MinMaxValue, NonFiniteSettingsAreRefused)
+{
+    auto scale = makeScale ({ .minValue = 0.2f, .offset = 0.1f });
+    const float bad[] = { nan, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    for (const float value : bad)
+    {
+        scale->setMinValue (value);
+        scale->setMaxValue (value);
+        scale->setTresholdMin (value);
+        scale->setTresholdMax (value);
+        scale->setOffset (value);
+        scale->setSmoothRise (value);
+        scale->setSmoothFall (value);
+    }
+    drainRenderQueue();
+
+    EXPECT_EQ (scale->minValue(), 0.2f);
+    EXPECT_EQ (scale->maxValue(), 1.0f);
+    EXPECT_EQ (scale->tresholdMin(), 0.0f);
+    EXPECT_EQ (scale->tresholdMax(), 1.0f);
+    EXPECT_EQ (scale->offset(), 0.1f);
+    EXPECT_EQ (scale->smoothRise(), 0.5f);
+    EXPECT_FLOAT_EQ (pass (*scale, 0.0f), 0.3f);
+    EXPECT_TRUE (std::isfinite (toJson (*scale)["min_value"].get<double>()));
+}
+
+TEST (MinMaxValue, OutputReachesTheMainSideOnlyWhenItChanges)
+{
+    auto scale = makeScale();
+    int announcements = 0;
+    const auto subscription = scale->subscribe ([&] { ++announcements; });
+
+    pass (*scale, 0.5f);
+    EXPECT_EQ (scale->readOutputValue(), 0.0f);
+    MainQueue::shared().pump();
+    EXPECT_EQ (scale->readOutputValue(), 0.49999994f);
+    EXPECT_EQ (announcements, 1);
+
+    pass (*scale, 0.5f);
+    EXPECT_EQ (MainQueue::shared().pump(), 0);
+    EXPECT_EQ (announcements, 1);
+}
+
+TEST (MinMaxValue, BlocksForAReleasedValueDoNothing)
+{
+    auto scale = makeScale();
+    std::weak_ptr<MinMaxValue> watch = scale;
+    scale->setMaxValue (0.3f);
+    scale->setInvertValue (true);
+    pass (*scale, 0.7f); // posts a main-side copy of the new output
+    scale.reset();
+
+    settle();
+    EXPECT_TRUE (watch.expired());
+}
+
+//==============================================================================
+// JSON.
+
+TEST (MinMaxValue, EncodesTheTenKeysInOrder)
+{
+    auto scale = makeScale ({ .minValue = 0.2f, .maxValue = 0.8f, .offset = 0.25f, .invert = true });
+    scale->setSmoothingActive (true);
+    scale->setSmoothFall (0.75f);
+
+    const auto json = toJson (*scale);
+    const Json expected = {
+        { "min_value", 0.2 },     { "max_value", 0.8 },  { "treshold_min", 0.0 }, { "treshold_max", 1.0 },
+        { "invert_value", true }, { "smoothing_active", true }, { "smooth_rise", 0.5 }, { "smooth_fall", 0.75 },
+        { "offset", 0.25 },       { "id", scale->id().toString() },
+    };
+    EXPECT_EQ (json.dump(), expected.dump());
+}
+
+TEST (MinMaxValue, DecodingFillsDefaultsAndRenderCopies)
+{
+    const auto scale = decodeJsonText<std::shared_ptr<MinMaxValue>> (
+        R"({"min_value": 0.2, "max_value": 0.8, "treshold_min": 0, "treshold_max": 1, "smoothing_active": true})");
+
+    EXPECT_EQ (scale->offset(), 0.0f);
+    EXPECT_FALSE (scale->invertValue());
+    EXPECT_TRUE (scale->smoothingActive());
+    EXPECT_EQ (scale->smoothRise(), 0.5f);
+    EXPECT_EQ (scale->smoothFall(), 0.5f);
+    EXPECT_FALSE (scale->id().isNil());
+
+    // The decoded rates are on the render side at once: one pass from 0 towards 1 goes half way.
+    EXPECT_EQ (onRenderQueue ([&] {
+        scale->setInputValue (1.0f);
+        scale->renderValue();
+        return scale->smoothedInput();
+    }), 0.5f);
+}
+
+TEST (MinMaxValue, DecodingRunsAPassAndKeepsTheStoredId)
+{
+    const auto original = makeScale ({ .minValue = 0.4f, .invert = true });
+    const auto decoded = fromJson<std::shared_ptr<MinMaxValue>> (toJson (*original));
+
+    EXPECT_EQ (decoded->id(), original->id());
+    // Input 0, inverted, from a minimum of 0.4: the decoded value shows its output before any frame.
+    EXPECT_TRUE (decoded->hasRendered());
+    EXPECT_EQ (decoded->outputValue(), 1.0f);
+    EXPECT_EQ (decoded->readOutputValue(), decoded->outputValue());
+    EXPECT_EQ (toJson (*decoded), toJson (*original));
+}
+
+TEST (MinMaxValue, DecodingFailuresAreWrappedWithTheirConsoleLine)
+{
+    const char* rows[] = {
+        R"({"min_value": 0, "max_value": 1, "treshold_min": 0})",
+        R"({"min_value": 0, "max_value": 1, "treshold_min": 0, "treshold_max": 1, "offset": "x"})",
+        R"({"min_value": 0, "max_value": 1, "treshold_min": 0, "treshold_max": 1, "id": "nope"})",
+    };
+
+    for (const auto* text : rows)
+    {
+        SCOPED_TRACE (text);
+        testing::internal::CaptureStderr();
+        try
+        {
+            decodeJsonText<std::shared_ptr<MinMaxValue>> (text);
+            ADD_FAILURE() << "decoded a broken range";
+        }
+        catch (const DecodingError& error)
+        {
+            const auto console = testing::internal::GetCapturedStderr();
+            EXPECT_EQ (error.kind(), DecodingError::Kind::typeMismatch);
+            EXPECT_EQ (error.description(), "Wrong type for MINMAX");
+            ASSERT_NE (error.underlying(), nullptr);
+            EXPECT_EQ (console, "MINMAX Decode Error " + error.underlying()->describe() + "\n");
+        }
+    }
+}
+
+TEST (MinMaxValue, ANonObjectFailsWithItsOwnError)
+{
+    testing::internal::CaptureStderr();
+    try
+    {
+        decodeJsonText<std::shared_ptr<MinMaxValue>> ("[1, 2]");
+        FAIL() << "decoded an array";
+    }
+    catch (const DecodingError& error)
+    {
+        EXPECT_EQ (testing::internal::GetCapturedStderr(), "");
+        EXPECT_NE (error.description(), "Wrong type for MINMAX");
+        EXPECT_EQ (error.underlying(), nullptr);
+    }
+}
+
+} // namespace qv::test

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/dispatch/MainQueue.h"
+#include "plugin/GlobalState.h"
+
+#include <utility>
+
+namespace qv::test {
+
+// Runs a block inside the render queue and gives its result, as a frame would run it.
+template <class Block>
+auto onRenderQueue (Block&& block)
+{
+    return GlobalState::renderQueue().sync (std::forward<Block> (block));
+}
+
+// Waits until every block queued on the render queue so far has run.
+inline void drainRenderQueue()
+{
+    GlobalState::renderQueue().sync ([] {});
+}
+
+// Runs the render queue's pending blocks, then what they posted to the main queue.
+inline void settle()
+{
+    drainRenderQueue();
+    MainQueue::shared().pump();
+}
+
+} // namespace qv::test
