@@ -31,7 +31,7 @@ public:
     // The buffer the caller passes in: the chain's input texture.
     struct InputTexture : NoPayload
     {
-        bool operator== (const InputTexture&) const = default;
+        friend constexpr bool operator== (const InputTexture&, const InputTexture&) noexcept { return true; }
     };
 
     // Either the input texture or the UUID of the track whose last frame is wanted.
