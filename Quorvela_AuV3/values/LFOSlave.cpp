@@ -10,7 +10,8 @@ namespace qv {
 
 namespace {
 
-// Slightly below 2 pi and pi in single precision, as the shapes have always been computed.
+// One unit in the last place below the floats nearest to 2 pi and pi: the shapes are defined
+// with these constants, and stored patterns rely on their exact values.
 constexpr float twoPi = 6.283185f;
 constexpr float pi = 3.1415925f;
 
