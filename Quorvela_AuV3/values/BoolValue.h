@@ -12,7 +12,7 @@ namespace qv {
 
 // An on/off parameter without modulation. isOn and its float form belong to the main thread
 // (isOn is atomic, since effect inputs read it while rendering); renderValue is the render copy,
-// written only by blocks on the render queue once the value is shared.
+// written only by blocks on the render queue once the value is shared. Held by std::shared_ptr.
 class BoolValue final : public std::enable_shared_from_this<BoolValue>
 {
 public:

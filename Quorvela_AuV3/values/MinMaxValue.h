@@ -13,6 +13,7 @@ namespace qv {
 // The range-and-shaping stage of a mapped float value: smoothing, inversion, threshold window,
 // output range and a wrapping offset, all in 32-bit floats. The published settings belong to the
 // main thread; their render copies and the pass state are written only on the render queue.
+// Held by std::shared_ptr, which the deferred blocks hold weakly.
 class MinMaxValue final : public std::enable_shared_from_this<MinMaxValue>
 {
 public:
