@@ -11,7 +11,7 @@ namespace qv {
 namespace {
 
 // One unit in the last place below the floats nearest to 2 pi and pi: the shapes are defined
-// with these constants, and stored patterns rely on their exact values.
+// with these constants, so every build gives the same values to the bit.
 constexpr float twoPi = 6.283185f;
 constexpr float pi = 3.1415925f;
 
