@@ -98,12 +98,21 @@ void MinMaxValue::renderValue()
     if (! shape())
         return;
 
-    MainQueue::shared().post ([weak = weak_from_this(), output = render.outputValue]
+    latestOutput.store (render.outputValue, std::memory_order_relaxed);
+    if (showPending.exchange (true, std::memory_order_acq_rel))
+        return;
+
+    MainQueue::shared().post ([weak = weak_from_this()]
     {
         if (const auto self = weak.lock())
         {
-            self->readOutput = output;
-            self->announce();
+            self->showPending.store (false, std::memory_order_release);
+            const float output = self->latestOutput.load (std::memory_order_relaxed);
+            if (output != self->readOutput)
+            {
+                self->readOutput = output;
+                self->announce();
+            }
         }
     });
 }
@@ -187,6 +196,7 @@ void JsonCoder<MinMaxValue>::decodeInto (MinMaxValue& value, const Json& json, c
     value.render.copy = value.published;
     value.shape();
     value.readOutput = value.render.outputValue;
+    value.latestOutput.store (value.render.outputValue, std::memory_order_relaxed);
 }
 
 } // namespace qv

@@ -123,6 +123,10 @@ private:
     std::atomic<bool> smoothing { false };
     std::atomic<bool> inverted { false };
     float readOutput = 0.0f;
+    // The newest output for the main side, and whether a hop to show it is already on its way:
+    // at most one hop per value is in flight, however many frames change the output meanwhile.
+    std::atomic<float> latestOutput { 0.0f };
+    std::atomic<bool> showPending { false };
 
     RenderState render;
     // Written by the pass, read by the threshold control on the main thread.
