@@ -1,0 +1,125 @@
+#include "GLTestThread.h"
+
+#include "platform/gl/EGLHeadlessContext.h"
+#include "platform/gl/GL.h"
+#include "platform/gl/GLError.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace qv {
+namespace {
+
+using test::glThread;
+using test::onGLThread;
+using ::testing::HasSubstr;
+
+TEST (GLPlatform, GivesACoreContextOfAtLeast33)
+{
+    const auto [major, minor, profile] = onGLThread ([]
+    {
+        GLint mask = 0;
+        glGetIntegerv (GL_CONTEXT_PROFILE_MASK, &mask);
+        return std::tuple { GLPlatform::shared().majorVersion(), GLPlatform::shared().minorVersion(), mask };
+    });
+
+    EXPECT_TRUE (major > 3 || (major == 3 && minor >= 3)) << major << "." << minor;
+    EXPECT_NE (profile & GL_CONTEXT_CORE_PROFILE_BIT, 0);
+    EXPECT_FALSE (GLPlatform::shared().renderer().empty());
+    EXPECT_THAT (GLPlatform::shared().description(), HasSubstr ("EGL surfaceless"));
+    EXPECT_THAT (GLPlatform::shared().description(), HasSubstr (GLPlatform::shared().renderer()));
+}
+
+TEST (GLPlatform, FirstUseFromAnotherThreadLeavesTheContextFreeForTheGLThread)
+{
+    // Made here, on the test's main thread, as a project made on the main thread would.
+    auto& platform = GLPlatform::shared();
+    EXPECT_FALSE (platform.isCurrent());
+    EXPECT_TRUE (onGLThread ([&platform] { return platform.isCurrent(); }));
+}
+
+TEST (GLPlatform, IsCurrentOnOneThreadAtATime)
+{
+    auto& platform = GLPlatform::shared();
+    onGLThread ([] {});
+
+    EXPECT_FALSE (platform.isCurrent());
+    try
+    {
+        platform.makeCurrent();
+        FAIL() << "the context was made current on a second thread";
+    }
+    catch (const GLError& error)
+    {
+        EXPECT_THAT (error.what(), HasSubstr ("current on another thread"));
+    }
+
+    // Once the GL thread lets go, another thread may take it, and give it back.
+    glThread().sync ([&platform] { platform.releaseCurrent(); });
+    std::thread other ([&platform]
+    {
+        platform.makeCurrent();
+        EXPECT_TRUE (platform.isCurrent());
+        platform.releaseCurrent();
+        EXPECT_FALSE (platform.isCurrent());
+    });
+    other.join();
+    EXPECT_TRUE (onGLThread ([&platform] { return platform.isCurrent(); }));
+}
+
+TEST (GLPlatform, MakeCurrentTwiceKeepsTheContext)
+{
+    const bool current = onGLThread ([]
+    {
+        auto& platform = GLPlatform::shared();
+        platform.makeCurrent();
+        platform.makeCurrent();
+        GLint framebuffer = -1;
+        glGetIntegerv (GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        return platform.isCurrent() && glGetError() == GL_NO_ERROR && framebuffer == 0;
+    });
+    EXPECT_TRUE (current);
+}
+
+TEST (GLPlatform, InstallAfterFirstUseIsRefused)
+{
+    GLPlatform::shared();
+    EXPECT_THROW (GLPlatform::install (std::make_unique<EGLHeadlessContext>()), GLError);
+}
+
+// A windowed platform stands in for the headless one behind the same interface.
+class NamedContext final : public GLContext
+{
+public:
+    void makeCurrent() override { inner.makeCurrent(); }
+    bool isCurrent() const override { return inner.isCurrent(); }
+    void releaseCurrent() override { inner.releaseCurrent(); }
+    void* nativeHandle() const override { return inner.nativeHandle(); }
+    std::string windowSystem() const override { return "installed test context"; }
+
+private:
+    EGLHeadlessContext inner;
+};
+
+TEST (GLPlatformDeathTest, AContextInstalledBeforeFirstUseIsTheOneUsed)
+{
+    // A fresh process, so that nothing has made the platform yet.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            auto context = std::make_unique<NamedContext>();
+            void* handle = context->nativeHandle();
+            GLPlatform::install (std::move (context));
+            const bool used = ! GLPlatform::isCreated() && GLPlatform::shared().nativeHandle() == handle
+                              && GLPlatform::shared().description().find ("installed test context") != std::string::npos;
+            std::exit (used ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+
+} // namespace
+} // namespace qv
