@@ -40,6 +40,9 @@ public:
     Handle get() const noexcept { return handle; }
     explicit operator bool() const noexcept { return handle != Handle {}; }
 
+    // Gives up ownership without deleting; the caller owns the name from now on.
+    [[nodiscard]] Handle release() noexcept { return std::exchange (handle, Handle {}); }
+
     // Deletes the object now; the owner is empty afterwards.
     void reset() noexcept
     {
