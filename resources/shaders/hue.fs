@@ -1,0 +1,76 @@
+/*{
+    "ISFVSN": "2",
+    "DESCRIPTION": "Lays the upper image over the lower one and gives the upper's hue with the lower's saturation and luminosity; dry/wet fades the result in over the lower.",
+    "CREDIT": "Tessellum Studio",
+    "CATEGORIES": [ "Blend" ],
+    "INPUTS": [
+        { "NAME": "inputImage", "TYPE": "image", "LABEL": "Lower" },
+        { "NAME": "topImage", "TYPE": "image", "LABEL": "Upper" },
+        { "NAME": "dryWet", "TYPE": "float", "LABEL": "Dry/Wet", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 1.0 }
+    ]
+}*/
+
+// The upper laid over the lower by its alpha, colours not premultiplied: where the lower is
+// transparent the upper keeps its own colour, where it is opaque the blended colour shows.
+vec4 composite (vec4 lower, vec4 upper, vec3 blended)
+{
+    float alpha = upper.a + lower.a * (1.0 - upper.a);
+    if (alpha <= 0.0)
+        return vec4 (0.0);
+    vec3 source = mix (upper.rgb, blended, lower.a);
+    return vec4 ((upper.a * source + (1.0 - upper.a) * lower.a * lower.rgb) / alpha, alpha);
+}
+
+float luminosity (vec3 c)
+{
+    return dot (c, vec3 (0.3, 0.59, 0.11));
+}
+
+float saturation (vec3 c)
+{
+    return max (max (c.r, c.g), c.b) - min (min (c.r, c.g), c.b);
+}
+
+// Brings a colour whose luminosity was shifted back into 0..1 without changing that luminosity.
+vec3 clipColour (vec3 c)
+{
+    float l = luminosity (c);
+    float lowest = min (min (c.r, c.g), c.b);
+    float highest = max (max (c.r, c.g), c.b);
+    if (lowest < 0.0)
+        c = l + (c - l) * l / (l - lowest);
+    if (highest > 1.0)
+        c = l + (c - l) * (1.0 - l) / (highest - l);
+    return c;
+}
+
+vec3 withLuminosity (vec3 c, float l)
+{
+    return clipColour (c + (l - luminosity (c)));
+}
+
+// Stretches the colour's channels so that its saturation becomes s; grey stays black.
+vec3 withSaturation (vec3 c, float s)
+{
+    float lowest = min (min (c.r, c.g), c.b);
+    float highest = max (max (c.r, c.g), c.b);
+    if (highest <= lowest)
+        return vec3 (0.0);
+    return (c - lowest) * s / (highest - lowest);
+}
+
+// The upper's hue with the lower's saturation and luminosity.
+vec3 blendColour (vec3 lower, vec3 upper)
+{
+    return withLuminosity (withSaturation (upper, saturation (lower)), luminosity (lower));
+}
+
+void main()
+{
+    vec4 lower = IMG_THIS_PIXEL (inputImage);
+    vec4 upper = IMG_THIS_PIXEL (topImage);
+    float amount = clamp (dryWet, 0.0, 1.0);
+    vec4 blended = composite (lower, upper, blendColour (lower.rgb, upper.rgb));
+
+    gl_FragColor = mix (lower, blended, amount);
+}
