@@ -1,0 +1,114 @@
+#include "render/mix/ISFMixer.h"
+
+#include "platform/coding/JsonSchema.h"
+#include "render/mix/MixerMask.h"
+#include "values/BoolValue.h"
+#include "values/FloatValue.h"
+#include "values/ParameterSourceData.h"
+
+#include <string_view>
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+constexpr float initialDryWet = 1.0f;
+
+std::size_t combineHash (std::size_t seed, std::size_t value) noexcept
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+} // namespace
+
+ISFMixer::ISFMixer (BlendMode initialMode, bool blackOutOn, std::optional<ParameterSource> dryWetSource)
+    : wet (std::make_shared<FloatValue> (initialDryWet)),
+      blackOutSwitch (std::make_shared<BoolValue> (blackOutOn))
+{
+    if (dryWetSource.has_value())
+        wet->setMap (ParameterSourceData (*dryWetSource, 0));
+
+    mode = initialMode;
+    watchBlackOut();
+    blendModeDidSet();
+}
+
+ISFMixer::~ISFMixer() = default;
+
+void ISFMixer::setBlendMode (BlendMode newMode)
+{
+    mode = newMode;
+    blendModeDidSet();
+    changed.emit();
+}
+
+void ISFMixer::blendModeDidSet()
+{
+    active.store (blackOutSwitch->isOn() ? blackOutForm (mode) : mode, std::memory_order_release);
+}
+
+void ISFMixer::setMask (std::shared_ptr<MixerMask> newMask)
+{
+    maskSetting = std::move (newMask);
+    renderMask.store (maskSetting, std::memory_order_release);
+    changed.emit();
+}
+
+Subscription ISFMixer::subscribe (std::function<void()> slot) const
+{
+    return changed.connect (std::move (slot));
+}
+
+std::size_t ISFMixer::hashValue() const noexcept
+{
+    const auto seed = std::hash<std::string_view>() (rawValue (mode));
+    return combineHash (seed, wet->hashValue());
+}
+
+void ISFMixer::watchBlackOut()
+{
+    // The switch is flipped by views and host automation alike; following it here keeps the
+    // active mode right whoever flips it.
+    blackOutWatch = blackOutSwitch->subscribe ([this] { blendModeDidSet(); });
+}
+
+//==============================================================================
+
+Json JsonCoder<ISFMixer>::encode (const ISFMixer& mixer)
+{
+    Json object = Json::object();
+    object["dry_wet"] = JsonCoder<FloatValue>::encode (*mixer.wet);
+    if (mixer.maskSetting != nullptr)
+        object["mask"] = mixer.maskSetting->encode();
+    object["blend_mode"] = toJson (mixer.mode);
+    object["black_out"] = JsonCoder<BoolValue>::encode (*mixer.blackOutSwitch);
+    return object;
+}
+
+void JsonCoder<ISFMixer>::decodeInto (ISFMixer& mixer, const Json& json, const CodingPath& path)
+{
+    // A value that is no object reaches the caller unwrapped.
+    requireObject (json, path);
+
+    decodeGuarded<JsonCoder<ISFMixer>> (path, [&] {
+        auto dryWet = decodeMember<std::shared_ptr<FloatValue>> (json, "dry_wet", path);
+        const auto decodedMode = decodeMember<BlendMode> (json, "blend_mode", path);
+        auto blackOut = decodeMemberIfPresent<std::shared_ptr<BoolValue>> (json, "black_out", path)
+                            .value_or (std::make_shared<BoolValue> (true));
+        std::shared_ptr<MixerMask> mask;
+        if (const auto record = decodeMemberIfPresent<Json> (json, "mask", path))
+            mask = MixerMask::decode (*record, path.child (std::string_view ("mask")));
+
+        // Everything read: only now does the mixer change.
+        mixer.wet = std::move (dryWet);
+        mixer.blackOutSwitch = std::move (blackOut);
+        mixer.watchBlackOut();
+        mixer.maskSetting = std::move (mask);
+        mixer.renderMask.store (mixer.maskSetting, std::memory_order_release);
+        mixer.mode = decodedMode;
+        mixer.blendModeDidSet();
+    });
+}
+
+} // namespace qv
