@@ -75,8 +75,18 @@ struct ISFColor
     bool operator== (const ISFColor&) const = default;
 };
 
-// A DEFAULT or IDENTITY value as the header gives it: none, a Boolean, a long, a float or a colour.
-using ISFValue = std::variant<std::monostate, bool, std::int64_t, float, ISFColor>;
+// A two-dimensional point, in whatever units the shader expects. A plain value; any thread.
+struct ISFPoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+
+    bool operator== (const ISFPoint&) const = default;
+};
+
+// A DEFAULT or IDENTITY value as the header gives it: none, a Boolean, a long, a float, a colour
+// or a point.
+using ISFValue = std::variant<std::monostate, bool, std::int64_t, float, ISFColor, ISFPoint>;
 
 // Reads a value as the given kind: numbers convert to each other and to Booleans (non-zero is
 // true); none, or a value of an unrelated kind, reads as false, 0 or opaque black.
@@ -122,6 +132,13 @@ constexpr ISFColor isfValueAsColor (const ISFValue& value) noexcept
     return {};
 }
 
+constexpr ISFPoint isfValueAsPoint (const ISFValue& value) noexcept
+{
+    if (const auto* point = std::get_if<ISFPoint> (&value))
+        return *point;
+    return {};
+}
+
 // One input of an ISF shader header, as the ISF runtime parses it and the effect-parameter
 // factory reads it. Plain data; any thread.
 struct ISFInputDescription
@@ -135,8 +152,13 @@ struct ISFInputDescription
     ISFValue defaultValue;
     // IDENTITY: the neutral value, a hint for hosts.
     ISFValue identity;
+    // MIN and MAX of a float or long input; MAX of an audio input is the number of samples (or
+    // bins) the shader wants.
     std::optional<float> min;
     std::optional<float> max;
+    // MIN and MAX of a point or colour input, with all their components.
+    ISFValue vectorMin;
+    ISFValue vectorMax;
     // LABELS of a long input, paired by index with its values.
     std::optional<std::vector<std::string>> labels;
     // VALUES of a long input: what the shader receives for each label, rather than its index.
