@@ -14,6 +14,8 @@ packages=(
     fonts-dejavu-core
     # coding layer
     nlohmann-json3-dev
+    # image files: ISF imported images, PNG output of the shader tool
+    libstb-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # hosting the built LV2 plug-in in tests
