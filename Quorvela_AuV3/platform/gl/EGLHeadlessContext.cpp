@@ -7,7 +7,8 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace qv {
@@ -47,53 +48,119 @@ struct Version
 
 constexpr std::array requestedVersions { Version { 4, 5 }, Version { 4, 1 }, Version { 3, 3 } };
 
+// A thread that made the context current lets go of it when it ends; otherwise EGL keeps the
+// context (and the driver's state behind it) alive after the platform has destroyed it.
+struct ReleaseAtThreadExit
+{
+    bool armed = false;
+
+    ~ReleaseAtThreadExit()
+    {
+        if (armed)
+            eglReleaseThread();
+    }
+};
+
+thread_local ReleaseAtThreadExit threadRelease;
+
+// The surfaceless display, initialised once for every headless context in the process. EGL
+// hands every caller the same display, so terminating it for one context would pull it from
+// under the others: it is terminated when the last context lets go of it.
+class SurfacelessDisplay
+{
+public:
+    static std::shared_ptr<SurfacelessDisplay> acquire()
+    {
+        static std::mutex mutex;
+        static std::weak_ptr<SurfacelessDisplay> current;
+
+        const std::lock_guard lock (mutex);
+        if (auto existing = current.lock())
+            return existing;
+
+        auto made = std::make_shared<SurfacelessDisplay>();
+        current = made;
+        return made;
+    }
+
+    SurfacelessDisplay()
+    {
+        const char* clientExtensions = eglQueryString (EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (! hasExtension (clientExtensions, "EGL_MESA_platform_surfaceless"))
+            throw GLError ("No OpenGL context: EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)");
+
+        auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC> (
+            eglGetProcAddress ("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay == nullptr)
+            throw GLError ("No OpenGL context: eglGetPlatformDisplayEXT is missing");
+
+        const auto candidate = getPlatformDisplay (EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (candidate == EGL_NO_DISPLAY)
+            throw GLError ("No OpenGL context: no surfaceless EGL display (" + eglErrorText() + ")");
+
+        EGLint major = 0;
+        EGLint minor = 0;
+        if (eglInitialize (candidate, &major, &minor) != EGL_TRUE)
+            throw GLError ("No OpenGL context: the EGL display did not initialise (" + eglErrorText() + ")");
+        display = candidate;
+
+        if (! hasExtension (eglQueryString (display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context"))
+        {
+            eglTerminate (display);
+            throw GLError ("No OpenGL context: EGL cannot make a context current without a surface");
+        }
+    }
+
+    ~SurfacelessDisplay()
+    {
+        if (! keptToExit)
+            eglTerminate (display);
+    }
+
+    SurfacelessDisplay (const SurfacelessDisplay&) = delete;
+    SurfacelessDisplay& operator= (const SurfacelessDisplay&) = delete;
+
+    EGLDisplay get() const noexcept { return display; }
+
+    // A context that could not be destroyed stays usable only while its display does.
+    void keepToExit() noexcept { keptToExit = true; }
+
+private:
+    EGLDisplay display = EGL_NO_DISPLAY;
+    bool keptToExit = false;
+};
+
 } // namespace
 
 struct EGLHeadlessContext::Handles
 {
-    EGLDisplay display = EGL_NO_DISPLAY;
+    std::shared_ptr<SurfacelessDisplay> display;
     EGLContext context = EGL_NO_CONTEXT;
 
     ~Handles()
     {
-        if (context != EGL_NO_CONTEXT)
+        if (context == EGL_NO_CONTEXT)
+            return;
+
+        // Taking the context here fails when another thread (the render thread, idle at process
+        // exit) still holds it. EGL would then only mark it, and never free it once the display
+        // is terminated; so the context and its display stay to the end of the process instead.
+        const auto dpy = display->get();
+        if (eglMakeCurrent (dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, context) != EGL_TRUE)
         {
-            if (eglGetCurrentContext() == context)
-                eglMakeCurrent (display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext (display, context);
+            display->keepToExit();
+            return;
         }
-        if (display != EGL_NO_DISPLAY)
-            eglTerminate (display);
+        eglMakeCurrent (dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext (dpy, context);
     }
 };
 
 EGLHeadlessContext::EGLHeadlessContext()
     : handles (std::make_unique<Handles>())
 {
-    const char* clientExtensions = eglQueryString (EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (! hasExtension (clientExtensions, "EGL_MESA_platform_surfaceless"))
-        throw GLError ("No OpenGL context: EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)");
-
-    auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC> (
-        eglGetProcAddress ("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay == nullptr)
-        throw GLError ("No OpenGL context: eglGetPlatformDisplayEXT is missing");
-
-    handles->display = getPlatformDisplay (EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (handles->display == EGL_NO_DISPLAY)
-        throw GLError ("No OpenGL context: no surfaceless EGL display (" + eglErrorText() + ")");
-
-    EGLint major = 0;
-    EGLint minor = 0;
-    if (eglInitialize (handles->display, &major, &minor) != EGL_TRUE)
-    {
-        handles->display = EGL_NO_DISPLAY;
-        throw GLError ("No OpenGL context: the EGL display did not initialise (" + eglErrorText() + ")");
-    }
-
-    const char* displayExtensions = eglQueryString (handles->display, EGL_EXTENSIONS);
-    if (! hasExtension (displayExtensions, "EGL_KHR_surfaceless_context"))
-        throw GLError ("No OpenGL context: EGL cannot make a context current without a surface");
+    handles->display = SurfacelessDisplay::acquire();
+    const auto dpy = handles->display->get();
 
     if (eglBindAPI (EGL_OPENGL_API) != EGL_TRUE)
         throw GLError ("No OpenGL context: EGL offers no desktop OpenGL (" + eglErrorText() + ")");
@@ -101,7 +168,7 @@ EGLHeadlessContext::EGLHeadlessContext()
     const std::array<EGLint, 5> configAttributes { EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE };
     EGLConfig config = nullptr;
     EGLint configCount = 0;
-    if (eglChooseConfig (handles->display, configAttributes.data(), &config, 1, &configCount) != EGL_TRUE
+    if (eglChooseConfig (dpy, configAttributes.data(), &config, 1, &configCount) != EGL_TRUE
         || configCount < 1)
         throw GLError ("No OpenGL context: no EGL configuration renders desktop OpenGL (" + eglErrorText() + ")");
 
@@ -113,7 +180,7 @@ EGLHeadlessContext::EGLHeadlessContext()
             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
             EGL_NONE
         };
-        handles->context = eglCreateContext (handles->display, config, EGL_NO_CONTEXT, contextAttributes.data());
+        handles->context = eglCreateContext (dpy, config, EGL_NO_CONTEXT, contextAttributes.data());
         if (handles->context != EGL_NO_CONTEXT)
             return;
     }
@@ -128,7 +195,7 @@ void EGLHeadlessContext::makeCurrent()
     if (eglGetCurrentContext() == handles->context)
         return;
 
-    if (eglMakeCurrent (handles->display, EGL_NO_SURFACE, EGL_NO_SURFACE, handles->context) != EGL_TRUE)
+    if (eglMakeCurrent (handles->display->get(), EGL_NO_SURFACE, EGL_NO_SURFACE, handles->context) != EGL_TRUE)
     {
         const auto code = eglGetError();
         if (code == EGL_BAD_ACCESS)
@@ -136,6 +203,7 @@ void EGLHeadlessContext::makeCurrent()
 
         throw GLError ("The shared OpenGL context could not be made current (" + eglErrorText (code) + ")");
     }
+    threadRelease.armed = true;
 }
 
 bool EGLHeadlessContext::isCurrent() const
@@ -146,7 +214,7 @@ bool EGLHeadlessContext::isCurrent() const
 void EGLHeadlessContext::releaseCurrent()
 {
     if (isCurrent())
-        eglMakeCurrent (handles->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglMakeCurrent (handles->display->get(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 void* EGLHeadlessContext::nativeHandle() const

@@ -85,6 +85,31 @@ TEST (GLPlatform, MakeCurrentTwiceKeepsTheContext)
     EXPECT_TRUE (current);
 }
 
+TEST (GLPlatform, AnotherHeadlessContextComingAndGoingLeavesTheSharedOneWorking)
+{
+    onGLThread ([] {});
+    {
+        // EGL gives both the same display; this one must not terminate it on its way out.
+        EGLHeadlessContext other;
+        other.makeCurrent();
+        other.releaseCurrent();
+    }
+
+    const bool works = glThread().sync ([]
+    {
+        auto& platform = GLPlatform::shared();
+        platform.releaseCurrent();
+        platform.makeCurrent();
+        GLuint buffer = 0;
+        glGenBuffers (1, &buffer);
+        glBindBuffer (GL_ARRAY_BUFFER, buffer);
+        const bool made = glIsBuffer (buffer) == GL_TRUE;
+        glDeleteBuffers (1, &buffer);
+        return made && platform.isCurrent();
+    });
+    EXPECT_TRUE (works);
+}
+
 TEST (GLPlatform, InstallAfterFirstUseIsRefused)
 {
     GLPlatform::shared();
