@@ -122,7 +122,7 @@ std::shared_ptr<GPUBuffer> GPUBufferPool::allocate (int width, int height, Pixel
     width = clampSide (width);
     height = clampSide (height);
 
-    // Over the byte limit, what came back since the last frame goes before a new texture is made.
+    // Free textures past their wait or beyond the byte limit go before a new one is made.
     store->takeExpired (false);
 
     auto texture = store->takeFree (width, height, format);
