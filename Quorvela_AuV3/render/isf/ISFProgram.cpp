@@ -1,0 +1,77 @@
+#include "render/isf/ISFProgram.h"
+
+#include "platform/gl/GLProgramBuilder.h"
+#include "render/isf/ISFTranslator.h"
+
+#include <string>
+#include <variant>
+
+namespace qv {
+
+namespace {
+
+bool isImageKind (ISFInputType type) noexcept
+{
+    return type == ISFInputType::image || type == ISFInputType::audio || type == ISFInputType::audioFFT;
+}
+
+} // namespace
+
+ISFResult<ISFProgram> ISFProgram::build (const ISFShaderSource& shader, std::optional<std::string_view> vertexShader, int glslVersion)
+{
+    const auto source = translateISF (shader, vertexShader, glslVersion);
+    auto built = buildGLProgram (source.vertex, source.fragment);
+    if (auto* failure = std::get_if<GLBuildError> (&built))
+        return describeBuildError (*failure);
+
+    ISFProgram result;
+    result.program = std::move (std::get<GLProgram> (built));
+    const GLuint name = result.program.get();
+    const auto locate = [name] (const std::string& uniform) { return glGetUniformLocation (name, uniform.c_str()); };
+
+    result.passIndex = locate ("PASSINDEX");
+    result.renderSize = locate ("RENDERSIZE");
+    result.time = locate ("TIME");
+    result.timeDelta = locate ("TIMEDELTA");
+    result.frameIndex = locate ("FRAMEINDEX");
+    result.date = locate ("DATE");
+
+    GLint maxUnits = 16;
+    glGetIntegerv (GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &maxUnits);
+    int nextUnit = 0;
+    const auto slotFor = [&] (const std::string& headerName) {
+        ISFSamplerSlot slot;
+        slot.sampler = locate (isfUniformName (headerName));
+        slot.rect = locate ("_" + headerName + "_imgRect");
+        // Only samplers the compiler kept need a unit.
+        if (slot.sampler >= 0)
+            slot.unit = nextUnit++;
+        return slot;
+    };
+
+    const auto& header = shader.header;
+    for (const auto& input : header.inputs)
+    {
+        if (isImageKind (input.type))
+        {
+            result.inputs.push_back (-1);
+            result.inputSamplers.push_back (slotFor (*input.name));
+        }
+        else
+        {
+            result.inputs.push_back (locate (isfUniformName (*input.name)));
+            result.inputSamplers.push_back ({});
+        }
+    }
+    for (const auto& target : header.targets)
+        result.targets.push_back (slotFor (target.name));
+    for (const auto& image : header.imported)
+        result.imported.push_back (slotFor (image.name));
+
+    if (nextUnit > maxUnits)
+        return ISFError { "The shader samples " + std::to_string (nextUnit) + " images at once; the GPU can bind "
+                          + std::to_string (maxUnits) + ".", 0 };
+    return result;
+}
+
+} // namespace qv
