@@ -1,11 +1,19 @@
 #include "render/mix/ISFMixer.h"
 
+#include "platform/Console.h"
 #include "platform/coding/JsonSchema.h"
+#include "render/ISFRenderKit.h"
+#include "render/gpu/GPUBuffer.h"
+#include "render/isf/ISFScene.h"
 #include "render/mix/MixerMask.h"
+#include "render/passes/BundledShaders.h"
+#include "render/passes/PixelExtent.h"
+#include "render/passes/RenderProject.h"
 #include "values/BoolValue.h"
 #include "values/FloatValue.h"
 #include "values/ParameterSourceData.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -18,6 +26,15 @@ constexpr float initialDryWet = 1.0f;
 std::size_t combineHash (std::size_t seed, std::size_t value) noexcept
 {
     return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+// The scene inputs every blend shader declares besides the main image, which takes the lower frame.
+constexpr std::string_view upperImageInput = "topImage";
+constexpr std::string_view amountInput = "dryWet";
+
+std::shared_ptr<GPUBuffer> asGPUBuffer (const std::shared_ptr<FrameBuffer>& frame)
+{
+    return std::dynamic_pointer_cast<GPUBuffer> (frame);
 }
 
 } // namespace
@@ -64,6 +81,46 @@ std::size_t ISFMixer::hashValue() const noexcept
 {
     const auto seed = std::hash<std::string_view>() (rawValue (mode));
     return combineHash (seed, wet->hashValue());
+}
+
+void ISFMixer::compileBlendScene (const RenderProject& project)
+{
+    const auto wanted = activeBlendMode();
+    if (compiledMode == wanted)
+        return;
+
+    const auto& kit = project.renderKit();
+    if (kit.context() == nullptr)
+        return;
+
+    // A missing file still gives a scene, which loads nothing and so renders nothing.
+    auto scene = std::make_unique<ISFScene> (kit);
+    if (const auto failure = scene->useFile (BundledShaders::pathFor (rawValue (wanted))))
+        consoleLine ("Blend shader \"" + std::string (rawValue (wanted)) + "\" did not load: " + failure->describe());
+
+    blendScene = std::move (scene);
+    compiledMode = wanted;
+}
+
+std::shared_ptr<FrameBuffer> ISFMixer::mixBuffers (const RenderProject& project, std::shared_ptr<FrameBuffer> lower,
+                                                   std::shared_ptr<FrameBuffer> upper, const RenderSize& size)
+{
+    compileBlendScene (project);
+    if (blendScene == nullptr)
+        return nullptr;
+
+    const auto extent = PixelExtent::of (size);
+    if (const auto mask = renderMask.load (std::memory_order_acquire))
+        upper = mask->render (std::move (upper), project, extent.width, extent.height);
+
+    const float amount = wet->renderedValue();
+    if (amount >= 1.0f && blackOutSwitch->isOn())
+        return upper;
+
+    blendScene->setValue (amountInput, amount);
+    blendScene->setFilterInputImageBuffer (asGPUBuffer (lower));
+    blendScene->setBuffer (upperImageInput, asGPUBuffer (upper));
+    return blendScene->allocAndRenderToBuffer (extent.width, extent.height, 0.0);
 }
 
 void ISFMixer::watchBlackOut()

@@ -4,6 +4,7 @@
 #include "platform/dispatch/Signal.h"
 #include "render/mix/BlendMode.h"
 #include "values/ParameterSource.h"
+#include "values/RenderSize.h"
 
 #include <atomic>
 #include <cstddef>
@@ -15,7 +16,10 @@ namespace qv {
 
 class BoolValue;
 class FloatValue;
+class FrameBuffer;
+class ISFScene;
 class MixerMask;
+class RenderProject;
 
 // Lays one frame (the upper, new picture) over another (the lower, what was there) through the
 // shader of a blend mode, with a dry/wet amount, an optional mask on the upper frame and a
@@ -69,6 +73,23 @@ public:
     // The mode that renders.
     BlendMode activeBlendMode() const noexcept { return active.load (std::memory_order_acquire); }
 
+    //==============================================================================
+    // Render thread.
+
+    // Loads the shader of the active mode into a new blend scene unless the scene was loaded for
+    // that mode already. While the project's kit has no context nothing changes.
+    void compileBlendScene (const RenderProject& project);
+
+    // Lays the upper frame over the lower one (either may be none) into a new buffer of the size:
+    // the mask first cuts the upper frame; then, with black-out on and a dry/wet of 1 or more,
+    // the upper frame itself is the result, without a shader pass; otherwise the blend scene
+    // renders with the dry/wet amount. None while no blend scene could be loaded.
+    std::shared_ptr<FrameBuffer> mixBuffers (const RenderProject& project, std::shared_ptr<FrameBuffer> lower,
+                                             std::shared_ptr<FrameBuffer> upper, const RenderSize& size);
+
+    // The mode the blend scene was loaded for; none before the first load.
+    std::optional<BlendMode> compiledBlendMode() const noexcept { return compiledMode; }
+
 private:
     friend struct JsonCoder<ISFMixer>;
 
@@ -82,6 +103,10 @@ private:
 
     std::atomic<BlendMode> active { BlendMode::max };
     std::atomic<std::shared_ptr<MixerMask>> renderMask;
+
+    // Render side.
+    std::unique_ptr<ISFScene> blendScene;
+    std::optional<BlendMode> compiledMode;
 
     mutable Signal<> changed;
 };

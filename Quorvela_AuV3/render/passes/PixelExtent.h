@@ -1,0 +1,31 @@
+#pragma once
+
+#include "values/RenderSize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+// The whole pixels a pass renders for a render size: its width and height rounded, at least 1
+// (the buffer pool also holds them to its largest side). A plain value.
+struct PixelExtent
+{
+    int width = 1;
+    int height = 1;
+
+    static PixelExtent of (const RenderSize& size) noexcept
+    {
+        return { side (size.width), side (size.height) };
+    }
+
+private:
+    static int side (double length) noexcept
+    {
+        if (! std::isfinite (length))
+            return 1;
+        return static_cast<int> (std::clamp (std::lround (length), 1l, 1l << 20));
+    }
+};
+
+} // namespace qv
