@@ -9,18 +9,21 @@
         { "NAME": "amount", "TYPE": "float", "LABEL": "Amount", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 1.0 }
     ],
     "PASSES": [
-        { "TARGET": "Buffer", "PERSISTENT": true, "FLOAT": true },
+        { "TARGET": "Buffer", "PERSISTENT": true },
         { }
     ]
 }*/
 
-// The buffer is float so that trails keep fading to black: at 8 bits a dim value times an
-// amount close to 1 rounds back to itself and would stay on screen for ever.
 void main()
 {
     if (PASSINDEX == 0)
     {
-        vec4 trail = IMG_THIS_PIXEL (inputImage) * clamp (amount, 0.0, 1.0);
+        float keep = clamp (amount, 0.0, 1.0);
+        vec4 trail = IMG_THIS_PIXEL (inputImage) * keep;
+        // Rounded down to the next 8-bit step, so a trail always fades out: a dim value times an
+        // amount close to 1 would otherwise round back to itself and stay on screen for ever.
+        if (keep < 1.0)
+            trail = floor (trail * 255.0) / 255.0;
         gl_FragColor = max (IMG_THIS_PIXEL (originalInput), trail);
     }
     else
