@@ -68,6 +68,7 @@ ISFResult<ISFProgram> ISFProgram::build (const ISFShaderSource& shader, std::opt
     for (const auto& image : header.imported)
         result.imported.push_back (slotFor (image.name));
 
+    result.unitCount = nextUnit;
     if (nextUnit > maxUnits)
         return ISFError { "The shader samples " + std::to_string (nextUnit) + " images at once; the GPU can bind "
                           + std::to_string (maxUnits) + ".", 0 };

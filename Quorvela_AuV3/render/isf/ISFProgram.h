@@ -41,6 +41,8 @@ public:
     // Parallel to the header's targets and imported images.
     std::vector<ISFSamplerSlot> targets;
     std::vector<ISFSamplerSlot> imported;
+    // Texture units the samplers take, from unit 0.
+    int unitCount = 0;
 
     // Takes the program away, to be deleted elsewhere.
     GLProgram release() noexcept { return std::move (program); }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 
 namespace qv {
 
@@ -444,6 +445,7 @@ std::shared_ptr<GPUBuffer> ISFScene::renderFrame (int requestedWidth, int reques
     // Sizes are evaluated once per frame, before the first pass. A persistent buffer whose size
     // or format changes starts again from transparent black.
     const auto variable = [&] (std::string_view name) { return sizeVariable (name, width, height); };
+    std::size_t targetBytes = 0;
     for (std::size_t i = 0; i < targets.size(); ++i)
     {
         const auto& description = header.targets[i];
@@ -451,6 +453,18 @@ std::shared_ptr<GPUBuffer> ISFScene::renderFrame (int requestedWidth, int reques
         target.width = sideFrom (description.width.evaluate (variable));
         target.height = sideFrom (description.height.evaluate (variable));
         target.format = description.floatTarget ? PixelFormat::rgba32f : PixelFormat::rgba8;
+        targetBytes += static_cast<std::size_t> (target.width) * static_cast<std::size_t> (target.height) * bytesPerPixel (target.format);
+    }
+    // Sizes come from the shader's header: a frame that would take more GPU memory than the
+    // budget is refused rather than left to exhaust the device.
+    if (targetBytes > maxTargetBytes)
+        throw std::runtime_error ("its buffers would take " + std::to_string (targetBytes >> 20) + " MiB, more than the "
+                                  + std::to_string (maxTargetBytes >> 20) + " MiB a shader may use");
+
+    for (std::size_t i = 0; i < targets.size(); ++i)
+    {
+        const auto& description = header.targets[i];
+        auto& target = targets[i];
         target.writtenThisFrame = false;
         if (! description.persistent)
             target.content.reset();
@@ -515,9 +529,9 @@ std::shared_ptr<GPUBuffer> ISFScene::renderFrame (int requestedWidth, int reques
     }
 
     // Leave no texture bound to a unit this program used, nor the program in use.
-    for (GLenum unit = 0; unit < 32; ++unit)
+    for (int unit = 0; unit < program->unitCount; ++unit)
     {
-        glActiveTexture (GL_TEXTURE0 + unit);
+        glActiveTexture (GL_TEXTURE0 + static_cast<GLenum> (unit));
         glBindTexture (GL_TEXTURE_2D, 0);
     }
     glActiveTexture (GL_TEXTURE0);

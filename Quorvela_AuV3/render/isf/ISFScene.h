@@ -30,6 +30,9 @@ public:
     // The name of the main image input, which the filter-input setter feeds.
     static constexpr std::string_view filterInputName = "inputImage";
 
+    // The most GPU memory a frame's named buffers may take together.
+    static constexpr std::size_t maxTargetBytes = std::size_t { 2 } << 30;
+
     // A scene on the kit's context and pool. A kit without a context gives a scene that loads
     // nothing and renders nothing.
     explicit ISFScene (const ISFRenderKit& kit);

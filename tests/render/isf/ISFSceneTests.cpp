@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <ctime>
 #include <fstream>
 
 namespace qv::test {
@@ -230,6 +231,31 @@ void main() {
     });
 }
 
+TEST (ISFScene, DateIsTheLocalCalendarDate)
+{
+    const auto today = [] {
+        const std::time_t now = std::time (nullptr);
+        std::tm local {};
+        localtime_r (&now, &local);
+        return std::array<float, 3> { float (local.tm_year + 1900), float (local.tm_mon + 1), float (local.tm_mday) };
+    };
+    onRenderThread ([&] {
+        Scene scene (kit());
+        ASSERT_EQ (scene.useSource ("/*{ \"ISFVSN\": \"2\", \"PASSES\": [ { \"FLOAT\": true } ] }*/\n"
+                                    "void main() { gl_FragColor = DATE; }\n", std::nullopt, {}), std::nullopt);
+        const auto before = today();
+        const auto output = scene.allocAndRenderToBuffer (1, 1, 0.0);
+        const auto after = today();
+        ASSERT_NE (output, nullptr);
+        const auto date = floatPixelAt (readFloatPixels (*output), 1, 0, 0);
+        // Month and day count from 1; the render may straddle midnight.
+        const std::array<float, 3> shown { date[0], date[1], date[2] };
+        EXPECT_TRUE (shown == before || shown == after) << date[0] << "-" << date[1] << "-" << date[2];
+        EXPECT_GE (date[3], 0.0f);
+        EXPECT_LT (date[3], 86401.0f);
+    });
+}
+
 TEST (ISFScene, SizeExpressionOverAnInputResizesAPersistentBuffer)
 {
     onRenderThread ([] {
@@ -254,6 +280,22 @@ void main() {
         ASSERT_TRUE (scene.setValue ("count", 8.5f));
         output = scene.allocAndRenderToBuffer (6, 6, 0.2);
         EXPECT_TRUE (near (renderedPixel (*output, 2, 2), { 64, 8, 1, 255 }));
+    });
+}
+
+TEST (ISFScene, RefusesAFrameWhoseBuffersWouldExhaustTheGPU)
+{
+    onRenderThread ([] {
+        Scene scene (kit());
+        ASSERT_EQ (scene.useSource (R"J(/*{ "ISFVSN": "2", "PASSES": [
+    { "TARGET": "a", "FLOAT": true, "WIDTH": 100000, "HEIGHT": "$HEIGHT * 1000" },
+    { "TARGET": "b", "FLOAT": true, "WIDTH": 8192, "HEIGHT": 8192 },
+    { "TARGET": "c", "FLOAT": true, "WIDTH": 8192, "HEIGHT": 8192 } ] }*/
+void main() { gl_FragColor = vec4(1.0); }
+)J", std::nullopt, {}), std::nullopt);
+        EXPECT_EQ (scene.allocAndRenderToBuffer (64, 64, 0.0), nullptr);
+        ASSERT_TRUE (scene.renderError().has_value());
+        EXPECT_NE (scene.renderError()->message.find ("3072 MiB"), std::string::npos) << scene.renderError()->message;
     });
 }
 
