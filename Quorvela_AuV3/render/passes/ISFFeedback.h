@@ -56,8 +56,6 @@ public:
                                          const TrackModulation* track, const RenderProject& project,
                                          const RenderSize& size);
 
-    const ShippedPassScene& scene() const noexcept { return feedback; }
-
 private:
     Uuid identity;
     std::shared_ptr<FloatValue> amount;

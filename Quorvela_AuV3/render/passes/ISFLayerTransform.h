@@ -24,8 +24,6 @@ public:
     std::shared_ptr<FrameBuffer> render (std::shared_ptr<FrameBuffer> input, const TrackModulation* track,
                                          const RenderProject& project, const RenderSize& size);
 
-    const ShippedPassScene& scene() const noexcept { return transform; }
-
 private:
     ShippedPassScene transform;
 };

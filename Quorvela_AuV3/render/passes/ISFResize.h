@@ -23,8 +23,6 @@ public:
     std::shared_ptr<FrameBuffer> render (std::shared_ptr<FrameBuffer> input, const RenderProject& project,
                                          const RenderSize& size);
 
-    const ShippedPassScene& scene() const noexcept { return resize; }
-
 private:
     ShippedPassScene resize;
 };

@@ -22,9 +22,11 @@ struct PixelExtent
 private:
     static int side (double length) noexcept
     {
+        // Beyond the pool's largest side any size is as good as that side.
+        constexpr double largest = 1 << 16;
         if (! std::isfinite (length))
             return 1;
-        return static_cast<int> (std::clamp (std::lround (length), 1l, 1l << 20));
+        return static_cast<int> (std::lround (std::clamp (length, 1.0, largest)));
     }
 };
 
