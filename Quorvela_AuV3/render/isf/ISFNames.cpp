@@ -8,17 +8,17 @@ namespace qv {
 
 namespace {
 
-// GLSL 4.50 keywords and reserved words.
+// GLSL keywords that shaders of this kind write as syntax: types, qualifiers, control flow. A
+// name among them cannot be told apart from the keyword in the user's code.
 constexpr auto glslKeywords = std::to_array<std::string_view> ({
-    "attribute", "const", "uniform", "varying", "buffer", "shared", "coherent", "volatile", "restrict",
-    "readonly", "writeonly", "atomic_uint", "layout", "centroid", "flat", "smooth", "noperspective",
-    "patch", "sample", "break", "continue", "do", "for", "while", "switch", "case", "default", "if",
-    "else", "subroutine", "in", "out", "inout", "float", "double", "int", "void", "bool", "true",
-    "false", "invariant", "precise", "discard", "return", "mat2", "mat3", "mat4", "dmat2", "dmat3",
-    "dmat4", "mat2x2", "mat2x3", "mat2x4", "dmat2x2", "dmat2x3", "dmat2x4", "mat3x2", "mat3x3",
-    "mat3x4", "dmat3x2", "dmat3x3", "dmat3x4", "mat4x2", "mat4x3", "mat4x4", "dmat4x2", "dmat4x3",
-    "dmat4x4", "vec2", "vec3", "vec4", "ivec2", "ivec3", "ivec4", "bvec2", "bvec3", "bvec4", "dvec2",
-    "dvec3", "dvec4", "uint", "uvec2", "uvec3", "uvec4", "lowp", "mediump", "highp", "precision",
+    "attribute", "const", "uniform", "varying", "layout", "centroid", "flat", "smooth",
+    "noperspective", "break", "continue", "do", "for", "while", "switch", "case", "default", "if",
+    "else", "in", "out", "inout", "float", "double", "int", "void", "bool", "true", "false",
+    "invariant", "discard", "return", "mat2", "mat3", "mat4", "dmat2", "dmat3", "dmat4", "mat2x2",
+    "mat2x3", "mat2x4", "dmat2x2", "dmat2x3", "dmat2x4", "mat3x2", "mat3x3", "mat3x4", "dmat3x2",
+    "dmat3x3", "dmat3x4", "mat4x2", "mat4x3", "mat4x4", "dmat4x2", "dmat4x3", "dmat4x4", "vec2",
+    "vec3", "vec4", "ivec2", "ivec3", "ivec4", "bvec2", "bvec3", "bvec4", "dvec2", "dvec3", "dvec4",
+    "uint", "uvec2", "uvec3", "uvec4", "lowp", "mediump", "highp", "precision", "struct",
     "sampler1D", "sampler2D", "sampler3D", "samplerCube", "sampler1DShadow", "sampler2DShadow",
     "samplerCubeShadow", "sampler1DArray", "sampler2DArray", "sampler1DArrayShadow",
     "sampler2DArrayShadow", "isampler1D", "isampler2D", "isampler3D", "isamplerCube",
@@ -32,10 +32,18 @@ constexpr auto glslKeywords = std::to_array<std::string_view> ({
     "uimageCube", "imageBuffer", "iimageBuffer", "uimageBuffer", "image1DArray", "iimage1DArray",
     "uimage1DArray", "image2DArray", "iimage2DArray", "uimage2DArray", "imageCubeArray",
     "iimageCubeArray", "uimageCubeArray", "image2DMS", "iimage2DMS", "uimage2DMS", "image2DMSArray",
-    "iimage2DMSArray", "uimage2DMSArray", "struct", "common", "partition", "active", "asm", "class",
-    "union", "enum", "typedef", "template", "this", "resource", "goto", "inline", "noinline",
-    "public", "static", "extern", "external", "interface", "long", "short", "half", "fixed",
-    "unsigned", "superp", "input", "output", "hvec2", "hvec3", "hvec4", "fvec2", "fvec3", "fvec4",
+    "iimage2DMSArray", "uimage2DMSArray", "atomic_uint",
+});
+
+// Words that later GLSL versions reserve or use only for features these shaders never touch.
+// Plausible input names ("input", "sample", "filter", "buffer"), so they are renamed rather than
+// refused.
+constexpr auto glslReservedWords = std::to_array<std::string_view> ({
+    "buffer", "shared", "coherent", "volatile", "restrict", "readonly", "writeonly", "patch",
+    "sample", "subroutine", "precise", "common", "partition", "active", "asm", "class", "union",
+    "enum", "typedef", "template", "this", "resource", "goto", "inline", "noinline", "public",
+    "static", "extern", "external", "interface", "long", "short", "half", "fixed", "unsigned",
+    "superp", "input", "output", "hvec2", "hvec3", "hvec4", "fvec2", "fvec3", "fvec4",
     "sampler3DRect", "filter", "sizeof", "cast", "namespace", "using",
 });
 
@@ -107,6 +115,11 @@ bool isReservedName (std::string_view name) noexcept
 bool isBuiltInFunctionName (std::string_view name) noexcept
 {
     return contains (builtInFunctions, name);
+}
+
+bool needsRenaming (std::string_view name) noexcept
+{
+    return contains (builtInFunctions, name) || contains (glslReservedWords, name);
 }
 
 } // namespace qv

@@ -12,12 +12,17 @@ namespace qv {
 bool isGLSLIdentifier (std::string_view name) noexcept;
 inline constexpr std::size_t maxIdentifierLength = 128;
 
-// GLSL keywords and reserved words, names starting "gl_" or holding "__", and the names of the
-// runtime's own built-ins (TIME, RENDERSIZE, isf_FragNormCoord …).
+// GLSL keywords the shader's own code uses as syntax (types, qualifiers, control flow), names
+// starting "gl_" or holding "__", and the names of the runtime's own built-ins (TIME,
+// RENDERSIZE, isf_FragNormCoord …).
 bool isReservedName (std::string_view name) noexcept;
 
-// Names of GLSL built-in functions. A shader may name an input after one (a bool input called
-// "inverse"); such uniforms are renamed in the generated source.
+// Names of GLSL built-in functions.
 bool isBuiltInFunctionName (std::string_view name) noexcept;
+
+// Names a shader may give an input but the generated source cannot use as they are: built-in
+// functions (a bool input called "inverse") and words later GLSL versions reserve ("sample",
+// "input"). Such uniforms are renamed in the generated source.
+bool needsRenaming (std::string_view name) noexcept;
 
 } // namespace qv

@@ -309,7 +309,7 @@ std::set<std::string> renamedNames (const ISFHeader& header)
 {
     std::set<std::string> names;
     const auto consider = [&] (const std::string& name) {
-        if (isBuiltInFunctionName (name))
+        if (needsRenaming (name))
             names.insert (name);
     };
     for (const auto& input : header.inputs)
@@ -349,7 +349,7 @@ int isfGLSLVersion (int glMajor, int glMinor) noexcept
 
 std::string isfUniformName (std::string_view name)
 {
-    if (isBuiltInFunctionName (name))
+    if (needsRenaming (name))
         return "isf_input_" + std::string (name);
     return std::string (name);
 }

@@ -28,7 +28,7 @@ inline constexpr int isfRuntimeFirstLine = 10'000'000;
 int isfGLSLVersion (int glMajor, int glMinor) noexcept;
 
 // The identifier an input, target or imported image has in the generated source: its own name,
-// or a prefixed one when the name is that of a GLSL built-in function.
+// or a prefixed one when GLSL has the name for a built-in function or reserves it.
 std::string isfUniformName (std::string_view name);
 
 // Rewrites the shader for the core profile: the version line, the runtime's uniforms for the

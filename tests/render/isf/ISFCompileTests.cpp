@@ -123,6 +123,13 @@ void main() {
     gl_FragColor = inverse ? vec4(1.0 - c.rgb, c.a) : c * m[0][0];
 }
 )J", std::nullopt },
+        { "inputs named after words later GLSL versions reserve", R"J(/*{ "ISFVSN": "2", "INPUTS": [
+    { "NAME": "sample", "TYPE": "float" }, { "NAME": "filter", "TYPE": "bool" }, { "NAME": "input", "TYPE": "image" } ] }*/
+void main() {
+    vec4 c = IMG_THIS_PIXEL(input) * sample + vec4(_input_imgRect.zw, 0.0, 0.0);
+    gl_FragColor = filter ? c : vec4(sample);
+}
+)J", std::nullopt },
         { "every input type", R"J(/*{ "ISFVSN": "2", "INPUTS": [
     { "NAME": "go", "TYPE": "event" }, { "NAME": "on", "TYPE": "bool" }, { "NAME": "mode", "TYPE": "long", "VALUES": [1, 2] },
     { "NAME": "amount", "TYPE": "float" }, { "NAME": "where", "TYPE": "point2D" }, { "NAME": "tint", "TYPE": "color" },
