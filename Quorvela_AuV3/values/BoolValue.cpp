@@ -1,5 +1,6 @@
 #include "values/BoolValue.h"
 
+#include "platform/Hashing.h"
 #include "platform/coding/JsonSchema.h"
 #include "plugin/GlobalState.h"
 
@@ -47,8 +48,7 @@ Subscription BoolValue::subscribe (std::function<void()> slot) const
 
 std::size_t BoolValue::hashValue() const noexcept
 {
-    const auto seed = std::hash<Uuid>() (identity);
-    return seed ^ (std::hash<bool>() (isOn()) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    return combineHashOf (std::hash<Uuid>() (identity), isOn());
 }
 
 Json JsonCoder<BoolValue>::encode (const BoolValue& value)

@@ -2,6 +2,7 @@
 target_sources(qv_values PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BoolValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FloatValue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MainThreadRelay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ManualModSources.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MinMaxValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModMacro.cpp

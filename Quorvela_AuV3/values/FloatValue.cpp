@@ -1,5 +1,6 @@
 #include "values/FloatValue.h"
 
+#include "platform/Hashing.h"
 #include "platform/coding/JsonSchema.h"
 #include "platform/dispatch/Debouncer.h"
 #include "platform/dispatch/MainQueue.h"
@@ -34,11 +35,6 @@ float finiteOrZero (float value) noexcept
     return std::isfinite (value) ? value : 0.0f;
 }
 
-std::size_t combineHash (std::size_t seed, std::size_t value) noexcept
-{
-    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
-}
-
 struct FloatValueCoding
 {
     static constexpr std::string_view mismatchDescription = "Wrong type for FloatValue";
@@ -48,12 +44,12 @@ struct FloatValueCoding
 } // namespace
 
 FloatValue::FloatValue (float initial)
-    : identity (Uuid::random()),
-      fallback (finiteOrZero (initial)),
+    : input (finiteOrZero (initial)),
+      rendered (finiteOrZero (initial)),
       scaleStage (std::make_shared<MinMaxValue>()),
-      display (std::make_shared<FloatValueRenderer> (finiteOrZero (initial))),
-      input (finiteOrZero (initial)),
-      rendered (finiteOrZero (initial))
+      identity (Uuid::random()),
+      fallback (finiteOrZero (initial)),
+      display (std::make_shared<FloatValueRenderer> (finiteOrZero (initial)))
 {
 }
 

@@ -128,6 +128,9 @@ public:
     // The render half of a set: an unmapped, unsmoothed value changes at once.
     void applyInputValue (float newValue);
 
+    // Whether the render side follows a mapping: the mapping as of the last render-queue hop.
+    bool renderSideIsMapped() const noexcept { return route.mapped; }
+
 private:
     friend struct JsonCoder<FloatValue>;
 
@@ -150,27 +153,28 @@ private:
     void showRenderedValue();
     void announce() const { changed.emit(); }
 
-    Uuid identity;
+    // The render side first, on a cache line of its own: update runs for every value every
+    // frame, and the main side's writes must not share its line.
+    alignas (64) Route route;
+    std::atomic<float> smoothing { 0.0f };
+    std::atomic<float> input;
+    std::atomic<float> rendered;
+    std::atomic<float> manual { 0.0f };
+    float smoothValue = 0.0f;
+    // Made once with the value and never replaced; decoding fills it in place.
+    std::shared_ptr<MinMaxValue> scaleStage;
+    std::shared_ptr<LFOSlave> threadLfo;
+    std::shared_ptr<Sequencer> threadSequencer;
 
     // Main side.
+    Uuid identity;
     std::optional<ParameterSourceData> mapping;
     std::shared_ptr<LFOSlave> oscillator;
     std::shared_ptr<Sequencer> stepSequencer;
     bool changing = false;
     std::optional<float> fallback;
-    std::shared_ptr<MinMaxValue> scaleStage;
     std::shared_ptr<FloatValueRenderer> display;
     std::atomic<ISFParamScale> inputRange { ISFParamScale {} };
-    std::atomic<float> smoothing { 0.0f };
-
-    // Render side.
-    Route route;
-    std::shared_ptr<LFOSlave> threadLfo;
-    std::shared_ptr<Sequencer> threadSequencer;
-    std::atomic<float> input;
-    std::atomic<float> rendered;
-    std::atomic<float> manual { 0.0f };
-    float smoothValue = 0.0f;
 
     mutable Signal<> changed;
 

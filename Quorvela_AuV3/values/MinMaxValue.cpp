@@ -1,8 +1,10 @@
 #include "values/MinMaxValue.h"
 
+#include "platform/Hashing.h"
 #include "platform/coding/JsonSchema.h"
 #include "platform/dispatch/MainQueue.h"
 #include "plugin/GlobalState.h"
+#include "values/MainThreadRelay.h"
 
 #include <cmath>
 
@@ -83,14 +85,34 @@ float MinMaxValue::activeTresholdOutput() const noexcept
 
 Subscription MinMaxValue::subscribe (std::function<void()> slot) const
 {
-    return changed.connect (std::move (slot));
+    // Counts the observers, so the pass tells the main side of new outputs only while one listens.
+    struct Observation
+    {
+        Subscription connection;
+        std::weak_ptr<const MinMaxValue> owner;
+
+        ~Observation()
+        {
+            if (const auto value = owner.lock())
+                value->observers.fetch_sub (1, std::memory_order_relaxed);
+        }
+    };
+
+    // Filled in place: a copy going away would count the observer out.
+    auto observation = std::make_shared<Observation>();
+    observation->connection = changed.connect (std::move (slot));
+    observation->owner = weak_from_this();
+    // A value no shared pointer holds cannot be reached from the main queue, so it counts no one.
+    if (! observation->owner.expired())
+        observers.fetch_add (1, std::memory_order_relaxed);
+    return Subscription (std::move (observation));
 }
 
 std::size_t MinMaxValue::hashValue() const noexcept
 {
-    const float shown = readOutput == 0.0f ? 0.0f : readOutput;
-    const auto seed = std::hash<Uuid>() (identity);
-    return seed ^ (std::hash<float>() (shown) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+    const float output = readOutputValue();
+    const float shown = output == 0.0f ? 0.0f : output;
+    return combineHashOf (std::hash<Uuid>() (identity), shown);
 }
 
 void MinMaxValue::renderValue()
@@ -99,21 +121,12 @@ void MinMaxValue::renderValue()
         return;
 
     latestOutput.store (render.outputValue, std::memory_order_relaxed);
-    if (showPending.exchange (true, std::memory_order_acq_rel))
+    if (observers.load (std::memory_order_relaxed) <= 0)
         return;
 
-    MainQueue::shared().post ([weak = weak_from_this()]
+    MainThreadRelay::shared().add (render.showTicket, *this, [] (void* target)
     {
-        if (const auto self = weak.lock())
-        {
-            self->showPending.store (false, std::memory_order_release);
-            const float output = self->latestOutput.load (std::memory_order_relaxed);
-            if (output != self->readOutput)
-            {
-                self->readOutput = output;
-                self->announce();
-            }
-        }
+        static_cast<MinMaxValue*> (target)->announce();
     });
 }
 
@@ -195,7 +208,6 @@ void JsonCoder<MinMaxValue>::decodeInto (MinMaxValue& value, const Json& json, c
     value.render = {};
     value.render.copy = value.published;
     value.shape();
-    value.readOutput = value.render.outputValue;
     value.latestOutput.store (value.render.outputValue, std::memory_order_relaxed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/coding/JsonCoder.h"
 #include "platform/dispatch/Signal.h"
+#include "values/MainThreadRelay.h"
 
 #include <atomic>
 #include <cstddef>
@@ -58,13 +59,14 @@ public:
     // A pass follows on the render queue, so the output reflects the switch without a new input.
     void setInvertValue (bool shouldInvert);
 
-    // The last output as the main thread shows it; follows outputValue a main-queue hop later.
-    float readOutputValue() const noexcept { return readOutput; }
+    // The newest output of a pass, for display; readable from any thread.
+    float readOutputValue() const noexcept { return latestOutput.load (std::memory_order_relaxed); }
     // Where the last thresholded value lies in the window, in input terms, clamped to 0..1.
     // Main thread: the threshold control draws it.
     float activeTresholdOutput() const noexcept;
 
-    // The slot runs on the main thread after any published field or readOutputValue changed.
+    // The slot runs on the main thread after any published field changed, and after passes that
+    // changed the output: at most one main-queue hop per value is on its way at a time.
     [[nodiscard]] Subscription subscribe (std::function<void()> slot) const;
 
     // Combines id and readOutputValue (with -0 and +0 alike). Main thread.
@@ -103,7 +105,7 @@ private:
         float smoothFall = 0.5f;
     };
 
-    struct RenderState
+    struct alignas (64) RenderState
     {
         // A new value does not smooth until a rate is set: its render rates start at 0.
         Settings copy { .smoothRise = 0.0f, .smoothFall = 0.0f };
@@ -111,6 +113,9 @@ private:
         float outputValue = 0.0f;
         float smoothedInput = 0.0f;
         bool hasRendered = false;
+        // Which main-thread batch carries the output across: at most one hop per value is on
+        // its way, however many frames change the output meanwhile.
+        MainThreadRelay::Ticket showTicket = 0;
     };
 
     void setSetting (float Settings::*field, float newValue);
@@ -118,19 +123,20 @@ private:
     bool shape() noexcept;
     void announce() const { changed.emit(); }
 
-    Uuid identity;
-    Settings published;
+    // The render side first, on a cache line of its own: the pass runs for every mapped value
+    // every frame, and the main side's writes must not share its line.
+    RenderState render;
+    // Written by the pass; read on the main side (the threshold control, the output hop).
+    std::atomic<float> thresholded { 0.0f };
+    std::atomic<float> latestOutput { 0.0f };
+    // Read by the pass; set on the main side when the switches change.
     std::atomic<bool> smoothing { false };
     std::atomic<bool> inverted { false };
-    float readOutput = 0.0f;
-    // The newest output for the main side, and whether a hop to show it is already on its way:
-    // at most one hop per value is in flight, however many frames change the output meanwhile.
-    std::atomic<float> latestOutput { 0.0f };
-    std::atomic<bool> showPending { false };
+    // How many main-side observers listen; written on the main thread, read by the pass.
+    mutable std::atomic<int> observers { 0 };
 
-    RenderState render;
-    // Written by the pass, read by the threshold control on the main thread.
-    std::atomic<float> thresholded { 0.0f };
+    Uuid identity;
+    Settings published;
 
     mutable Signal<> changed;
 };

@@ -1,5 +1,6 @@
 #include "values/SelectValue.h"
 
+#include "platform/Hashing.h"
 #include "platform/coding/JsonSchema.h"
 #include "values/SelectSource.h"
 
@@ -11,11 +12,6 @@
 namespace qv {
 
 namespace {
-
-void combineHash (std::size_t& seed, std::size_t value) noexcept
-{
-    seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
-}
 
 // The label at the index, or empty when the index lies outside the options.
 std::string labelAt (const std::vector<std::string>& options, std::int64_t index)
@@ -48,11 +44,11 @@ void SelectValue::setSelected (std::int64_t index)
 std::size_t SelectValue::hashValue() const noexcept
 {
     std::size_t seed = 0;
-    combineHash (seed, std::hash<std::int64_t> {} (selection.get()));
-    combineHash (seed, std::hash<std::size_t> {} (labels.size()));
+    seed = combineHashOf (seed, selection.get());
+    seed = combineHashOf (seed, labels.size());
     for (const auto& option : labels)
-        combineHash (seed, std::hash<std::string> {} (option));
-    combineHash (seed, std::hash<std::string> {} (chosenLabel));
+        seed = combineHashOf (seed, option);
+    seed = combineHashOf (seed, chosenLabel);
     return seed;
 }
 

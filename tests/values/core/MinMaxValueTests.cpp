@@ -204,21 +204,51 @@ TEST (MinMaxValue, NonFiniteSettingsAreRefused)
     EXPECT_TRUE (std::isfinite (toJson (*scale)["min_value"].get<double>()));
 }
 
-TEST (MinMaxValue, OutputReachesTheMainSideOnlyWhenItChanges)
+TEST (MinMaxValue, ObserversHearOfAChangedOutputOnceAHopLater)
 {
     auto scale = makeScale();
     int announcements = 0;
     const auto subscription = scale->subscribe ([&] { ++announcements; });
 
     pass (*scale, 0.5f);
-    EXPECT_EQ (scale->readOutputValue(), 0.0f);
-    MainQueue::shared().pump();
     EXPECT_EQ (scale->readOutputValue(), 0.49999994f);
+    EXPECT_EQ (announcements, 0);
+    settle();
     EXPECT_EQ (announcements, 1);
 
+    // An unchanged output posts nothing.
     pass (*scale, 0.5f);
+    drainRenderQueue();
     EXPECT_EQ (MainQueue::shared().pump(), 0);
     EXPECT_EQ (announcements, 1);
+}
+
+TEST (MinMaxValue, OutputsOfManyFramesWhileAHopIsOnItsWayFollowInOneMore)
+{
+    auto scale = makeScale();
+    int announcements = 0;
+    const auto subscription = scale->subscribe ([&] { ++announcements; });
+
+    // The main thread stays away for several frames: the first frame's hop is on its way, and one
+    // more carries all that changed meanwhile.
+    for (const float input : { 0.1f, 0.2f, 0.3f, 0.4f })
+        pass (*scale, input);
+    settle();
+    EXPECT_EQ (announcements, 2);
+    EXPECT_FLOAT_EQ (scale->readOutputValue(), 0.4f);
+}
+
+TEST (MinMaxValue, UnobservedOutputPostsNothing)
+{
+    auto scale = makeScale();
+    {
+        const auto subscription = scale->subscribe ([] {});
+    }
+    settle();
+    pass (*scale, 0.7f);
+    drainRenderQueue();
+    EXPECT_EQ (MainQueue::shared().pump(), 0);
+    EXPECT_FLOAT_EQ (scale->readOutputValue(), 0.7f);
 }
 
 TEST (MinMaxValue, BlocksForAReleasedValueDoNothing)

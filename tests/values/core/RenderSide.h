@@ -20,11 +20,13 @@ inline void drainRenderQueue()
     GlobalState::renderQueue().sync ([] {});
 }
 
-// Runs the render queue's pending blocks, then what they posted to the main queue.
+// Runs the render queue's pending blocks, then what they posted to the main queue, until the two
+// queues have nothing more for each other.
 inline void settle()
 {
-    drainRenderQueue();
-    MainQueue::shared().pump();
+    do
+        drainRenderQueue();
+    while (MainQueue::shared().pump() > 0);
 }
 
 } // namespace qv::test

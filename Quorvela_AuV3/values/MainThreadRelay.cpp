@@ -1,0 +1,55 @@
+#include "values/MainThreadRelay.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "plugin/GlobalState.h"
+
+#include <utility>
+
+namespace qv {
+
+MainThreadRelay& MainThreadRelay::shared()
+{
+    static MainThreadRelay relay;
+    return relay;
+}
+
+void MainThreadRelay::append (std::weak_ptr<void> target, Deliver deliver)
+{
+    pending.push_back ({ std::move (target), deliver });
+    if (flushQueued || batchOnItsWay)
+        return;
+
+    // Queued behind the running block, so everything this frame adds travels together.
+    flushQueued = true;
+    GlobalState::renderQueue().async ([this] { flush(); });
+}
+
+void MainThreadRelay::flush()
+{
+    flushQueued = false;
+    if (batchOnItsWay || pending.empty())
+        return;
+
+    batchOnItsWay = true;
+    ++gathering;
+    auto batch = std::move (pending);
+    // The next batch starts at the size of this one, so steady frames allocate once each.
+    pending = {};
+    pending.reserve (batch.size());
+
+    MainQueue::shared().post ([this, batch = std::move (batch)]
+    {
+        for (const auto& entry : batch)
+            if (const auto target = entry.target.lock())
+                entry.deliver (target.get());
+
+        // What gathered meanwhile goes next.
+        GlobalState::renderQueue().async ([this]
+        {
+            batchOnItsWay = false;
+            flush();
+        });
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,161 @@
+// One frame's per-frame update of 10,000 mapped float values, side by side with a plain loop
+// that does the same arithmetic (the source read and the range shaping) on an array.
+
+#include "platform/dispatch/MainQueue.h"
+#include "plugin/GlobalState.h"
+#include "project/Project.h"
+#include "project/Track.h"
+#include "values/FloatValue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int valueCount = 10000;
+
+// The level the values follow changes every frame, so every shaping pass runs.
+float levelOfFrame (std::int64_t frame)
+{
+    return 0.25f + 0.5f * static_cast<float> (frame % 64) / 64.0f;
+}
+
+struct MappedValues
+{
+    MappedValues()
+    {
+        for (int i = 0; i < valueCount; ++i)
+        {
+            auto value = std::make_shared<qv::FloatValue> (0.0f);
+            value->setMap (qv::ParameterSourceData (qv::ParameterSource::audioLow, 0));
+            // Spread the ranges so no two passes are the same work.
+            value->scale().setMinValue (0.1f * static_cast<float> (i % 5));
+            value->scale().setMaxValue (1.0f - 0.05f * static_cast<float> (i % 7));
+            value->scale().setOffset (0.01f * static_cast<float> (i % 3));
+            values.push_back (std::move (value));
+        }
+        // Let the settings reach the render side.
+        qv::GlobalState::renderQueue().sync ([] {});
+        qv::MainQueue::shared().pump();
+    }
+
+    qv::Project project;
+    qv::Track track;
+    std::vector<std::shared_ptr<qv::FloatValue>> values;
+};
+
+// The same arithmetic on plain arrays: threshold window, range, offset wrap, store when changed.
+struct PlainValues
+{
+    PlainValues()
+    {
+        for (int i = 0; i < valueCount; ++i)
+        {
+            minimum.push_back (0.1f * static_cast<float> (i % 5));
+            maximum.push_back (1.0f - 0.05f * static_cast<float> (i % 7));
+            offset.push_back (0.01f * static_cast<float> (i % 3));
+        }
+        tresholdMin.assign (valueCount, 0.0f);
+        tresholdMax.assign (valueCount, 1.0f);
+        output.assign (valueCount, 0.0f);
+        rendered.assign (valueCount, 0.0f);
+    }
+
+    static float clampUnit (float x) { return x >= 0.0f ? std::min (x, 1.0f) : 0.0f; }
+
+    void update (float raw)
+    {
+        for (std::size_t i = 0; i < output.size(); ++i)
+        {
+            const float t = clampUnit ((raw - tresholdMin[i]) / (tresholdMax[i] - tresholdMin[i] + 1e-7f));
+            const float y = clampUnit (minimum[i] + t * (maximum[i] - minimum[i]));
+            float out = offset[i] + y;
+            if (out != 1.0f)
+                out = std::fmod (out, 1.0f);
+            if (out != output[i])
+                output[i] = out;
+            if (out != rendered[i])
+                rendered[i] = out;
+        }
+    }
+
+    std::vector<float> minimum, maximum, offset, tresholdMin, tresholdMax, output, rendered;
+};
+
+void mappedValuesFrame (benchmark::State& state)
+{
+    MappedValues mapped;
+    std::int64_t frame = 0;
+    for (auto _ : state)
+    {
+        const float level = levelOfFrame (frame++);
+        qv::GlobalState::renderQueue().sync ([&]
+        {
+            mapped.project.setAudioLevels (level, 0.0f);
+            for (const auto& value : mapped.values)
+                value->update (&mapped.track, &mapped.project);
+        });
+        benchmark::DoNotOptimize (mapped.values.back()->renderedValue());
+
+        // The main side shows the new outputs between frames, as its loop does.
+        state.PauseTiming();
+        qv::MainQueue::shared().pump();
+        state.ResumeTiming();
+    }
+}
+
+void plainLoopFrame (benchmark::State& state)
+{
+    PlainValues plain;
+    std::int64_t frame = 0;
+    for (auto _ : state)
+    {
+        const float level = levelOfFrame (frame++);
+        qv::GlobalState::renderQueue().sync ([&] { plain.update (level); });
+        benchmark::DoNotOptimize (plain.rendered.back());
+
+        state.PauseTiming();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK (mappedValuesFrame)->Name ("float_values/update_10000_mapped")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
+BENCHMARK (plainLoopFrame)->Name ("plain_loop/same_arithmetic_10000")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
+
+class MedianCollector : public benchmark::ConsoleReporter
+{
+public:
+    MedianCollector() : benchmark::ConsoleReporter (OO_None) {}
+
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    MedianCollector reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    const auto mapped = reporter.medians["float_values/update_10000_mapped"];
+    const auto plain = reporter.medians["plain_loop/same_arithmetic_10000"];
+    if (mapped > 0.0 && plain > 0.0)
+        std::printf ("\nmapped float values / plain loop (median, one frame of 10,000): %.2fx (target <= 3x)\n", mapped / plain);
+    benchmark::Shutdown();
+    return 0;
+}
