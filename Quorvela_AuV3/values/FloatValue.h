@@ -153,9 +153,9 @@ private:
     void showRenderedValue();
     void announce() const { changed.emit(); }
 
-    // The render side first, on a cache line of its own: update runs for every value every
-    // frame, and the main side's writes must not share its line.
-    alignas (64) Route route;
+    // The render side first and together, so a frame's update touches few cache lines: it runs
+    // for every value every frame. The main side writes none of it per frame.
+    Route route;
     std::atomic<float> smoothing { 0.0f };
     std::atomic<float> input;
     std::atomic<float> rendered;

@@ -31,7 +31,8 @@ void MainThreadRelay::flush()
         return;
 
     batchOnItsWay = true;
-    ++gathering;
+    if (++gathering == 0)
+        gathering = 1;
     auto batch = std::move (pending);
     // The next batch starts at the size of this one, so steady frames allocate once each.
     pending = {};

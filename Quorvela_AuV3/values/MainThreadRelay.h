@@ -18,8 +18,10 @@ public:
     // Called on the main thread with the target, which is alive for the call.
     using Deliver = void (*) (void* target);
 
-    // Kept by each client on its render side: which batch it waits in.
-    using Ticket = std::uint64_t;
+    // Kept by each client on its render side: which batch it waits in. 32 bits keep a client's
+    // render state within one cache line; after a wrap, once in years of frames, one entry may
+    // be skipped, which the next changed frame makes good.
+    using Ticket = std::uint32_t;
 
     static MainThreadRelay& shared();
 

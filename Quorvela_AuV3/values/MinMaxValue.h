@@ -105,17 +105,17 @@ private:
         float smoothFall = 0.5f;
     };
 
-    struct alignas (64) RenderState
+    struct RenderState
     {
         // A new value does not smooth until a rate is set: its render rates start at 0.
         Settings copy { .smoothRise = 0.0f, .smoothFall = 0.0f };
         float inputValue = 0.0f;
         float outputValue = 0.0f;
         float smoothedInput = 0.0f;
-        bool hasRendered = false;
-        // Which main-thread batch carries the output across: at most one hop per value is on
-        // its way, however many frames change the output meanwhile.
+        // Which main-thread batch tells the observers: at most one hop per value is on its way,
+        // however many frames change the output meanwhile.
         MainThreadRelay::Ticket showTicket = 0;
+        bool hasRendered = false;
     };
 
     void setSetting (float Settings::*field, float newValue);
@@ -123,15 +123,15 @@ private:
     bool shape() noexcept;
     void announce() const { changed.emit(); }
 
-    // The render side first, on a cache line of its own: the pass runs for every mapped value
-    // every frame, and the main side's writes must not share its line.
+    // Everything a pass touches lies together, so a pass costs few cache lines: it runs for
+    // every mapped value every frame. The main side writes none of it per frame.
     RenderState render;
-    // Written by the pass; read on the main side (the threshold control, the output hop).
-    std::atomic<float> thresholded { 0.0f };
-    std::atomic<float> latestOutput { 0.0f };
     // Read by the pass; set on the main side when the switches change.
     std::atomic<bool> smoothing { false };
     std::atomic<bool> inverted { false };
+    // Written by the pass; read on the main side (the threshold control, the displayed output).
+    std::atomic<float> thresholded { 0.0f };
+    std::atomic<float> latestOutput { 0.0f };
     // How many main-side observers listen; written on the main thread, read by the pass.
     mutable std::atomic<int> observers { 0 };
 
