@@ -7,6 +7,8 @@
 
 #include "support/CountingAllocator.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -88,23 +90,6 @@ void memcpyStereoBlock (benchmark::State& state)
 BENCHMARK (processStereoBlock)->Name ("audio_path/512_frames_stereo")->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (memcpyStereoBlock)->Name ("memcpy/512_frames_stereo")->Repetitions (5)->ReportAggregatesOnly (true);
 
-// Keeps the median time per iteration of each benchmark for the ratio.
-class MedianCollector : public benchmark::ConsoleReporter
-{
-public:
-    MedianCollector() : benchmark::ConsoleReporter (OO_None) {}
-
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, double> medians;
-};
-
 std::size_t allocationsPerBlock()
 {
     const auto unit = makeUnit();
@@ -122,11 +107,11 @@ std::size_t allocationsPerBlock()
 int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
-    MedianCollector reporter;
+    qv::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    const auto path = reporter.medians["audio_path/512_frames_stereo"];
-    const auto copy = reporter.medians["memcpy/512_frames_stereo"];
+    const auto path = reporter.median ("audio_path/512_frames_stereo");
+    const auto copy = reporter.median ("memcpy/512_frames_stereo");
     if (path > 0.0 && copy > 0.0)
         std::printf ("\naudio path / memcpy (median, one 512-frame stereo block): %.2fx (target <= 3x)\n", path / copy);
 

@@ -7,6 +7,8 @@
 #include "project/Track.h"
 #include "values/FloatValue.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -128,32 +130,16 @@ void plainLoopFrame (benchmark::State& state)
 BENCHMARK (mappedValuesFrame)->Name ("float_values/update_10000_mapped")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
 BENCHMARK (plainLoopFrame)->Name ("plain_loop/same_arithmetic_10000")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
 
-class MedianCollector : public benchmark::ConsoleReporter
-{
-public:
-    MedianCollector() : benchmark::ConsoleReporter (OO_None) {}
-
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
-    MedianCollector reporter;
+    qv::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    const auto mapped = reporter.medians["float_values/update_10000_mapped"];
-    const auto plain = reporter.medians["plain_loop/same_arithmetic_10000"];
+    const auto mapped = reporter.median ("float_values/update_10000_mapped");
+    const auto plain = reporter.median ("plain_loop/same_arithmetic_10000");
     if (mapped > 0.0 && plain > 0.0)
         std::printf ("\nmapped float values / plain loop (median, one frame of 10,000): %.2fx (target <= 3x)\n", mapped / plain);
     benchmark::Shutdown();

@@ -8,6 +8,8 @@
 #include "render/gpu/GPUBufferPool.h"
 #include "render/gpu/GPUTexture.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -75,23 +77,6 @@ void freshTexturesFrame (benchmark::State& state)
 BENCHMARK (pooledFrame)->Name ("pool/frame_of_4_1280x720")->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (freshTexturesFrame)->Name ("fresh_textures/frame_of_4_1280x720")->Repetitions (5)->ReportAggregatesOnly (true);
 
-// Keeps the median time per iteration of each benchmark for the ratio.
-class MedianCollector : public benchmark::ConsoleReporter
-{
-public:
-    MedianCollector() : benchmark::ConsoleReporter (OO_None) {}
-
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, double> medians;
-};
-
 // Textures created over 100 frames after a few warm-up frames, per frame.
 double texturesCreatedPerSteadyFrame()
 {
@@ -111,11 +96,11 @@ int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
     std::printf ("%s\n", qv::GLPlatform::shared().description().c_str());
-    MedianCollector reporter;
+    qv::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    const auto pooled = reporter.medians["pool/frame_of_4_1280x720"];
-    const auto fresh = reporter.medians["fresh_textures/frame_of_4_1280x720"];
+    const auto pooled = reporter.median ("pool/frame_of_4_1280x720");
+    const auto fresh = reporter.median ("fresh_textures/frame_of_4_1280x720");
     if (pooled > 0.0 && fresh > 0.0)
         std::printf ("\npool / fresh textures (median, one frame of four buffers): %.3fx\n", pooled / fresh);
 
