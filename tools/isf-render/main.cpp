@@ -6,6 +6,7 @@
 #include "TestPattern.h"
 
 #include "platform/gl/GL.h"
+#include "plugin/GlobalState.h"
 #include "render/ISFRenderKit.h"
 #include "render/isf/ISFImageFile.h"
 #include "render/isf/ISFScene.h"
@@ -96,13 +97,8 @@ void writePNG (const GPUBuffer& frame, const std::filesystem::path& file)
         throw Failure ("cannot write \"" + file.string() + "\"");
 }
 
-void render (const RenderOptions& options)
+void renderFrames (const ISFRenderKit& kit, const RenderOptions& options)
 {
-    const ISFRenderKit kit;
-    if (kit.context() == nullptr)
-        throw Failure ("no OpenGL context could be made");
-    kit.context()->makeCurrent();
-
     ISFScene scene (kit);
     if (const auto error = scene.useFile (options.shader))
         throw Failure (options.shader.string() + ": " + error->describe());
@@ -121,6 +117,18 @@ void render (const RenderOptions& options)
                            + (scene.renderError() ? scene.renderError()->describe() : std::string ("nothing was rendered")));
     }
     writePNG (*frame, options.output);
+}
+
+// GL work runs on the render queue, as in the plug-in.
+void render (const RenderOptions& options)
+{
+    GlobalState::renderQueue().sync ([&] {
+        const ISFRenderKit kit;
+        if (kit.context() == nullptr)
+            throw Failure ("no OpenGL context could be made");
+        kit.context()->makeCurrent();
+        renderFrames (kit, options);
+    });
 }
 
 } // namespace
