@@ -1,9 +1,11 @@
 #include "render/mix/ISFMixer.h"
 #include "render/mix/MixerMask.h"
 
-#include "RenderSide.h"
+#include "support/RenderQueue.h"
 #include "values/BoolValue.h"
 #include "values/FloatValue.h"
+
+#include "support/JsonKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +15,6 @@
 namespace qv::test {
 
 namespace {
-
-std::vector<std::string> keysOf (const Json& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items())
-        keys.push_back (key);
-    return keys;
-}
 
 // A mixer record with the given blend mode and, unless null, black-out state and mask.
 Json mixerRecord (const Json& blendMode, const Json& blackOut = nullptr, const Json& mask = nullptr)

@@ -1,6 +1,6 @@
 #include "values/AudioWaveFilter.h"
 
-#include "RenderQueueSupport.h"
+#include "support/RenderQueue.h"
 #include "values/LogScale.h"
 
 #include <gtest/gtest.h>

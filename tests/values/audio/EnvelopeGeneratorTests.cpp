@@ -1,6 +1,6 @@
 #include "values/EnvelopeGenerator.h"
 
-#include "RenderQueueSupport.h"
+#include "support/RenderQueue.h"
 #include "platform/dispatch/MainQueue.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "values/QuorvelaTextureManager.h"
 #include "values/TextureValue.h"
 
-#include "RenderQueueSupport.h"
+#include "support/RenderQueue.h"
 
 #include <gtest/gtest.h>
 

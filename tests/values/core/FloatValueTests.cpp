@@ -7,7 +7,9 @@
 #include "values/LFOSlave.h"
 #include "values/Sequencer.h"
 
-#include "RenderSide.h"
+#include "support/RenderQueue.h"
+
+#include "support/JsonKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +41,6 @@ float frame (FloatValue& value, const TrackModulation* track = nullptr, const Pr
         value.update (track, project);
         return value.renderedValue();
     });
-}
-
-std::vector<std::string> keysOf (const Json& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, member] : object.items())
-        keys.push_back (key);
-    return keys;
 }
 
 // A project whose macro list came from a file: it may hold fewer than eight globals.

@@ -1,5 +1,7 @@
 #include "values/ManualModSources.h"
 
+#include "support/JsonKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,14 +9,6 @@
 namespace qv::test {
 
 namespace {
-
-std::vector<std::string> keysOf (const Json& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items())
-        keys.push_back (key);
-    return keys;
-}
 
 // Names and values of the global macros, for comparing a whole set at once.
 std::vector<std::pair<std::string, float>> globalsOf (const ManualModSources& sources)

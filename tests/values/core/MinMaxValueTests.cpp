@@ -1,6 +1,6 @@
 #include "values/MinMaxValue.h"
 
-#include "RenderSide.h"
+#include "support/RenderQueue.h"
 
 #include <gtest/gtest.h>
 

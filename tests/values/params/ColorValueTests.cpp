@@ -2,7 +2,7 @@
 
 #include "values/FloatValue.h"
 
-#include "../core/RenderSide.h"
+#include "support/RenderQueue.h"
 
 #include <gtest/gtest.h>
 

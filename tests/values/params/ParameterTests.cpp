@@ -1,6 +1,6 @@
 #include "values/Parameter.h"
 
-#include "../core/RenderSide.h"
+#include "support/RenderQueue.h"
 
 #include <gtest/gtest.h>
 

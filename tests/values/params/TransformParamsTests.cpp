@@ -3,21 +3,15 @@
 #include "values/BoolValue.h"
 #include "values/FloatValue.h"
 
-#include "../core/RenderSide.h"
+#include "support/RenderQueue.h"
+
+#include "support/JsonKeys.h"
 
 #include <gtest/gtest.h>
 
 namespace qv::test {
 
 namespace {
-
-std::vector<std::string> keysOf (const Json& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, member] : object.items())
-        keys.push_back (key);
-    return keys;
-}
 
 class TransformParamsTest : public testing::Test
 {
