@@ -1,9 +1,10 @@
 #include "render/passes/ISFFeedback.h"
 
+#include "platform/Console.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/isf/ISFScene.h"
-#include "render/passes/PixelExtent.h"
 #include "render/passes/RenderProject.h"
+#include "render/wrapper/ISFSceneWrapper.h"
 #include "values/FloatValue.h"
 
 namespace qv {
@@ -21,11 +22,16 @@ std::shared_ptr<GPUBuffer> asGPUBuffer (const std::shared_ptr<FrameBuffer>& fram
 } // namespace
 
 ISFFeedback::ISFFeedback()
-    : identity (Uuid::random()), amount (std::make_shared<FloatValue> (0.0f)), feedback ("Feedback")
+    : sceneWrapper (std::make_shared<ISFSceneWrapper> ("Feedback")), amount (std::make_shared<FloatValue> (0.0f))
 {
 }
 
 ISFFeedback::~ISFFeedback() = default;
+
+const Uuid& ISFFeedback::id() const noexcept
+{
+    return sceneWrapper->id();
+}
 
 std::shared_ptr<FrameBuffer> ISFFeedback::buffer()
 {
@@ -40,7 +46,7 @@ std::shared_ptr<FrameBuffer> ISFFeedback::buffer()
     if (usedBuffer)
         return nullptr;
     usedBuffer = true;
-    return feedback.scene() != nullptr ? persisted : nullptr;
+    return sceneWrapper->scene() != nullptr ? persisted : nullptr;
 }
 
 std::shared_ptr<FrameBuffer> ISFFeedback::render (std::shared_ptr<FrameBuffer> input, std::shared_ptr<FrameBuffer> chainInput,
@@ -56,7 +62,7 @@ std::shared_ptr<FrameBuffer> ISFFeedback::render (std::shared_ptr<FrameBuffer> i
         return input;
 
     // On the frame that makes the scene these reach it only from the next frame on.
-    if (auto* scene = feedback.scene())
+    if (auto* scene = sceneWrapper->scene())
     {
         scene->setBuffer (chainInputName, asGPUBuffer (chainInput));
         const auto range = amount->isfScaling();
@@ -64,17 +70,55 @@ std::shared_ptr<FrameBuffer> ISFFeedback::render (std::shared_ptr<FrameBuffer> i
     }
     usedBuffer = false;
 
-    feedback.load (project);
-    auto* scene = feedback.scene();
+    sceneWrapper->loadScene (project);
+    auto* scene = sceneWrapper->scene();
     if (scene == nullptr)
         return nullptr;
 
     if (input != nullptr)
         scene->setFilterInputImageBuffer (asGPUBuffer (input));
 
-    const auto extent = PixelExtent::of (size);
-    persisted = scene->allocAndRenderToBuffer (extent.width, extent.height, 0.0);
+    persisted = sceneWrapper->renderScene (size, 0.0);
     return persisted;
+}
+
+//==============================================================================
+Json JsonCoder<ISFFeedback>::encode (const ISFFeedback& stage)
+{
+    Json object = Json::object();
+    try
+    {
+        object["isf_wrapper"] = JsonCoder<ISFSceneWrapper>::encode (*stage.sceneWrapper);
+    }
+    catch (const EncodingError& error)
+    {
+        throw error.within (std::string ("isf_wrapper"));
+    }
+    object["dry_wet"] = JsonCoder<FloatValue>::encode (*stage.amount);
+    return object;
+}
+
+void JsonCoder<ISFFeedback>::decodeInto (ISFFeedback& stage, const Json& json, const CodingPath& path)
+{
+    requireObject (json, path);
+
+    try
+    {
+        auto wrapper = decodeMember<std::shared_ptr<ISFSceneWrapper>> (json, "isf_wrapper", path);
+        auto dryWet = decodeMemberIfPresent<std::shared_ptr<FloatValue>> (json, "dry_wet", path)
+                          .value_or (std::make_shared<FloatValue> (0.0f));
+
+        // Everything read: only now does the stage change.
+        stage.sceneWrapper = std::move (wrapper);
+        stage.amount = std::move (dryWet);
+    }
+    catch (const DecodingError& inner)
+    {
+        // The stage's own line is the underlying error alone, without a tag.
+        consoleLine (inner.describe());
+        throw DecodingError (DecodingError::Kind::typeMismatch, path.keys(), std::string (mismatchDescription),
+                             std::make_shared<const DecodingError> (inner));
+    }
 }
 
 } // namespace qv

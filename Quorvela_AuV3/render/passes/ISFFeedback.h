@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/coding/JsonCoder.h"
 #include "platform/coding/Uuid.h"
-#include "render/passes/ShippedPassScene.h"
 #include "values/RenderSize.h"
 
 #include <memory>
@@ -11,13 +11,16 @@ namespace qv {
 
 class FloatValue;
 class FrameBuffer;
+class ISFSceneWrapper;
 class RenderProject;
 class TrackModulation;
 
-// The feedback stage of a track or chain over the shipped "Feedback" shader, whose persistent
-// buffer "Buffer" carries each frame's result into the next: the chain starts its effects from
-// that buffer and hands the stage their result, its own input and the amount. The amount is a
-// float parameter with its own thread rules; the rest belongs to the render thread.
+// The feedback stage of a track or chain: a scene wrapper over the shipped "Feedback" shader,
+// whose persistent buffer "Buffer" carries each frame's result into the next. The chain starts
+// its effects from that buffer and hands the stage their result, its own input and the amount.
+// The wrapper and the amount are set at construction or reading; the amount is a float
+// parameter with its own thread rules; the rest belongs to the render thread. Held by
+// std::shared_ptr.
 class ISFFeedback
 {
 public:
@@ -28,9 +31,11 @@ public:
     ISFFeedback (const ISFFeedback&) = delete;
     ISFFeedback& operator= (const ISFFeedback&) = delete;
 
-    // The identity of the stage's scene; two stages are equal when it is the same.
-    const Uuid& id() const noexcept { return identity; }
-    bool operator== (const ISFFeedback& other) const noexcept { return identity == other.identity; }
+    const std::shared_ptr<ISFSceneWrapper>& isfWrapper() const noexcept { return sceneWrapper; }
+
+    // Two stages are equal when their wrappers are.
+    const Uuid& id() const noexcept;
+    bool operator== (const ISFFeedback& other) const noexcept { return id() == other.id(); }
 
     // The feedback amount, 0 for a new stage.
     FloatValue& dryWet() const noexcept { return *amount; }
@@ -57,14 +62,29 @@ public:
                                          const RenderSize& size);
 
 private:
-    Uuid identity;
+    friend struct JsonCoder<ISFFeedback>;
+
+    std::shared_ptr<ISFSceneWrapper> sceneWrapper;
     std::shared_ptr<FloatValue> amount;
-    ShippedPassScene feedback;
 
     // Render side.
     std::optional<std::weak_ptr<ISFFeedback>> linked;
     bool usedBuffer = false;
     std::shared_ptr<FrameBuffer> persisted;
+};
+
+// {"isf_wrapper": <scene wrapper record>, "dry_wet": <float value>}, both written. "isf_wrapper"
+// is required; without "dry_wet" the amount is 0. A failure inside prints the error on one line
+// and throws typeMismatch "Wrong type for ISFFeedback"; a value that is no object fails as it is.
+// Main thread.
+template <>
+struct JsonCoder<ISFFeedback>
+{
+    static constexpr std::string_view mismatchDescription = "Wrong type for ISFFeedback";
+
+    static Json encode (const ISFFeedback& stage);
+    // Fills a new, not yet shared stage; on failure it keeps what it had.
+    static void decodeInto (ISFFeedback& stage, const Json& json, const CodingPath& path);
 };
 
 } // namespace qv

@@ -1,30 +1,54 @@
 #include "render/passes/ISFLayerTransform.h"
 
+#include "platform/coding/JsonSchema.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/isf/ISFScene.h"
-#include "render/passes/PixelExtent.h"
+#include "render/wrapper/ISFSceneWrapper.h"
 
 namespace qv {
 
 ISFLayerTransform::ISFLayerTransform()
-    : transform ("Transform")
+    : sceneWrapper (std::make_shared<ISFSceneWrapper> ("Transform"))
 {
 }
 
-std::shared_ptr<FrameBuffer> ISFLayerTransform::render (std::shared_ptr<FrameBuffer> input, const TrackModulation*,
+ISFLayerTransform::~ISFLayerTransform() = default;
+
+std::shared_ptr<FrameBuffer> ISFLayerTransform::render (std::shared_ptr<FrameBuffer> input, const TrackModulation* track,
                                                         const RenderProject& project, const RenderSize& size)
 {
-    transform.load (project);
-    auto* scene = transform.scene();
-    if (scene == nullptr)
-        return nullptr;
+    sceneWrapper->loadScene (project);
 
     // Set also when absent, so that no frame of an earlier call shows.
-    scene->setFilterInputImageBuffer (std::dynamic_pointer_cast<GPUBuffer> (input));
+    if (auto* scene = sceneWrapper->scene())
+        scene->setFilterInputImageBuffer (std::dynamic_pointer_cast<GPUBuffer> (input));
 
-    // The pass has no clock of its own.
-    const auto extent = PixelExtent::of (size);
-    return scene->allocAndRenderToBuffer (extent.width, extent.height, 0.0);
+    sceneWrapper->pushParameters (track, project, input);
+    return sceneWrapper->renderScene (size, 0.0);
+}
+
+//==============================================================================
+Json JsonCoder<ISFLayerTransform>::encode (const ISFLayerTransform& transform)
+{
+    Json object = Json::object();
+    try
+    {
+        object["wrapper"] = JsonCoder<ISFSceneWrapper>::encode (*transform.sceneWrapper);
+    }
+    catch (const EncodingError& error)
+    {
+        throw error.within (std::string ("wrapper"));
+    }
+    return object;
+}
+
+void JsonCoder<ISFLayerTransform>::decodeInto (ISFLayerTransform& transform, const Json& json, const CodingPath& path)
+{
+    requireObject (json, path);
+
+    decodeGuarded<JsonCoder<ISFLayerTransform>> (path, [&] {
+        transform.sceneWrapper = decodeMember<std::shared_ptr<ISFSceneWrapper>> (json, "wrapper", path);
+    });
 }
 
 } // namespace qv

@@ -2,28 +2,27 @@
 
 #include "render/gpu/GPUBuffer.h"
 #include "render/isf/ISFScene.h"
-#include "render/passes/PixelExtent.h"
+#include "render/wrapper/ISFSceneWrapper.h"
 
 namespace qv {
 
 ISFResize::ISFResize()
-    : resize ("Resize")
+    : sceneWrapper (std::make_shared<ISFSceneWrapper> ("Resize"))
 {
 }
+
+ISFResize::~ISFResize() = default;
 
 std::shared_ptr<FrameBuffer> ISFResize::render (std::shared_ptr<FrameBuffer> input, const RenderProject& project,
                                                 const RenderSize& size)
 {
-    resize.load (project);
-    auto* scene = resize.scene();
-    if (scene == nullptr)
-        return nullptr;
+    sceneWrapper->loadScene (project);
 
     // Set also when absent: the track then gets an empty base frame of its size.
-    scene->setFilterInputImageBuffer (std::dynamic_pointer_cast<GPUBuffer> (input));
+    if (auto* scene = sceneWrapper->scene())
+        scene->setFilterInputImageBuffer (std::dynamic_pointer_cast<GPUBuffer> (input));
 
-    const auto extent = PixelExtent::of (size);
-    return scene->allocAndRenderToBuffer (extent.width, extent.height, 0.0);
+    return sceneWrapper->renderScene (size, 0.0);
 }
 
 } // namespace qv
