@@ -1,6 +1,7 @@
 #include "render/passes/ISFFeedback.h"
 
 #include "MixTestSupport.h"
+#include "render/wrapper/ISFSceneWrapper.h"
 #include "values/FloatValue.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,47 @@ TEST_F (FeedbackStage, StagesAreTheirOwn)
     ISFFeedback second;
     EXPECT_EQ (first, first);
     EXPECT_NE (first, second);
+    EXPECT_EQ (first.id(), first.isfWrapper()->id());
+    EXPECT_EQ (first.isfWrapper()->name(), "Feedback");
     EXPECT_EQ (first.dryWet().inputValue(), 0.0f);
+}
+
+TEST_F (FeedbackStage, ItsRecordIsTheWrapperAndTheAmount)
+{
+    setAmount (*stage, 0.4f);
+    const auto record = toJson (*stage);
+    ASSERT_EQ (record.size(), 2u);
+    EXPECT_EQ (record.begin().key(), "isf_wrapper");
+    EXPECT_EQ (record["isf_wrapper"], toJson (*stage->isfWrapper()));
+
+    const auto read = fromJson<std::shared_ptr<ISFFeedback>> (record);
+    EXPECT_NE (*read, *stage);
+    EXPECT_EQ (read->id(), read->isfWrapper()->id());
+    EXPECT_EQ (read->dryWet().inputValue(), 0.4f);
+    EXPECT_EQ (toJson (*read), record);
+
+    // Without an amount the stage reads as a new one's, 0.
+    auto withoutAmount = record;
+    withoutAmount.erase ("dry_wet");
+    EXPECT_EQ (fromJson<std::shared_ptr<ISFFeedback>> (withoutAmount)->dryWet().inputValue(), 0.0f);
+}
+
+TEST_F (FeedbackStage, ARecordWithoutItsWrapperFailsToRead)
+{
+    auto record = toJson (*stage);
+    record.erase ("isf_wrapper");
+    ::testing::internal::CaptureStderr();
+    try
+    {
+        fromJson<std::shared_ptr<ISFFeedback>> (record);
+        ADD_FAILURE() << "read without its wrapper";
+    }
+    catch (const DecodingError& error)
+    {
+        EXPECT_EQ (error.kind(), DecodingError::Kind::typeMismatch);
+        EXPECT_EQ (error.description(), "Wrong type for ISFFeedback");
+    }
+    EXPECT_NE (::testing::internal::GetCapturedStderr().find ("isf_wrapper"), std::string::npos);
 }
 
 } // namespace qv::test

@@ -2,8 +2,11 @@
 #include "render/passes/ISFResize.h"
 
 #include "MixTestSupport.h"
+#include "platform/dispatch/MainQueue.h"
 #include "render/isf/ISFScene.h"
 #include "render/passes/BundledShaders.h"
+#include "render/wrapper/ISFSceneWrapper.h"
+#include "values/Parameter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,25 @@ void expectProbes (const std::shared_ptr<FrameBuffer>& frame, int width, int hei
     }
 }
 
+// Runs what the render thread posted to the main thread, such as building a wrapper's parameters.
+void runMainQueue()
+{
+    GlobalState::renderQueue().sync ([] {});
+    while (MainQueue::shared().pump() > 0)
+        GlobalState::renderQueue().sync ([] {});
+}
+
+FloatValue& floatParameter (const ISFSceneWrapper& wrapper, const std::string& name)
+{
+    for (const auto& each : wrapper.parameters().get())
+        if (each->name() == name)
+            return *std::get<std::shared_ptr<FloatValue>> (each->value());
+    throw std::runtime_error ("no parameter " + name);
+}
+
+// Where the quadrants land when the transform's x is a quarter: moved left by a quarter.
+const std::vector<Probe> movedLeftByAQuarter { { 0, 6, red }, { 4, 6, blue }, { 7, 9, white }, { 12, 7, clear } };
+
 } // namespace
 
 TEST (LayerTransform, NewTransformFitsTheSourceWholeAndCentred)
@@ -84,6 +106,64 @@ TEST (LayerTransform, AbsentInputStillGivesAFrameOfTheSize)
     expectProbes (placed, 6, 3, { { 0, 0, clear }, { 5, 2, clear } }, "no input");
 }
 
+TEST (LayerTransform, ItsParametersAreTheShadersInputsAndPlaceTheSource)
+{
+    TestProject project;
+    ISFLayerTransform transform;
+    const auto render = [&] {
+        return onRenderThread ([&] { return transform.render (quadrants (16, 4), nullptr, project, pixels (16, 16)); });
+    };
+    render();
+    runMainQueue();
+
+    std::vector<std::string> names;
+    for (const auto& each : transform.wrapper()->parameters().get())
+        names.push_back (each->name());
+    EXPECT_EQ (names, (std::vector<std::string> { "x", "y", "width", "height", "scale", "lockedScale", "blackEdges" }));
+
+    floatParameter (*transform.wrapper(), "x").setValueFromControl (0.25f);
+    expectProbes (render(), 16, 16, movedLeftByAQuarter, "x at a quarter");
+}
+
+TEST (LayerTransform, ARecordKeepsItsParametersAfterTheSceneLoads)
+{
+    TestProject project;
+    ISFLayerTransform original;
+    onRenderThread ([&] { return original.render (nullptr, nullptr, project, pixels (4, 4)); });
+    runMainQueue();
+    floatParameter (*original.wrapper(), "x").setValueFromControl (0.25f);
+
+    const auto record = toJson (original);
+    ASSERT_EQ (record.size(), 1u);
+    EXPECT_EQ (record["wrapper"], toJson (*original.wrapper()));
+
+    const auto read = fromJson<std::shared_ptr<ISFLayerTransform>> (record);
+    EXPECT_NE (*read->wrapper(), *original.wrapper());
+    const auto placed = onRenderThread ([&] { return read->render (quadrants (16, 4), nullptr, project, pixels (16, 16)); });
+    runMainQueue();
+    expectProbes (placed, 16, 16, movedLeftByAQuarter, "read from a record");
+    EXPECT_EQ (floatParameter (*read->wrapper(), "x").inputValue(), 0.25f);
+}
+
+TEST (LayerTransform, ARecordWithoutItsWrapperFailsToRead)
+{
+    for (const auto* text : { R"({})", R"({ "wrapper": { "parameters": [] } })" })
+    {
+        ::testing::internal::CaptureStderr();
+        try
+        {
+            fromJson<std::shared_ptr<ISFLayerTransform>> (Json::parse (text));
+            ADD_FAILURE() << text << " was read";
+        }
+        catch (const DecodingError& error)
+        {
+            EXPECT_EQ (error.kind(), DecodingError::Kind::typeMismatch) << text;
+            EXPECT_EQ (error.description(), "transform") << text;
+        }
+        EXPECT_NE (::testing::internal::GetCapturedStderr().find ("transform Decode Error "), std::string::npos) << text;
+    }
+}
+
 TEST (TransformShader, InputsMoveSizeAndRepeatTheSource)
 {
     struct Case
@@ -93,8 +173,7 @@ TEST (TransformShader, InputsMoveSizeAndRepeatTheSource)
         std::vector<Probe> probes;
     };
     const std::vector<Case> cases {
-        { "moved left by a quarter", { { "x", 0.25f } },
-          { { 0, 6, red }, { 4, 6, blue }, { 7, 9, white }, { 12, 7, clear } } },
+        { "moved left by a quarter", { { "x", 0.25f } }, movedLeftByAQuarter },
         { "moved up by a quarter", { { "y", 0.75f } },
           { { 0, 10, red }, { 15, 13, white }, { 0, 9, clear }, { 0, 14, clear } } },
         { "half scale", { { "scale", 0.5f } },

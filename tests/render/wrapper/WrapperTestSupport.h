@@ -1,0 +1,105 @@
+#pragma once
+
+#include "MixTestSupport.h"
+#include "support/TemporaryFolder.h"
+
+#include "platform/coding/JsonCoder.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/files/AtomicFile.h"
+#include "render/isf/ISFScene.h"
+#include "render/wrapper/ISFSceneWrapper.h"
+#include "render/wrapper/ISFShaderResponse.h"
+#include "render/wrapper/ShaderFolderWriter.h"
+#include "values/Parameter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace qv::test {
+
+inline std::string wrapperTestShader (const std::string& name)
+{
+    return readWholeFile (std::filesystem::path (QV_WRAPPER_TEST_SHADERS) / (name + ".fs"));
+}
+
+// An online shader's record as the sharing site sends it, with members the engine does not read.
+inline Json shaderRecordJson (const std::string& title, const std::string& fragment, const std::string& vertex = "")
+{
+    Json record = Json::object();
+    record["id"] = "c0ffee" + std::to_string (title.size()) + "-rest-of-the-id";
+    record["createdAt"] = "2024-03-01T12:00:00Z";
+    record["title"] = title;
+    record["description"] = "made for the tests";
+    record["publicCategories"] = Json::array ({ "Test" });
+    record["privateCategories"] = Json::array();
+    record["rawFragmentSource"] = fragment;
+    record["rawVertexSource"] = vertex;
+    return record;
+}
+
+inline ISFShaderResponse shaderRecord (const std::string& title, const std::string& fragment, const std::string& vertex = "")
+{
+    return fromJson<ISFShaderResponse> (shaderRecordJson (title, fragment, vertex));
+}
+
+// A shader folder of the test's own, where wrappers over the test shaders write their files.
+struct TestShaderFolder
+{
+    testing::TemporaryFolder root;
+    ShaderFolderWriter writer { root / "shaders", root / "shadersTemp" };
+
+    // A new wrapper over one of the test shaders, as over an online shader.
+    std::shared_ptr<ISFSceneWrapper> wrapperOver (const std::string& name) const
+    {
+        return std::make_shared<ISFSceneWrapper> (shaderRecord (name, wrapperTestShader (name)), writer);
+    }
+};
+
+// Runs what the render thread posted to the main thread, such as building a wrapper's parameters.
+inline void runMainQueue()
+{
+    GlobalState::renderQueue().sync ([] {});
+    while (MainQueue::shared().pump() > 0)
+        GlobalState::renderQueue().sync ([] {});
+}
+
+inline RenderSize pixelSize (int width, int height)
+{
+    RenderSize size;
+    size.width = width;
+    size.height = height;
+    return size;
+}
+
+// The parameter of that name, or null.
+inline std::shared_ptr<Parameter> parameterNamed (const ISFSceneWrapper& wrapper, const std::string& name)
+{
+    for (const auto& each : wrapper.parameters().get())
+        if (each->name() == name)
+            return each;
+    return nullptr;
+}
+
+// Render thread: the value the wrapper's scene holds for the input.
+inline ISFValue sceneValue (const ISFSceneWrapper& wrapper, const std::string& input)
+{
+    if (wrapper.scene() == nullptr)
+        return {};
+    return wrapper.scene()->value (input).value_or (ISFValue {});
+}
+
+inline Pixel firstPixelOf (const std::shared_ptr<FrameBuffer>& frame)
+{
+    const auto buffer = std::dynamic_pointer_cast<GPUBuffer> (frame);
+    if (buffer == nullptr)
+    {
+        ADD_FAILURE() << "no frame";
+        return {};
+    }
+    return onRenderThread ([&] { return readBack (*buffer).front(); });
+}
+
+} // namespace qv::test
