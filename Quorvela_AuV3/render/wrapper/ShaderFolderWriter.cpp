@@ -15,8 +15,9 @@ constexpr std::size_t idCharacters = 7;
 constexpr std::string_view idSeparator = "-id-";
 constexpr std::string_view writeFailure = "ERROR WRITING TO FILE";
 
-// Room for the extension within the longest file name most file systems take (255 bytes).
-constexpr std::size_t maxBaseNameBytes = 250;
+// Room for the extension and for the temporary sibling the atomic write makes beside the file,
+// within the longest file name most file systems take (255 bytes).
+constexpr std::size_t maxBaseNameBytes = 200;
 
 bool isContinuationByte (char byte) noexcept
 {
