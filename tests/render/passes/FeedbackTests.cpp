@@ -1,6 +1,7 @@
 #include "render/passes/ISFFeedback.h"
 
 #include "MixTestSupport.h"
+#include "support/JsonKeys.h"
 #include "render/wrapper/ISFSceneWrapper.h"
 #include "values/FloatValue.h"
 
@@ -163,8 +164,7 @@ TEST_F (FeedbackStage, ItsRecordIsTheWrapperAndTheAmount)
 {
     setAmount (*stage, 0.4f);
     const auto record = toJson (*stage);
-    ASSERT_EQ (record.size(), 2u);
-    EXPECT_EQ (record.begin().key(), "isf_wrapper");
+    EXPECT_EQ (keysOf (record), (std::vector<std::string> { "isf_wrapper", "dry_wet" }));
     EXPECT_EQ (record["isf_wrapper"], toJson (*stage->isfWrapper()));
 
     const auto read = fromJson<std::shared_ptr<ISFFeedback>> (record);

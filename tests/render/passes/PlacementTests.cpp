@@ -2,7 +2,8 @@
 #include "render/passes/ISFResize.h"
 
 #include "MixTestSupport.h"
-#include "platform/dispatch/MainQueue.h"
+#include "support/JsonKeys.h"
+#include "support/RenderQueue.h"
 #include "render/isf/ISFScene.h"
 #include "render/passes/BundledShaders.h"
 #include "render/wrapper/ISFSceneWrapper.h"
@@ -65,14 +66,6 @@ void expectProbes (const std::shared_ptr<FrameBuffer>& frame, int width, int hei
     }
 }
 
-// Runs what the render thread posted to the main thread, such as building a wrapper's parameters.
-void runMainQueue()
-{
-    GlobalState::renderQueue().sync ([] {});
-    while (MainQueue::shared().pump() > 0)
-        GlobalState::renderQueue().sync ([] {});
-}
-
 FloatValue& floatParameter (const ISFSceneWrapper& wrapper, const std::string& name)
 {
     for (const auto& each : wrapper.parameters().get())
@@ -114,7 +107,7 @@ TEST (LayerTransform, ItsParametersAreTheShadersInputsAndPlaceTheSource)
         return onRenderThread ([&] { return transform.render (quadrants (16, 4), nullptr, project, pixels (16, 16)); });
     };
     render();
-    runMainQueue();
+    settle();
 
     std::vector<std::string> names;
     for (const auto& each : transform.wrapper()->parameters().get())
@@ -130,17 +123,17 @@ TEST (LayerTransform, ARecordKeepsItsParametersAfterTheSceneLoads)
     TestProject project;
     ISFLayerTransform original;
     onRenderThread ([&] { return original.render (nullptr, nullptr, project, pixels (4, 4)); });
-    runMainQueue();
+    settle();
     floatParameter (*original.wrapper(), "x").setValueFromControl (0.25f);
 
     const auto record = toJson (original);
-    ASSERT_EQ (record.size(), 1u);
+    EXPECT_EQ (keysOf (record), std::vector<std::string> { "wrapper" });
     EXPECT_EQ (record["wrapper"], toJson (*original.wrapper()));
 
     const auto read = fromJson<std::shared_ptr<ISFLayerTransform>> (record);
     EXPECT_NE (*read->wrapper(), *original.wrapper());
     const auto placed = onRenderThread ([&] { return read->render (quadrants (16, 4), nullptr, project, pixels (16, 16)); });
-    runMainQueue();
+    settle();
     expectProbes (placed, 16, 16, movedLeftByAQuarter, "read from a record");
     EXPECT_EQ (floatParameter (*read->wrapper(), "x").inputValue(), 0.25f);
 }

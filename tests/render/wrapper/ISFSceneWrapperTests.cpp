@@ -36,7 +36,7 @@ protected:
     {
         auto wrapper = folder.wrapperOver (shader);
         onRenderThread ([&] { wrapper->loadScene (project); return 0; });
-        runMainQueue();
+        settle();
         return wrapper;
     }
 
@@ -66,7 +66,7 @@ TEST_F (SceneWrapper, RendersTheShaderDefaultsUntilTheParametersAreBuiltThenThei
     EXPECT_TRUE (near (firstPixelOf (frame (*wrapper)), grey (0.25f)));
     EXPECT_TRUE (wrapper->parameters().get().empty());
 
-    runMainQueue();
+    settle();
     ASSERT_EQ (wrapper->parameters().get().size(), 1u);
     const auto level = parameterNamed (*wrapper, "level");
     ASSERT_NE (level, nullptr);
@@ -74,7 +74,7 @@ TEST_F (SceneWrapper, RendersTheShaderDefaultsUntilTheParametersAreBuiltThenThei
     EXPECT_TRUE (near (firstPixelOf (frame (*wrapper)), grey (0.75f)));
 
     // The scene loads once, so the parameters are built once.
-    runMainQueue();
+    settle();
     EXPECT_EQ (parameterNamed (*wrapper, "level"), level);
 }
 
@@ -158,7 +158,7 @@ TEST_F (SceneWrapper, AChoiceSendsTheValueItsInputGivesTheChosenLabel)
         {
             const auto choice = std::get<std::shared_ptr<SelectValue>> (parameterNamed (*wrapper, each.input)->value());
             choice->setSelected (each.selected);
-            runMainQueue();
+            settle();
             push (*wrapper);
             EXPECT_EQ (onRenderThread ([&] { return sceneValue (*wrapper, each.input); }), ISFValue (each.sent))
                 << each.input << " at " << each.selected << (wrapper == read ? ", read from a record" : "");
@@ -178,12 +178,12 @@ TEST_F (SceneWrapper, AnImageParameterTakesTheInputOrATracksLastFrame)
     onRenderThread ([&] { QuorvelaTextureManager::shared().setLastFrame (storedTrack, solidBuffer (4, 2, blue)); return 0; });
 
     overlay->setSelectedSource (storedTrack);
-    runMainQueue();
+    settle();
     EXPECT_TRUE (near (firstPixelOf (frame (*wrapper, input)), blue));
 
     // A track the store holds nothing for leaves the input without an image.
     overlay->setSelectedSource (emptyTrack);
-    runMainQueue();
+    settle();
     EXPECT_TRUE (near (firstPixelOf (frame (*wrapper, input)), clear));
 
     onRenderThread ([&] { QuorvelaTextureManager::shared().remove (storedTrack); return 0; });

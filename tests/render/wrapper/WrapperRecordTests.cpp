@@ -35,8 +35,7 @@ TEST_F (WrapperRecord, IsTheParametersThenTheSource)
     wrapper->setParameters ({ Parameter::boolParameter ("lockedScale", false) });
 
     const auto record = toJson (*wrapper);
-    ASSERT_EQ (record.size(), 2u);
-    EXPECT_EQ (record.begin().key(), "parameters");
+    EXPECT_EQ (keysOf (record), (std::vector<std::string> { "parameters", "isf_source" }));
     EXPECT_EQ (record["parameters"].size(), 1u);
     EXPECT_EQ (record["isf_source"], Json::parse (R"({ "bundled": { "_0": "Transform" } })"));
 }
@@ -45,7 +44,7 @@ TEST_F (WrapperRecord, ReadingGivesANewWrapperThatKeepsTheRecordsParameters)
 {
     const auto original = folder.wrapperOver ("Level");
     onRenderThread ([&] { original->loadScene (project); return 0; });
-    runMainQueue();
+    settle();
     std::get<std::shared_ptr<FloatValue>> (parameterNamed (*original, "level")->value())->setValueFromControl (0.75f);
     const auto record = toJson (*original);
 
@@ -59,7 +58,7 @@ TEST_F (WrapperRecord, ReadingGivesANewWrapperThatKeepsTheRecordsParameters)
     const auto level = parameterNamed (*wrapper, "level");
     ASSERT_NE (level, nullptr);
     const auto frame = onRenderThread ([&] { return wrapper->render (project, nullptr, nullptr, std::nullopt, pixelSize (2, 2)); });
-    runMainQueue();
+    settle();
     EXPECT_EQ (parameterNamed (*wrapper, "level"), level);
     EXPECT_TRUE (near (firstPixelOf (frame), { 0.75f, 0.75f, 0.75f, 1.0f }));
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "MixTestSupport.h"
+#include "support/JsonKeys.h"
+#include "support/RenderQueue.h"
 #include "support/TemporaryFolder.h"
 
 #include "platform/coding/JsonCoder.h"
-#include "platform/dispatch/MainQueue.h"
 #include "platform/files/AtomicFile.h"
 #include "render/isf/ISFScene.h"
 #include "render/wrapper/ISFSceneWrapper.h"
@@ -57,14 +58,6 @@ struct TestShaderFolder
         return std::make_shared<ISFSceneWrapper> (shaderRecord (name, wrapperTestShader (name)), writer);
     }
 };
-
-// Runs what the render thread posted to the main thread, such as building a wrapper's parameters.
-inline void runMainQueue()
-{
-    GlobalState::renderQueue().sync ([] {});
-    while (MainQueue::shared().pump() > 0)
-        GlobalState::renderQueue().sync ([] {});
-}
 
 inline RenderSize pixelSize (int width, int height)
 {
