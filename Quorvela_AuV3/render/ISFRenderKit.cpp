@@ -2,24 +2,30 @@
 
 #include "platform/Console.h"
 #include "platform/gl/GLError.h"
+#include "plugin/GlobalState.h"
 
 namespace qv {
 
 ISFRenderKit::ISFRenderKit()
 {
-    try
+    // Made on the render thread, where every GL call of the engine runs: the driver then keeps
+    // per-thread state for that thread alone, even when a project is first made elsewhere.
+    GlobalState::renderQueue().sync ([this]
     {
-        sharedContext = &GLPlatform::shared();
-        sharedPool = &GPUBufferPool::shared();
-        sharedCopier = &GPUBufferCopier::shared();
-    }
-    catch (const GLError& error)
-    {
-        sharedContext = nullptr;
-        sharedPool = nullptr;
-        sharedCopier = nullptr;
-        consoleLine (std::string ("[RENDER KIT] ") + error.what());
-    }
+        try
+        {
+            sharedContext = &GLPlatform::shared();
+            sharedPool = &GPUBufferPool::shared();
+            sharedCopier = &GPUBufferCopier::shared();
+        }
+        catch (const GLError& error)
+        {
+            sharedContext = nullptr;
+            sharedPool = nullptr;
+            sharedCopier = nullptr;
+            consoleLine (std::string ("[RENDER KIT] ") + error.what());
+        }
+    });
 }
 
 } // namespace qv

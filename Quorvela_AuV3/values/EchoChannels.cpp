@@ -1,11 +1,12 @@
 #include "values/EchoChannels.h"
 
+#include "platform/NoDestructor.h"
 namespace qv {
 
 EchoChannels& EchoChannels::shared()
 {
-    static EchoChannels store;
-    return store;
+    static NoDestructor<EchoChannels> store ([] { return EchoChannels {}; });
+    return store.get();
 }
 
 std::optional<float> EchoChannels::value (std::int64_t channel) const noexcept

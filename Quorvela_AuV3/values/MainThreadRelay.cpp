@@ -1,5 +1,6 @@
 #include "values/MainThreadRelay.h"
 
+#include "platform/NoDestructor.h"
 #include "platform/dispatch/MainQueue.h"
 #include "plugin/GlobalState.h"
 
@@ -9,8 +10,8 @@ namespace qv {
 
 MainThreadRelay& MainThreadRelay::shared()
 {
-    static MainThreadRelay relay;
-    return relay;
+    static NoDestructor<MainThreadRelay> relay ([] { return MainThreadRelay {}; });
+    return relay.get();
 }
 
 void MainThreadRelay::append (std::weak_ptr<void> target, Deliver deliver)

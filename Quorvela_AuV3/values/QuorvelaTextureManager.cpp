@@ -1,11 +1,12 @@
 #include "values/QuorvelaTextureManager.h"
 
+#include "platform/NoDestructor.h"
 namespace qv {
 
 QuorvelaTextureManager& QuorvelaTextureManager::shared()
 {
-    static QuorvelaTextureManager store;
-    return store;
+    static NoDestructor<QuorvelaTextureManager> store ([] { return QuorvelaTextureManager {}; });
+    return store.get();
 }
 
 std::shared_ptr<FrameBuffer> QuorvelaTextureManager::lastFrame (const Uuid& track) const

@@ -1,5 +1,6 @@
 #include "platform/dispatch/Debouncer.h"
 
+#include "platform/NoDestructor.h"
 namespace qv {
 
 Debouncer::Debouncer (MainQueue& mainQueue)
@@ -9,8 +10,8 @@ Debouncer::Debouncer (MainQueue& mainQueue)
 
 Debouncer& Debouncer::shared()
 {
-    static Debouncer debouncer;
-    return debouncer;
+    static NoDestructor<Debouncer> debouncer ([] { return Debouncer {}; });
+    return debouncer.get();
 }
 
 void Debouncer::debounce (const std::string& key, std::chrono::milliseconds delay, std::function<void()> operation)

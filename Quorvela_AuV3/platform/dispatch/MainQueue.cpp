@@ -1,5 +1,6 @@
 #include "platform/dispatch/MainQueue.h"
 
+#include "platform/NoDestructor.h"
 #include <algorithm>
 #include <tuple>
 
@@ -12,8 +13,8 @@ MainQueue::MainQueue (TimeSource source)
 
 MainQueue& MainQueue::shared()
 {
-    static MainQueue queue;
-    return queue;
+    static NoDestructor<MainQueue> queue ([] { return MainQueue {}; });
+    return queue.get();
 }
 
 MainQueue::Clock::time_point MainQueue::now() const

@@ -1,5 +1,6 @@
 #include "platform/gl/GLPlatform.h"
 
+#include "platform/NoDestructor.h"
 #include "platform/gl/EGLHeadlessContext.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLError.h"
@@ -38,8 +39,8 @@ std::string glString (GLenum name)
 GLPlatform& GLPlatform::shared()
 {
     // A throwing initialiser leaves the static unmade, so the next call tries again.
-    static GLPlatform platform = makePlatform();
-    return platform;
+    static NoDestructor<GLPlatform> platform ([] { return makePlatform(); });
+    return platform.get();
 }
 
 GLPlatform GLPlatform::makePlatform()

@@ -1,5 +1,6 @@
 #include "render/gpu/FullScreenPass.h"
 
+#include "platform/NoDestructor.h"
 #include "platform/gl/GLError.h"
 #include "platform/gl/GLPlatform.h"
 
@@ -24,8 +25,8 @@ constexpr GLsizei stride = 4 * sizeof (GLfloat);
 
 FullScreenPass& FullScreenPass::shared()
 {
-    static FullScreenPass pass;
-    return pass;
+    static NoDestructor<FullScreenPass> pass ([] { return FullScreenPass {}; });
+    return pass.get();
 }
 
 void FullScreenPass::makeObjects()

@@ -1,5 +1,6 @@
 #include "render/gpu/GPUBufferCopier.h"
 
+#include "platform/NoDestructor.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
 
@@ -21,8 +22,8 @@ void resetWriteState()
 
 GPUBufferCopier& GPUBufferCopier::shared()
 {
-    static GPUBufferCopier copier;
-    return copier;
+    static NoDestructor<GPUBufferCopier> copier ([] { return GPUBufferCopier {}; });
+    return copier.get();
 }
 
 GPUBufferCopier::GPUBufferCopier()

@@ -1,5 +1,6 @@
 #include "render/gpu/GPUBufferPool.h"
 
+#include "platform/NoDestructor.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
 
@@ -98,8 +99,8 @@ private:
 
 GPUBufferPool& GPUBufferPool::shared()
 {
-    static GPUBufferPool pool;
-    return pool;
+    static NoDestructor<GPUBufferPool> pool ([] { return GPUBufferPool {}; });
+    return pool.get();
 }
 
 GPUBufferPool::GPUBufferPool (GPUBufferPoolLimits limits)
