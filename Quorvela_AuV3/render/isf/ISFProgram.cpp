@@ -1,6 +1,7 @@
 #include "render/isf/ISFProgram.h"
 
 #include "platform/gl/GLProgramBuilder.h"
+#include "render/isf/GLSLTokens.h"
 #include "render/isf/ISFTranslator.h"
 
 #include <string>
@@ -17,6 +18,23 @@ bool isImageKind (ISFInputType type) noexcept
 
 } // namespace
 
+namespace {
+
+// Whether the code may discard a fragment, in its own statements or inside a macro.
+bool mayDiscard (std::string_view code)
+{
+    for (const auto& token : tokenizeGLSL (code))
+    {
+        if (token.kind == GLSLToken::Kind::identifier && token.is ("discard"))
+            return true;
+        if (token.kind == GLSLToken::Kind::directive && token.text.find ("discard") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 ISFResult<ISFProgram> ISFProgram::build (const ISFShaderSource& shader, std::optional<std::string_view> vertexShader, int glslVersion)
 {
     const auto source = translateISF (shader, vertexShader, glslVersion);
@@ -26,6 +44,7 @@ ISFResult<ISFProgram> ISFProgram::build (const ISFShaderSource& shader, std::opt
 
     ISFProgram result;
     result.program = std::move (std::get<GLProgram> (built));
+    result.coversEveryPixel = ! vertexShader.has_value() && ! mayDiscard (shader.code);
     const GLuint name = result.program.get();
     const auto locate = [name] (const std::string& uniform) { return glGetUniformLocation (name, uniform.c_str()); };
 

@@ -43,6 +43,9 @@ public:
     std::vector<ISFSamplerSlot> imported;
     // Texture units the samplers take, from unit 0.
     int unitCount = 0;
+    // True when every pixel of a pass's target is written: the default vertex stage covers the
+    // target and the shader never discards. Such passes need no clear before they draw.
+    bool coversEveryPixel = false;
 
     // Takes the program away, to be deleted elsewhere.
     GLProgram release() noexcept { return std::move (program); }

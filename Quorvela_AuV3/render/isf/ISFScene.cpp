@@ -497,8 +497,12 @@ std::shared_ptr<GPUBuffer> ISFScene::renderFrame (int requestedWidth, int reques
             destination = pool->allocate (width, height, pass.floatOutput ? PixelFormat::rgba32f : PixelFormat::rgba8);
 
         destination->bindForDrawing();
-        glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
-        glClear (GL_COLOR_BUFFER_BIT);
+        // A recycled texture holds an older frame: clear it unless the pass writes every pixel.
+        if (! program->coversEveryPixel)
+        {
+            glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
+            glClear (GL_COLOR_BUFFER_BIT);
+        }
 
         if (program->passIndex >= 0)
             glUniform1i (program->passIndex, static_cast<GLint> (passIndex));

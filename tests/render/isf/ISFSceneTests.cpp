@@ -385,3 +385,61 @@ TEST (ISFScene, ShaderThatCannotLoadGivesAnErrorAndRendersNothing)
 
 } // namespace
 } // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Leaves white textures of the size in the pool, as earlier frames would.
+void poolHoldsWhiteTextures (int width, int height)
+{
+    std::vector<std::shared_ptr<GPUBuffer>> earlier;
+    for (int i = 0; i < 4; ++i)
+    {
+        earlier.push_back (kit().bufferPool()->allocate (width, height, PixelFormat::rgba8));
+        kit().bufferCopier()->fill (*earlier.back(), { 1.0f, 1.0f, 1.0f, 1.0f });
+    }
+}
+
+} // namespace
+
+TEST (ISFScene, RecycledTexturesNeverShowThroughWhatAPassLeavesUnwritten)
+{
+    // The left half is discarded; then a custom vertex stage that covers only the right half.
+    const std::string header = R"(/*{ "ISFVSN": "2", "INPUTS": [] }*/
+)";
+    const std::string discarding = header + "void main() { if (isf_FragNormCoord.x < 0.5) discard; gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+    const std::string macroDiscarding = header + "#define DROP discard\nvoid main() { if (isf_FragNormCoord.x < 0.5) DROP; gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+    const std::string everywhere = header + "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
+    const std::string rightHalfVertex = "void main() { isf_vertShaderInit(); gl_Position.x = 0.5 * gl_Position.x + 0.5; }\n";
+
+    const struct
+    {
+        const char* what;
+        std::string fragment;
+        std::optional<std::string> vertex;
+        bool leftWritten;
+    } rows[] = {
+        { "discard", discarding, std::nullopt, false },
+        { "discard inside a macro", macroDiscarding, std::nullopt, false },
+        { "vertex stage covering half", everywhere, rightHalfVertex, false },
+        { "every pixel written", everywhere, std::nullopt, true },
+    };
+
+    onRenderThread ([&] {
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.what);
+            Scene scene (kit());
+            ASSERT_EQ (scene.useSource (row.fragment, row.vertex, std::filesystem::temp_directory_path()), std::nullopt);
+            poolHoldsWhiteTextures (8, 8);
+            const auto output = scene.allocAndRenderToBuffer (8, 8, 0.0);
+            ASSERT_NE (output, nullptr);
+            EXPECT_TRUE (near (renderedPixel (*output, 6, 4), { 0, 255, 0, 255 }));
+            const Pixel left = renderedPixel (*output, 1, 4);
+            EXPECT_TRUE (near (left, row.leftWritten ? Pixel { 0, 255, 0, 255 } : Pixel { 0, 0, 0, 0 }))
+                << left.red << " " << left.green << " " << left.blue << " " << left.alpha;
+        }
+    });
+}
+
+} // namespace qv::test
