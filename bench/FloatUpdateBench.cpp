@@ -100,8 +100,7 @@ void mappedValuesFrame (benchmark::State& state)
         qv::GlobalState::renderQueue().sync ([&]
         {
             mapped.project.setAudioLevels (level, 0.0f);
-            for (const auto& value : mapped.values)
-                value->update (&mapped.track, &mapped.project);
+            qv::FloatValue::updateAll (mapped.values, &mapped.track, &mapped.project);
         });
         benchmark::DoNotOptimize (mapped.values.back()->renderedValue());
 

@@ -170,6 +170,25 @@ void FloatValue::update (const TrackModulation* track, const ProjectModulation* 
         rendered.store (next, std::memory_order_relaxed);
 }
 
+void FloatValue::updateAll (std::span<const std::shared_ptr<FloatValue>> values, const TrackModulation* track,
+                            const ProjectModulation* project)
+{
+    // Each update reads two objects far apart in memory; with thousands of values neither stays
+    // in cache between frames. Fetching a few values ahead overlaps those reads: first a value's
+    // own render fields, then, once they have arrived, its range stage.
+    constexpr std::size_t valuesAhead = 16;
+    constexpr std::size_t stagesAhead = valuesAhead / 2;
+    const auto count = values.size();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i + valuesAhead < count)
+            __builtin_prefetch (&values[i + valuesAhead]->route);
+        if (i + stagesAhead < count)
+            values[i + stagesAhead]->scaleStage->prefetchForPass();
+        values[i]->update (track, project);
+    }
+}
+
 float FloatValue::sourceValue (const TrackModulation* track, const ProjectModulation* project)
 {
     if (smoothing.load (std::memory_order_relaxed) > 0.0f)
@@ -177,14 +196,15 @@ float FloatValue::sourceValue (const TrackModulation* track, const ProjectModula
     if (! route.mapped)
         return inputValue();
 
-    const GlobalTime* clock = project != nullptr ? &project->clock() : nullptr;
+    // Only the clocked sources ask the project for its clock.
+    const auto clock = [project]() -> const GlobalTime* { return project != nullptr ? &project->clock() : nullptr; };
     float raw = 0.0f;
     switch (route.source)
     {
-        case ParameterSource::time:             raw = clock != nullptr ? clock->time() : 0.0f; break;
+        case ParameterSource::time:             raw = project != nullptr ? project->clock().time() : 0.0f; break;
         case ParameterSource::fader:            raw = track != nullptr ? track->fader().renderedValue() : faderWithoutTrack; break;
-        case ParameterSource::lfo:              raw = threadLfo != nullptr ? threadLfo->frameValue (clock) : 0.0f; break;
-        case ParameterSource::sequencer:        raw = threadSequencer != nullptr ? threadSequencer->frameValue (clock) : 0.0f; break;
+        case ParameterSource::lfo:              raw = threadLfo != nullptr ? threadLfo->frameValue (clock()) : 0.0f; break;
+        case ParameterSource::sequencer:        raw = threadSequencer != nullptr ? threadSequencer->frameValue (clock()) : 0.0f; break;
         case ParameterSource::color:            raw = project != nullptr ? project->modSources().color().renderedValue() : 0.0f; break;
         case ParameterSource::quorvelaListener: raw = EchoChannels::shared().value (route.channel).value_or (0.0f); break;
         case ParameterSource::audioLow:         raw = project != nullptr ? project->audioLow() : 0.0f; break;

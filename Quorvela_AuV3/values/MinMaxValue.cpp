@@ -17,7 +17,7 @@ float clampUnit (float value) noexcept
 {
     if (! (value >= 0.0f))
         return 0.0f;
-    return std::fmin (value, 1.0f);
+    return value < 1.0f ? value : 1.0f;
 }
 
 // Keeps the divisor of the threshold window non-zero when both edges are equal.
