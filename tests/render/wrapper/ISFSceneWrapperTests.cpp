@@ -84,7 +84,7 @@ TEST_F (SceneWrapper, FloatsAreScaledIntoTheInputsRange)
     const auto amount = std::get<std::shared_ptr<FloatValue>> (parameterNamed (*wrapper, "amount")->value());
     EXPECT_EQ (amount->isfScaling(), (ISFParamScale { 2.0f, 10.0f }));
 
-    for (const auto [rendered, sent] : { std::pair { 0.25f, 4.0f }, { 0.0f, 2.0f }, { 1.0f, 10.0f }, { 0.5f, 6.0f } })
+    for (const auto& [rendered, sent] : { std::pair { 0.25f, 4.0f }, { 0.0f, 2.0f }, { 1.0f, 10.0f }, { 0.5f, 6.0f } })
     {
         setRendered (*amount, rendered);
         push (*wrapper);
