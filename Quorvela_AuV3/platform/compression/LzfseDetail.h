@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/compression/Lzfse.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Pieces shared by the block decoders and encoders.
+namespace qv::lzfse {
+
+constexpr std::uint32_t endMagic = 0x24787662;          // "bvx$"
+constexpr std::uint32_t rawMagic = 0x2D787662;          // "bvx-"
+constexpr std::uint32_t fseV1Magic = 0x31787662;        // "bvx1"
+constexpr std::uint32_t fseV2Magic = 0x32787662;        // "bvx2"
+constexpr std::uint32_t lzvnMagic = 0x6E787662;         // "bvxn"
+
+inline std::uint32_t readU16 (const std::uint8_t* p) { return std::uint32_t (p[0]) | std::uint32_t (p[1]) << 8; }
+
+inline std::uint32_t readU32 (const std::uint8_t* p)
+{
+    return std::uint32_t (p[0]) | std::uint32_t (p[1]) << 8 | std::uint32_t (p[2]) << 16 | std::uint32_t (p[3]) << 24;
+}
+
+inline std::uint64_t readU64 (const std::uint8_t* p)
+{
+    return std::uint64_t (readU32 (p)) | std::uint64_t (readU32 (p + 4)) << 32;
+}
+
+inline void appendU32 (std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back (std::uint8_t (v >> (8 * i)));
+}
+
+inline void appendU64 (std::vector<std::uint8_t>& out, std::uint64_t v)
+{
+    appendU32 (out, std::uint32_t (v));
+    appendU32 (out, std::uint32_t (v >> 32));
+}
+
+// The decoded output across all blocks. Matches may reach back into earlier blocks, so the
+// whole output is the history. Every write is checked against the block's declared size and
+// the caller's cap before anything is appended.
+class Output
+{
+public:
+    Output (std::vector<std::uint8_t>& bytes, std::size_t cap) : out (bytes), maxOutput (cap) {}
+
+    // Opens a block that declares it produces rawBytes.
+    void beginBlock (std::uint32_t rawBytes);
+    // Throws unless the block produced exactly what it declared.
+    void endBlock() const;
+
+    void literals (const std::uint8_t* bytes, std::size_t count);
+    // Copies count bytes from distance back; overlapping copies repeat the pattern.
+    void match (std::uint64_t distance, std::size_t count);
+    std::size_t position() const { return out.size(); }
+
+private:
+    void reserveRoom (std::size_t count) const;
+
+    std::vector<std::uint8_t>& out;
+    std::size_t maxOutput;
+    std::size_t blockEnd = 0;
+};
+
+// Decode one block whose magic starts at 'at'; return the offset just past the block.
+std::size_t decodeLzvnBlock (std::span<const std::uint8_t> stream, std::size_t at, Output& output);
+std::size_t decodeFseBlock (std::span<const std::uint8_t> stream, std::size_t at, Output& output);
+
+// Appends one bvxn block for data[begin, end), or nothing if it would not be smaller than
+// a raw block. History before 'begin' may be referenced.
+bool encodeLzvnBlock (std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
+                      std::vector<std::uint8_t>& out);
+
+} // namespace qv::lzfse
