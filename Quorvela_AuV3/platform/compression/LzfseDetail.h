@@ -70,9 +70,26 @@ private:
 std::size_t decodeLzvnBlock (std::span<const std::uint8_t> stream, std::size_t at, Output& output);
 std::size_t decodeFseBlock (std::span<const std::uint8_t> stream, std::size_t at, Output& output);
 
-// Appends one bvxn block for data[begin, end), or nothing if it would not be smaller than
-// a raw block. History before 'begin' may be referenced.
-bool encodeLzvnBlock (std::span<const std::uint8_t> data, std::size_t begin, std::size_t end,
+// Recent positions of 4-byte sequences, shared by the blocks of one stream so that a match
+// may reach into the blocks before it.
+struct MatchFinder
+{
+    static constexpr int hashBits = 14;
+    std::vector<std::size_t> lastSeen = std::vector<std::size_t> (std::size_t (1) << hashBits, 0);  // position + 1
+
+    // The longest usable match for data[pos, end) at its previous sighting; records pos.
+    struct Match
+    {
+        std::size_t length = 0;
+        std::size_t distance = 0;
+    };
+    Match find (std::span<const std::uint8_t> data, std::size_t pos, std::size_t end, std::size_t maxDistance,
+                std::size_t maxLength);
+};
+
+// Appends one bvxn block for data[begin, end) and returns true, or appends nothing and
+// returns false when it would not be smaller than a raw block.
+bool encodeLzvnBlock (std::span<const std::uint8_t> data, std::size_t begin, std::size_t end, MatchFinder& finder,
                       std::vector<std::uint8_t>& out);
 
 } // namespace qv::lzfse
