@@ -20,12 +20,14 @@
 #include "render/wrapper/ISFShaderResponse.h"
 #include "render/wrapper/ShaderFolderWriter.h"
 #include "values/BoolValue.h"
+#include "values/ColorConversion.h"
 #include "values/ColorValue.h"
 #include "values/FloatValue.h"
 #include "values/Parameter.h"
 #include "values/SelectValue.h"
 
 #include "MedianReporter.h"
+#include "render/gpu/GPUTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -355,8 +357,8 @@ private:
             case 0: glUniform1f (at.first, scaled (settings.gain, 0.0f, 2.0f)); break;
             case 1:
             {
-                const auto rgb = hsvToRGB (settings.tintHSV);
-                glUniform4f (at.first, rgb[0], rgb[1], rgb[2], 1.0f);
+                const auto rgb = qv::hsvToRGB ({ settings.tintHSV[0], settings.tintHSV[1], settings.tintHSV[2] });
+                glUniform4f (at.first, rgb.r, rgb.g, rgb.b, 1.0f);
                 break;
             }
             case 2:
@@ -369,28 +371,6 @@ private:
             case 6: glUniform1i (at.first, static_cast<int> (settings.mode)); break;
             case 7: glUniform1f (at.first, scaled (settings.depth, 0.0f, 0.1f)); break;
             default: break;
-        }
-    }
-
-    // The conversion the colour parameter makes, for six sectors of hue.
-    static std::array<float, 3> hsvToRGB (const std::array<float, 3>& hsv)
-    {
-        const float h = hsv[0] * 6.0f;
-        const float s = hsv[1];
-        const float v = hsv[2];
-        const int sector = static_cast<int> (h) % 6;
-        const float f = h - std::floor (h);
-        const float p = v * (1.0f - s);
-        const float q = v * (1.0f - s * f);
-        const float t = v * (1.0f - s * (1.0f - f));
-        switch (sector)
-        {
-            case 0: return { v, t, p };
-            case 1: return { q, v, p };
-            case 2: return { p, v, t };
-            case 3: return { p, q, v };
-            case 4: return { t, p, v };
-            default: return { v, p, q };
         }
     }
 
@@ -417,18 +397,6 @@ std::shared_ptr<qv::GPUBuffer> makeInput()
     auto input = qv::GPUBufferPool::shared().allocate (frameWidth, frameHeight, qv::PixelFormat::rgba8);
     input->upload (pixels);
     return input;
-}
-
-// Render thread: the buffer's pixels as 8-bit RGBA.
-std::vector<std::uint8_t> readPixels (const qv::GPUBuffer& buffer)
-{
-    std::vector<std::uint8_t> pixels (static_cast<std::size_t> (buffer.width() * buffer.height() * 4));
-    glBindFramebuffer (GL_READ_FRAMEBUFFER, buffer.framebuffer());
-    glReadBuffer (GL_COLOR_ATTACHMENT0);
-    glPixelStorei (GL_PACK_ALIGNMENT, 4);
-    glReadPixels (0, 0, buffer.width(), buffer.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer (GL_READ_FRAMEBUFFER, 0);
-    return pixels;
 }
 
 struct Bench
@@ -513,8 +481,8 @@ int largestDifference (Bench& bench)
             largest = 255;
             return;
         }
-        const auto a = readPixels (*engineFrame);
-        const auto b = readPixels (*rawFrame);
+        const auto a = qv::test::readPixels (*engineFrame);
+        const auto b = qv::test::readPixels (*rawFrame);
         for (std::size_t i = 0; i < a.size(); ++i)
             largest = std::max (largest, std::abs (static_cast<int> (a[i]) - static_cast<int> (b[i])));
     });
