@@ -92,4 +92,17 @@ struct MatchFinder
 bool encodeLzvnBlock (std::span<const std::uint8_t> data, std::size_t begin, std::size_t end, MatchFinder& finder,
                       std::vector<std::uint8_t>& out);
 
+// One step of an LZFSE block: copy l literals, then m bytes from d back.
+struct Triple
+{
+    std::uint32_t l = 0;
+    std::uint32_t m = 0;
+    std::uint32_t d = 0;
+};
+
+// Appends one bvx2 block producing data[begin, ...) by the triples (at least one; within
+// the per-block limits of literal and match counts).
+void encodeFseBlock (std::span<const std::uint8_t> data, std::size_t begin, std::span<const Triple> triples,
+                     std::vector<std::uint8_t>& out);
+
 } // namespace qv::lzfse

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,29 +77,54 @@ TEST (LzfseEncode, RoundTripsThroughTheDecoder)
         const char* what;
         Bytes input;
         double maxRatio;        // encoded size over input size it must not exceed
+        const char* firstBlock;
     };
     const Case cases[] = {
-        { "empty", {}, 0 },
-        { "one byte", Bytes { 'a' }, 14.0 },
-        { "seven bytes", repeated ("abc", 7), 3.0 },
-        { "tiny repeat", repeated ("hello ", 23), 1.5 },       // raw storage would take 35 bytes
-        { "single byte run", repeated ("z", 5000), 0.05 },
-        { "short period", repeated ("0123456789abcdefghij", 100000), 0.05 },
-        { "long period past the short distances", repeatedUnit (wordSoup (3000, 7), 60000), 0.1 },
-        { "text", wordSoup (200000, 3), 0.8 },
-        { "random", randomBytes (16384, 9), 1.01 },
-        { "mixed 1 MiB", mixed (1u << 20), 1.0 },
-        { "zeros across several blocks", Bytes (3u << 20, 0), 0.01 },
+        { "empty", {}, 0, "bvx-" },
+        { "one byte", Bytes { 'a' }, 14.0, "bvx-" },
+        { "seven bytes", repeated ("abc", 7), 3.0, "bvx-" },
+        { "tiny repeat", repeated ("hello ", 23), 1.5, "bvxn" },       // raw storage would take 35 bytes
+        { "single byte run", repeated ("z", 5000), 0.05, "bvx2" },
+        { "short period", repeated ("0123456789abcdefghij", 100000), 0.05, "bvx2" },
+        { "long period past the short distances", repeatedUnit (wordSoup (3000, 7), 60000), 0.1, "bvx2" },
+        { "text over several LZFSE blocks", wordSoup (200000, 3), 0.8, "bvx2" },
+        { "text small enough for one LZVN block", wordSoup (4000, 5), 0.9, "bvxn" },
+        { "random", randomBytes (16384, 9), 1.01, "bvx-" },
+        { "mixed 1 MiB", mixed (1u << 20), 1.0, "bvx2" },
+        { "zeros: matches longer than one triple holds", Bytes (3u << 20, 0), 0.01, "bvx2" },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE (c.what);
         const Bytes encoded = lzfseEncode (c.input);
         EXPECT_EQ (lzfseDecode (encoded, c.input.size()), c.input);
+        EXPECT_EQ (std::string (encoded.begin(), encoded.begin() + 4), c.firstBlock);
         if (! c.input.empty())
         {
             EXPECT_LE (double (encoded.size()), c.maxRatio * double (c.input.size()));
         }
+    }
+}
+
+Bytes readVector (const std::string& name)
+{
+    std::ifstream in (std::string (QV_SHARED_DIR) + "/testdata/lzfse/" + name, std::ios::binary);
+    EXPECT_TRUE (in.good()) << name;
+    return Bytes (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+}
+
+TEST (LzfseEncode, ReferenceInputsRoundTripAtSizesNearTheReferenceEncoder)
+{
+    for (const char* name : { "one-byte.txt", "tiny-repeat.txt", "chain-preset.json", "text-64k.txt",
+                              "random-16k.bin", "mixed-300k.bin", "zeros-1m.bin" })
+    {
+        SCOPED_TRACE (name);
+        const Bytes input = readVector (name);
+        const Bytes reference = readVector (std::string (name) + ".lzfse");
+        const Bytes encoded = lzfseEncode (input);
+        EXPECT_EQ (lzfseDecode (encoded, input.size()), input);
+        // A greedy parse need not match the reference's, but should come close.
+        EXPECT_LE (encoded.size(), reference.size() * 13 / 10);
     }
 }
 
