@@ -199,5 +199,84 @@ TEST (LzfseDecode, PackedHeaderWithoutTablesIsAnEmptyBlock)
     EXPECT_EQ (lzfseDecode (rawBlock (text ("q")) + block + endOfStream, generousCap), text ("q"));
 }
 
+// A plain-header LZFSE block whose tables give every state to one symbol, so no bits are
+// read and the payloads are empty: each literal is 'literal', each triple is (l, m, d).
+struct PlainBlock
+{
+    std::uint32_t rawBytes = 10;
+    std::uint32_t literals = 4;
+    std::uint32_t matches = 1;
+    std::uint8_t literal = 'a';
+    std::uint16_t lSymbol = 4;      // L = 4
+    std::uint16_t mSymbol = 6;      // M = 6
+    std::uint16_t dSymbol = 1;      // D = 1
+    std::uint16_t literalStates = 1024;
+    std::uint16_t dState = 0;
+
+    Bytes bytes() const
+    {
+        Bytes h = text ("bvx1") + u32 (rawBytes) + u32 (0) + u32 (literals) + u32 (matches) + u32 (0) + u32 (0)
+                + u32 (0) + Bytes (8, 0) + u32 (0) + Bytes (4, 0) + Bytes { std::uint8_t (dState), std::uint8_t (dState >> 8) };
+        auto table = [&] (std::size_t symbols, std::uint16_t symbol, std::uint16_t states) {
+            for (std::size_t s = 0; s < symbols; ++s)
+            {
+                const std::uint16_t f = s == symbol ? states : 0;
+                h.push_back (std::uint8_t (f));
+                h.push_back (std::uint8_t (f >> 8));
+            }
+        };
+        table (20, lSymbol, 64);
+        table (20, mSymbol, 64);
+        table (64, dSymbol, 256);
+        table (256, literal, literalStates);
+        h.push_back (0);
+        h.push_back (0);
+        return h;
+    }
+};
+
+TEST (LzfseDecode, PlainHeaderBlocks)
+{
+    ASSERT_EQ (PlainBlock().bytes().size(), 772u);
+    EXPECT_EQ (lzfseDecode (PlainBlock().bytes() + endOfStream, generousCap), Bytes (10, 'a'));
+
+    // Two triples whose second names distance 0: the repeat of the first distance.
+    PlainBlock repeat;
+    repeat.matches = 2;
+    repeat.rawBytes = 6;
+    repeat.lSymbol = 0;
+    repeat.mSymbol = 3;
+    repeat.dSymbol = 0;
+    EXPECT_THROW (lzfseDecode (rawBlock (text ("xy")) + repeat.bytes() + endOfStream, generousCap), LzfseError)
+        << "the first triple of a block has no distance to repeat";
+
+    struct Bad
+    {
+        const char* what;
+        PlainBlock block;
+    };
+    auto with = [] (auto change) {
+        PlainBlock b;
+        change (b);
+        return b;
+    };
+    const Bad bad[] = {
+        { "literal count not a multiple of four", with ([] (PlainBlock& b) { b.literals = 5; }) },
+        { "more literals than a block may hold", with ([] (PlainBlock& b) { b.literals = 40004; }) },
+        { "more matches than a block may hold", with ([] (PlainBlock& b) { b.matches = 10001; }) },
+        { "triples use more literals than decoded", with ([] (PlainBlock& b) { b.lSymbol = 8; b.rawBytes = 14; }) },
+        { "literal table leaves states unassigned", with ([] (PlainBlock& b) { b.literalStates = 1023; }) },
+        { "initial state beyond its table", with ([] (PlainBlock& b) { b.dState = 256; }) },
+        { "distance beyond the output", with ([] (PlainBlock& b) { b.lSymbol = 2; b.dSymbol = 3; b.rawBytes = 8; }) },
+        { "declared size larger than produced", with ([] (PlainBlock& b) { b.rawBytes = 11; }) },
+        { "declared size smaller than produced", with ([] (PlainBlock& b) { b.rawBytes = 9; }) },
+    };
+    for (const Bad& c : bad)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_THROW (lzfseDecode (c.block.bytes() + endOfStream, generousCap), LzfseError);
+    }
+}
+
 } // namespace
 } // namespace qv
