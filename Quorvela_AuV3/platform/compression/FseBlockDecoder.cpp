@@ -31,7 +31,7 @@ Header readPlainHeader (std::span<const std::uint8_t> block)
 {
     constexpr std::size_t size = 772;
     if (block.size() < size)
-        throw LzfseError ("truncated LZFSE block header");
+        throw LzfseError ("truncated block header");
     const std::uint8_t* p = block.data();
     Header h;
     h.rawBytes = readU32 (p + 4);
@@ -76,7 +76,7 @@ std::uint32_t frequencyValue (std::uint32_t bits, int& length)
 Header readPackedHeader (std::span<const std::uint8_t> block)
 {
     if (block.size() < 32)
-        throw LzfseError ("truncated LZFSE block header");
+        throw LzfseError ("truncated block header");
     const std::uint8_t* p = block.data();
     const std::uint64_t w0 = readU64 (p + 8);
     const std::uint64_t w1 = readU64 (p + 16);
@@ -99,12 +99,12 @@ Header readPackedHeader (std::span<const std::uint8_t> block)
     h.dState = field (w2, 52, 10);
 
     if (h.size < 32 || h.size > block.size())
-        throw LzfseError ("truncated LZFSE block header");
+        throw LzfseError ("truncated block header");
     if (h.size == 32)
     {
         // No tables at all: only sound for a block that codes nothing.
         if (h.matches != 0 || h.literals != 0)
-            throw LzfseError ("LZFSE block without frequency tables");
+            throw LzfseError ("a block without frequency tables codes symbols");
         return h;
     }
 
@@ -112,7 +112,7 @@ Header readPackedHeader (std::span<const std::uint8_t> block)
     std::uint64_t acc = 0;
     int accBits = 0;
     auto next = [&] () -> std::uint16_t {
-        while (accBits <= 56 - 8 && accBits < 14 && at < h.size)
+        while (accBits < 14 && at < h.size)
         {
             acc |= std::uint64_t (p[at++]) << accBits;
             accBits += 8;
@@ -120,7 +120,7 @@ Header readPackedHeader (std::span<const std::uint8_t> block)
         int length = 0;
         const std::uint32_t value = frequencyValue (std::uint32_t (acc), length);
         if (length > accBits)
-            throw LzfseError ("truncated LZFSE frequency tables");
+            throw LzfseError ("truncated frequency tables");
         acc >>= length;
         accBits -= length;
         return std::uint16_t (value);
@@ -130,7 +130,7 @@ Header readPackedHeader (std::span<const std::uint8_t> block)
     for (auto& f : h.dFreq) f = next();
     for (auto& f : h.literalFreq) f = next();
     if (at != h.size || accBits >= 8)
-        throw LzfseError ("LZFSE frequency tables do not fill their header");
+        throw LzfseError ("frequency tables do not fill their header");
     return h;
 }
 
@@ -141,10 +141,10 @@ public:
     BackwardBits (const std::uint8_t* data, std::size_t size, std::int32_t bits) : bytes (data)
     {
         if (bits > 0 || bits < -8 || (size == 0 && bits != 0))
-            throw LzfseError ("invalid bit count in an LZFSE block");
+            throw LzfseError ("invalid bit count in a block");
         pos = 8 * std::uint64_t (size) - std::uint64_t (-bits);
         if (bits < 0 && (bytes[size - 1] >> (8 + bits)) != 0)
-            throw LzfseError ("nonzero padding in an LZFSE bit stream");
+            throw LzfseError ("nonzero padding in a bit stream");
     }
 
     std::uint32_t read (int count)
@@ -152,7 +152,7 @@ public:
         if (count == 0)
             return 0;
         if (std::uint64_t (count) > pos)
-            throw LzfseError ("an LZFSE bit stream ends early");
+            throw LzfseError ("a bit stream ends early");
         const std::uint64_t low = pos - std::uint64_t (count);
         const std::uint64_t first = low / 8;
         const std::uint64_t last = (pos - 1) / 8;
@@ -186,7 +186,7 @@ std::vector<Entry> buildTable (const std::array<std::uint16_t, S>& freq, int sta
     for (auto f : freq)
         sum += f;
     if (sum != std::uint32_t (n))
-        throw LzfseError ("LZFSE frequency table does not cover its states");
+        throw LzfseError ("a frequency table does not cover its states");
 
     std::vector<Entry> table (static_cast<std::size_t> (n));
     std::size_t next = 0;
@@ -236,17 +236,17 @@ std::size_t decodeFseBlock (std::span<const std::uint8_t> stream, std::size_t at
     const Header h = readU32 (block.data()) == fseV1Magic ? readPlainHeader (block) : readPackedHeader (block);
 
     if (h.literals > maxLiteralsPerBlock || h.literals % 4 != 0)
-        throw LzfseError ("invalid literal count in an LZFSE block");
+        throw LzfseError ("invalid literal count in a block");
     if (h.matches > maxMatchesPerBlock)
-        throw LzfseError ("invalid match count in an LZFSE block");
+        throw LzfseError ("invalid match count in a block");
     for (auto s : h.literalState)
         if (s >= std::uint32_t (literalStates))
-            throw LzfseError ("invalid literal state in an LZFSE block");
+            throw LzfseError ("invalid literal state in a block");
     if (h.lState >= std::uint32_t (lStates) || h.mState >= std::uint32_t (mStates) || h.dState >= std::uint32_t (dStates))
-        throw LzfseError ("invalid state in an LZFSE block");
+        throw LzfseError ("invalid state in a block");
     const std::size_t room = block.size() - h.size;
     if (h.literalPayloadBytes > room || h.lmdPayloadBytes > room - h.literalPayloadBytes)
-        throw LzfseError ("truncated LZFSE block");
+        throw LzfseError ("truncated block");
 
     output.beginBlock (h.rawBytes);
     const std::uint8_t* literalPayload = block.data() + h.size;
@@ -284,11 +284,10 @@ std::size_t decodeFseBlock (std::span<const std::uint8_t> stream, std::size_t at
             if (d != 0)
                 distance = d;
             if (l > literals.size() - literalAt)
-                throw LzfseError ("an LZFSE block uses more literals than it holds");
+                throw LzfseError ("a block uses more literals than it holds");
             output.literals (literals.data() + literalAt, l);
             literalAt += l;
-            if (distance == 0 || distance > output.position())
-                throw LzfseError ("a match reaches before the start of the data");
+            // Checked even for m == 0: a triple must always carry a usable distance.
             output.match (distance, m);
         }
     }

@@ -21,7 +21,8 @@ public:
 // output never grows beyond maxOutput bytes. Throws LzfseError.
 std::vector<std::uint8_t> lzfseDecode (std::span<const std::uint8_t> stream, std::size_t maxOutput);
 
-// Encodes bytes as an LZFSE stream that lzfseDecode (and other LZFSE decoders) read back.
+// Encodes bytes as an LZFSE stream: LZVN or raw below 4 KiB, LZFSE blocks above (each stored
+// raw where that is smaller). lzfseDecode reads it back exactly.
 std::vector<std::uint8_t> lzfseEncode (std::span<const std::uint8_t> data);
 
 } // namespace qv
