@@ -6,6 +6,11 @@ cd "$(dirname "$0")/.."
 
 build_dir=$("$(dirname "$0")/build.sh" "$@" | tail -n 1)
 
+# The sanitized build checks for leaks; what the GL driver keeps for the process is not ours.
+if [ "${1:-}" = "--sanitize" ]; then
+    export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
+
 # Tests that open windows need a display; give them a virtual one when there is none.
 runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
