@@ -10,6 +10,7 @@
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
 #include "render/passes/RenderProject.h"
+#include "values/RenderSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,15 @@ public:
     Project model;
     ISFRenderKit kit;
 };
+
+// A render size of exactly these pixels; the passes read only the pixel size.
+inline RenderSize pixelSize (int width, int height)
+{
+    RenderSize size;
+    size.width = width;
+    size.height = height;
+    return size;
+}
 
 // Runs a block on the render queue with the shared context current, as a frame runs.
 template <class Block>

@@ -19,10 +19,7 @@ constexpr int frameHeight = 4;
 // 8 x 4 pixels at 16:9 would not be a preset; the mixer only reads the pixel size.
 RenderSize frameSize (int width = frameWidth, int height = frameHeight)
 {
-    RenderSize size;
-    size.width = width;
-    size.height = height;
-    return size;
+    return pixelSize (width, height);
 }
 
 class MixerRender : public testing::Test

@@ -16,10 +16,7 @@ constexpr int frameHeight = 2;
 
 RenderSize frameSize()
 {
-    RenderSize size;
-    size.width = frameWidth;
-    size.height = frameHeight;
-    return size;
+    return pixelSize (frameWidth, frameHeight);
 }
 
 class FeedbackStage : public testing::Test

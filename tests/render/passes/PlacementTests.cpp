@@ -24,14 +24,6 @@ constexpr Pixel green { 0.0f, 1.0f, 0.0f, 1.0f };
 constexpr Pixel white { 1.0f, 1.0f, 1.0f, 1.0f };
 constexpr Pixel clear { 0.0f, 0.0f, 0.0f, 0.0f };
 
-RenderSize pixels (int width, int height)
-{
-    RenderSize size;
-    size.width = width;
-    size.height = height;
-    return size;
-}
-
 // A source in four quadrants, so that a flip or a shift on either axis shows: red at the bottom
 // left, blue at the bottom right, green at the top left, white at the top right.
 std::shared_ptr<GPUBuffer> quadrants (int width, int height)
@@ -84,7 +76,7 @@ TEST (LayerTransform, NewTransformFitsTheSourceWholeAndCentred)
     TestProject project;
     ISFLayerTransform transform;
     // A 4:1 source in a square frame fills the middle quarter of the height.
-    const auto placed = onRenderThread ([&] { return transform.render (quadrants (16, 4), nullptr, project, pixels (16, 16)); });
+    const auto placed = onRenderThread ([&] { return transform.render (quadrants (16, 4), nullptr, project, pixelSize (16, 16)); });
     expectProbes (placed, 16, 16, {
         { 0, 6, red }, { 15, 7, blue }, { 0, 8, green }, { 15, 9, white },
         { 7, 5, clear }, { 8, 10, clear }, { 0, 0, clear }, { 15, 15, clear },
@@ -95,7 +87,7 @@ TEST (LayerTransform, AbsentInputStillGivesAFrameOfTheSize)
 {
     TestProject project;
     ISFLayerTransform transform;
-    const auto placed = onRenderThread ([&] { return transform.render (nullptr, nullptr, project, pixels (6, 3)); });
+    const auto placed = onRenderThread ([&] { return transform.render (nullptr, nullptr, project, pixelSize (6, 3)); });
     expectProbes (placed, 6, 3, { { 0, 0, clear }, { 5, 2, clear } }, "no input");
 }
 
@@ -104,7 +96,7 @@ TEST (LayerTransform, ItsParametersAreTheShadersInputsAndPlaceTheSource)
     TestProject project;
     ISFLayerTransform transform;
     const auto render = [&] {
-        return onRenderThread ([&] { return transform.render (quadrants (16, 4), nullptr, project, pixels (16, 16)); });
+        return onRenderThread ([&] { return transform.render (quadrants (16, 4), nullptr, project, pixelSize (16, 16)); });
     };
     render();
     settle();
@@ -122,7 +114,7 @@ TEST (LayerTransform, ARecordKeepsItsParametersAfterTheSceneLoads)
 {
     TestProject project;
     ISFLayerTransform original;
-    onRenderThread ([&] { return original.render (nullptr, nullptr, project, pixels (4, 4)); });
+    onRenderThread ([&] { return original.render (nullptr, nullptr, project, pixelSize (4, 4)); });
     settle();
     floatParameter (*original.wrapper(), "x").setValueFromControl (0.25f);
 
@@ -132,7 +124,7 @@ TEST (LayerTransform, ARecordKeepsItsParametersAfterTheSceneLoads)
 
     const auto read = fromJson<std::shared_ptr<ISFLayerTransform>> (record);
     EXPECT_NE (*read->wrapper(), *original.wrapper());
-    const auto placed = onRenderThread ([&] { return read->render (quadrants (16, 4), nullptr, project, pixels (16, 16)); });
+    const auto placed = onRenderThread ([&] { return read->render (quadrants (16, 4), nullptr, project, pixelSize (16, 16)); });
     settle();
     expectProbes (placed, 16, 16, movedLeftByAQuarter, "read from a record");
     EXPECT_EQ (floatParameter (*read->wrapper(), "x").inputValue(), 0.25f);
@@ -220,7 +212,7 @@ TEST (Resize, FitsTheFrameWholeIntoTheNewSize)
     for (const auto& each : cases)
     {
         const auto resized = onRenderThread ([&] {
-            return resize.render (quadrants (each.sourceWidth, each.sourceHeight), project, pixels (each.width, each.height));
+            return resize.render (quadrants (each.sourceWidth, each.sourceHeight), project, pixelSize (each.width, each.height));
         });
         expectProbes (resized, each.width, each.height, each.probes, each.what);
     }
@@ -231,8 +223,8 @@ TEST (Resize, AbsentInputGivesAnEmptyFrameOfTheSize)
     TestProject project;
     ISFResize resize;
     // Whatever an earlier frame was, a frame without input shows none of it.
-    onRenderThread ([&] { return resize.render (quadrants (4, 4), project, pixels (4, 4)); });
-    const auto empty = onRenderThread ([&] { return resize.render (nullptr, project, pixels (10, 5)); });
+    onRenderThread ([&] { return resize.render (quadrants (4, 4), project, pixelSize (4, 4)); });
+    const auto empty = onRenderThread ([&] { return resize.render (nullptr, project, pixelSize (10, 5)); });
     expectProbes (empty, 10, 5, { { 0, 0, clear }, { 5, 2, clear }, { 9, 4, clear } }, "no input");
 }
 

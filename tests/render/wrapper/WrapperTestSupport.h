@@ -59,14 +59,6 @@ struct TestShaderFolder
     }
 };
 
-inline RenderSize pixelSize (int width, int height)
-{
-    RenderSize size;
-    size.width = width;
-    size.height = height;
-    return size;
-}
-
 // The parameter of that name, or null.
 inline std::shared_ptr<Parameter> parameterNamed (const ISFSceneWrapper& wrapper, const std::string& name)
 {
