@@ -1,0 +1,165 @@
+#include "render/chain/ISFRenderWrapper.h"
+
+#include "platform/Hashing.h"
+#include "platform/coding/EnumCoding.h"
+#include "render/chain/KeptSourcePayload.h"
+#include "render/chain/TextureRenderer.h"
+#include "render/chain/VideoEffect.h"
+#include "render/passes/ISFFeedback.h"
+#include "render/passes/ISFLayerTransform.h"
+#include "render/wrapper/ISFSceneWrapper.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace qv {
+
+ISFRenderWrapper ISFRenderWrapper::effect (std::shared_ptr<VideoEffect> item)
+{
+    return { RendererKind::effect, std::move (item) };
+}
+
+ISFRenderWrapper ISFRenderWrapper::isf (std::shared_ptr<ISFSceneWrapper> scene)
+{
+    return { RendererKind::isf, std::move (scene) };
+}
+
+ISFRenderWrapper ISFRenderWrapper::feedback (std::shared_ptr<ISFFeedback> stage)
+{
+    return { RendererKind::feedback, std::move (stage) };
+}
+
+ISFRenderWrapper ISFRenderWrapper::textureSampler (std::shared_ptr<TextureRenderer> sampler)
+{
+    return { RendererKind::textureSampler, std::move (sampler) };
+}
+
+ISFRenderWrapper ISFRenderWrapper::textureResizer (std::shared_ptr<ISFLayerTransform> transform)
+{
+    return { RendererKind::textureResizer, std::move (transform) };
+}
+
+ISFRenderWrapper ISFRenderWrapper::keptSource (std::shared_ptr<KeptSourcePayload> source)
+{
+    const auto kind = source->kind();
+    return { kind, std::move (source) };
+}
+
+VideoEffect* ISFRenderWrapper::nestedEffect() const noexcept { return payloadAs<VideoEffect>(); }
+ISFSceneWrapper* ISFRenderWrapper::scene() const noexcept { return payloadAs<ISFSceneWrapper>(); }
+ISFFeedback* ISFRenderWrapper::feedbackStage() const noexcept { return payloadAs<ISFFeedback>(); }
+TextureRenderer* ISFRenderWrapper::sampler() const noexcept { return payloadAs<TextureRenderer>(); }
+ISFLayerTransform* ISFRenderWrapper::resizer() const noexcept { return payloadAs<ISFLayerTransform>(); }
+KeptSourcePayload* ISFRenderWrapper::keptSourcePayload() const noexcept { return payloadAs<KeptSourcePayload>(); }
+
+std::string ISFRenderWrapper::name() const
+{
+    switch (rendererKind)
+    {
+        case RendererKind::effect: return nestedEffect()->renderer().get().name();
+        case RendererKind::isf: return scene()->name();
+        case RendererKind::feedback: return "Feedback";
+        case RendererKind::textureSampler:
+        case RendererKind::textureResizer: return "Track Input Texture";
+        case RendererKind::empty: return "Empty";
+        default: return keptSourcePayload()->name();
+    }
+}
+
+std::shared_ptr<ISFSceneWrapper> ISFRenderWrapper::sceneWrapper() const
+{
+    switch (rendererKind)
+    {
+        case RendererKind::effect: return nestedEffect()->renderer().get().sceneWrapper();
+        case RendererKind::isf: return std::get<std::shared_ptr<ISFSceneWrapper>> (content);
+        case RendererKind::feedback: return feedbackStage()->isfWrapper();
+        case RendererKind::textureResizer: return resizer()->wrapper();
+        default: return nullptr;
+    }
+}
+
+std::size_t ISFRenderWrapper::hashValue() const noexcept
+{
+    switch (rendererKind)
+    {
+        case RendererKind::effect: return nestedEffect()->hashValue();
+        case RendererKind::isf: return std::hash<Uuid> {} (scene()->id());
+        case RendererKind::feedback: return std::hash<Uuid> {} (feedbackStage()->isfWrapper()->id());
+        case RendererKind::textureSampler: return sampler()->hashValue();
+        case RendererKind::textureResizer: return std::hash<std::string_view> {} ("resize");
+        case RendererKind::empty: return std::hash<std::string_view> {} ("empty");
+        default: return keptSourcePayload()->hashValue();
+    }
+}
+
+//==============================================================================
+namespace {
+
+// How many chain items the value at the path sits inside, counted by the "effect" cases on the way.
+int nestingDepth (const CodingPath& path)
+{
+    const auto keys = path.keys();
+    return static_cast<int> (std::count_if (keys.begin(), keys.end(), [] (const CodingKey& key) {
+        const auto* text = std::get_if<std::string> (&key);
+        return text != nullptr && *text == nameOf (RendererKind::effect);
+    }));
+}
+
+} // namespace
+
+Json JsonCoder<ISFRenderWrapper>::encode (const ISFRenderWrapper& wrapper)
+{
+    const auto caseName = nameOf (wrapper.rendererKind);
+    switch (wrapper.rendererKind)
+    {
+        case RendererKind::effect: return encodeCase (caseName, *wrapper.nestedEffect());
+        case RendererKind::isf: return encodeCase (caseName, *wrapper.scene());
+        case RendererKind::feedback: return encodeCase (caseName, *wrapper.feedbackStage());
+        case RendererKind::textureSampler: return encodeCase (caseName, *wrapper.sampler());
+        case RendererKind::textureResizer: return encodeCase (caseName, *wrapper.resizer());
+        case RendererKind::empty: return encodeCase (caseName);
+        default:
+        {
+            Json caseObject = Json::object();
+            caseObject["_0"] = wrapper.keptSourcePayload()->record();
+            Json object = Json::object();
+            object[std::string (caseName)] = std::move (caseObject);
+            return object;
+        }
+    }
+}
+
+ISFRenderWrapper JsonCoder<ISFRenderWrapper>::decode (const Json& json, const CodingPath& path)
+{
+    const auto index = decodeCaseIndex (json, rendererKindNames, path);
+    const auto kind = static_cast<RendererKind> (index);
+    const auto caseName = nameOf (kind);
+
+    switch (kind)
+    {
+        case RendererKind::effect:
+            if (nestingDepth (path) >= ISFRenderWrapper::maxNestingDepth)
+                throw DecodingError::dataCorrupted (path, "Chain items are nested more than "
+                                                              + std::to_string (ISFRenderWrapper::maxNestingDepth)
+                                                              + " levels deep.");
+            return ISFRenderWrapper::effect (decodeCasePayload<std::shared_ptr<VideoEffect>> (json, caseName, path));
+        case RendererKind::isf:
+            return ISFRenderWrapper::isf (decodeCasePayload<std::shared_ptr<ISFSceneWrapper>> (json, caseName, path));
+        case RendererKind::feedback:
+            return ISFRenderWrapper::feedback (decodeCasePayload<std::shared_ptr<ISFFeedback>> (json, caseName, path));
+        case RendererKind::textureSampler:
+            return ISFRenderWrapper::textureSampler (
+                decodeCasePayload<std::shared_ptr<TextureRenderer>> (json, caseName, path));
+        case RendererKind::textureResizer:
+            return ISFRenderWrapper::textureResizer (
+                decodeCasePayload<std::shared_ptr<ISFLayerTransform>> (json, caseName, path));
+        case RendererKind::empty:
+            return ISFRenderWrapper::empty();
+        default:
+            return ISFRenderWrapper::keptSource (
+                std::make_shared<KeptSourcePayload> (kind, decodeCasePayload<Json> (json, caseName, path)));
+    }
+}
+
+} // namespace qv

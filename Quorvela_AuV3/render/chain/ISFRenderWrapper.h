@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/coding/JsonCoder.h"
+#include "render/chain/RendererKind.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace qv {
+
+class ISFFeedback;
+class ISFLayerTransform;
+class ISFSceneWrapper;
+class KeptSourcePayload;
+class TextureRenderer;
+class VideoEffect;
+
+// What produces the frames of a chain item: a nested item, a source, a shader scene, a feedback
+// pass, a texture sampler, a texture resizer or nothing. An immutable value; copies share the
+// payload object, whose own thread rules hold.
+class ISFRenderWrapper
+{
+public:
+    // Chain items wrapped in each other deeper than this are refused when read.
+    static constexpr int maxNestingDepth = 16;
+
+    // The empty kind.
+    ISFRenderWrapper() = default;
+
+    static ISFRenderWrapper effect (std::shared_ptr<VideoEffect> item);
+    static ISFRenderWrapper isf (std::shared_ptr<ISFSceneWrapper> scene);
+    static ISFRenderWrapper feedback (std::shared_ptr<ISFFeedback> stage);
+    static ISFRenderWrapper textureSampler (std::shared_ptr<TextureRenderer> sampler);
+    static ISFRenderWrapper textureResizer (std::shared_ptr<ISFLayerTransform> transform);
+    // A source kind kept as its record; the payload's kind is the wrapper's.
+    static ISFRenderWrapper keptSource (std::shared_ptr<KeptSourcePayload> source);
+    static ISFRenderWrapper empty() { return {}; }
+
+    RendererKind kind() const noexcept { return rendererKind; }
+
+    // The payload of the kind, or null for any other kind.
+    VideoEffect* nestedEffect() const noexcept;
+    ISFSceneWrapper* scene() const noexcept;
+    ISFFeedback* feedbackStage() const noexcept;
+    TextureRenderer* sampler() const noexcept;
+    ISFLayerTransform* resizer() const noexcept;
+    KeptSourcePayload* keptSourcePayload() const noexcept;
+
+    // The name the editors show ("GIF", the shader's title, "Text - <text>" ...).
+    std::string name() const;
+
+    // The scene whose parameters belong to the item: a shader's own scene, the feedback and
+    // resizer passes' scenes, a nested item's; none for samplers, empty items and the sources
+    // this build keeps as records.
+    std::shared_ptr<ISFSceneWrapper> sceneWrapper() const;
+
+    // The payload's identity as each kind defines it; no kind tag is folded in.
+    std::size_t hashValue() const noexcept;
+    // Equal when the hash values are.
+    bool operator== (const ISFRenderWrapper& other) const noexcept { return hashValue() == other.hashValue(); }
+
+private:
+    using Payload = std::variant<std::monostate, std::shared_ptr<VideoEffect>, std::shared_ptr<ISFSceneWrapper>,
+                                 std::shared_ptr<ISFFeedback>, std::shared_ptr<TextureRenderer>,
+                                 std::shared_ptr<ISFLayerTransform>, std::shared_ptr<KeptSourcePayload>>;
+
+    ISFRenderWrapper (RendererKind kind, Payload payload) : rendererKind (kind), content (std::move (payload)) {}
+
+    template <class P>
+    P* payloadAs() const noexcept
+    {
+        const auto* held = std::get_if<std::shared_ptr<P>> (&content);
+        return held != nullptr ? held->get() : nullptr;
+    }
+
+    friend struct JsonCoder<ISFRenderWrapper>;
+
+    RendererKind rendererKind = RendererKind::empty;
+    Payload content;
+};
+
+// An object with exactly one member named after the kind: {"isf": {"_0": <scene>}}, {"empty": {}}.
+// Members that name no kind are ignored; none or two fail with "Invalid number of keys found,
+// expected one.". A nested item deeper than maxNestingDepth fails as corrupted data. Main thread.
+template <>
+struct JsonCoder<ISFRenderWrapper>
+{
+    static Json encode (const ISFRenderWrapper& wrapper);
+    static ISFRenderWrapper decode (const Json& json, const CodingPath& path);
+};
+
+} // namespace qv
