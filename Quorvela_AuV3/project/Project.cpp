@@ -1,5 +1,9 @@
 #include "project/Project.h"
 
+#include "project/Track.h"
+#include "render/ISFRenderKit.h"
+#include "render/mix/ISFMixer.h"
+
 namespace qv {
 
 Project::Project()
@@ -7,10 +11,18 @@ Project::Project()
 {
 }
 
+Project::~Project() = default;
+
+const ISFRenderKit& Project::renderKit() const
+{
+    static const ISFRenderKit kitOfTheProcess;
+    return kitOfTheProcess;
+}
+
 void Project::setAudioLevels (float newLow, float newHigh) noexcept
 {
-    low = newLow;
-    high = newHigh;
+    low.store (newLow, std::memory_order_relaxed);
+    high.store (newHigh, std::memory_order_relaxed);
 }
 
 } // namespace qv

@@ -1,38 +1,186 @@
 #pragma once
 
+#include "platform/coding/Json.h"
+#include "platform/coding/JsonCoder.h"
+#include "platform/coding/Uuid.h"
+#include "platform/dispatch/Published.h"
+#include "platform/dispatch/PublishedSnapshot.h"
+#include "project/AddTarget.h"
+#include "project/ProjectSaveData.h"
+#include "render/passes/RenderProject.h"
 #include "values/GlobalTime.h"
 #include "values/ManualModSources.h"
-#include "values/ModulationContext.h"
 
+#include <atomic>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qv {
 
-// An open project, as far as its values read it: the clock, the audio bass and highs levels and
-// the macros. The clock and the audio levels are render-thread state (the renderer advances the
-// clock, the analyser writes the levels, each frame); the macros keep their own threading.
-class Project final : public ProjectModulation
+class AudioUnitModel;
+class ChainPreset;
+class ISFMixer;
+class ISFRenderKit;
+class NotificationCenter;
+class ProjectAppState;
+class Track;
+class VideoEffect;
+
+// The phase of a fader gesture handed on to the host.
+enum class FaderEditPhase
+{
+    begin,
+    value,
+    end
+};
+
+// The open document's model: the tracks (the first is the bottom layer), the master mixer, the
+// mixer of previewed items, the clock, the macros, the master output level, the render kit and
+// the save location. The model belongs to the main thread; the render thread reads an immutable
+// snapshot of the track list, the mixers, the clock (which it alone advances), the macros and the
+// audio levels (which the analyser writes on the render thread). Held by std::shared_ptr.
+class Project final : public RenderProject, public std::enable_shared_from_this<Project>
 {
 public:
-    Project();
+    using TrackList = std::vector<std::shared_ptr<Track>>;
 
-    const GlobalTime& clock() const noexcept override { return time; }
+    // How often a connected project saves itself.
+    static constexpr double autosaveIntervalSeconds = 30.0;
+
+    // The defaults of every field, with no tracks and nothing posted; reading a record starts
+    // from it. Use make for a new project.
+    Project();
+    ~Project() override;
+
+    Project (const Project&) = delete;
+    Project& operator= (const Project&) = delete;
+
+    // A new, empty project; "PingMIDIUpdate" goes to the centre once.
+    static std::shared_ptr<Project> make (std::weak_ptr<NotificationCenter> notifications = {});
+    // A snapshot for the document: a new id, mixers, clock and macros, the source's save info and
+    // the very same track objects.
+    static std::shared_ptr<Project> copying (const Project& source);
+
+    //==============================================================================
+    // Main thread.
+
+    const Uuid& id() const noexcept { return identity; }
+
+    // Where "PingMIDIUpdate" goes, for the project and its tracks.
+    void attachNotifications (std::weak_ptr<NotificationCenter> centre);
+
+    const PublishedSnapshot<TrackList>& tracks() const noexcept { return trackList; }
+    // The only way the list changes: renumbers the tracks, posts "PingMIDIUpdate" and rebinds
+    // the host parameters.
+    void setTracks (TrackList newTracks);
+
+    ISFMixer& mixer() const noexcept { return *masterMixer; }
+    ISFMixer& previewMixer() const noexcept { return *previewItemMixer; }
+
+    const Published<std::optional<ProjectSaveData>>& saveInfo() const noexcept { return saveLocation; }
+    void setSaveInfo (std::optional<ProjectSaveData> info) { saveLocation = std::move (info); }
+
+    const Published<float>& masterOutput() const noexcept { return master; }
+    void setMasterOutput (float level);
+
+    // The media player's record, kept as read until the player itself exists here.
+    const Json& mediaPlayerRecord() const noexcept { return mediaPlayer; }
+
+    ManualModSources& modSources() noexcept { return *macros; }
     GlobalTime& clock() noexcept { return time; }
 
+    // Signals a change of the whole object to its observers.
+    [[nodiscard]] Subscription subscribe (std::function<void()> slot) const;
+
+    void attachAudioUnitModel (std::shared_ptr<AudioUnitModel> model);
+    void bindHostParameters();
+    void bindTrack (std::size_t index, const AudioUnitModel& model);
+
+    // Connects the project to the UI state and the host tree and starts the autosave timer.
+    void connect (std::shared_ptr<ProjectAppState> appState, std::shared_ptr<AudioUnitModel> auModel);
+    // Detaches the UI state and the host tree (the project view's step on hiding).
+    void detach();
+    // Empties the track list and save info, stops the active chains' video and the autosave timer.
+    void clear();
+    // Moves a loaded project's tracks and save info into this one.
+    void takeOver (const Project& loaded);
+
+    void removeTrack (const Track& track);
+    void moveTrackUp (const Track& track);
+    void moveTrackDown (const Track& track);
+
+    void updateModUsage();
+    void forwardFaderEdit (const Track* track, FaderEditPhase phase, float value);
+    // The name of the track with the id, or "Missing Track".
+    std::string trackName (const Uuid& trackId) const;
+
+    // What the 30-second timer does: hands the project to the autosave writer on a background
+    // thread. The writer comes with the files layer; until it is set the timer saves nothing.
+    using AutosaveWriter = std::function<void (std::shared_ptr<Project>)>;
+    void setAutosaveWriter (AutosaveWriter writer);
+    void autoSave();
+    bool autosaveTimerRunning() const noexcept;
+
+    void add (std::shared_ptr<VideoEffect> item, const AddTarget& target, bool applyPreviewMix, const std::string& name);
+    void copyPreviewMix (ISFMixer& into) const;
+    void addChainPreset (const ChainPreset& preset, const AddTarget& target, bool blackOut);
+
+    // Feeds the tracks and the save info; projects are equal when their ids are.
+    std::size_t hashValue() const;
+    bool operator== (const Project& other) const noexcept { return identity == other.identity; }
+
+    //==============================================================================
+    // Render thread.
+
+    const ISFRenderKit& renderKit() const override;
+    const GlobalTime& clock() const noexcept override { return time; }
+    const ManualModSources& modSources() const noexcept override { return *macros; }
+
     // The envelope levels of the analyser's first two bands; 0 until it writes them.
-    float audioLow() const noexcept override { return low; }
-    float audioHigh() const noexcept override { return high; }
-    // Render thread, once per frame.
+    float audioLow() const noexcept override { return low.load (std::memory_order_relaxed); }
+    float audioHigh() const noexcept override { return high.load (std::memory_order_relaxed); }
     void setAudioLevels (float newLow, float newHigh) noexcept;
 
-    const ManualModSources& modSources() const noexcept override { return *macros; }
-    ManualModSources& modSources() noexcept { return *macros; }
+    // The UI state the renderers read the previewed item from; null when not connected.
+    std::shared_ptr<ProjectAppState> appState() const;
 
 private:
+    friend struct JsonCoder<Project>;
+
+    Uuid identity = Uuid::random();
+    std::weak_ptr<NotificationCenter> notifications;
+    Json mediaPlayer = Json::object();
+    std::shared_ptr<ISFRenderKit> kit;
+    PublishedSnapshot<TrackList> trackList;
+    std::shared_ptr<ISFMixer> masterMixer;
+    Published<std::optional<ProjectSaveData>> saveLocation;
+    std::atomic<std::shared_ptr<ProjectAppState>> ui;
+    std::weak_ptr<AudioUnitModel> auModel;
+    std::shared_ptr<ISFMixer> previewItemMixer;
     GlobalTime time;
-    float low = 0.0f;
-    float high = 0.0f;
+    Published<float> master { 1.0f };
     std::shared_ptr<ManualModSources> macros;
+    AutosaveWriter autosaveWriter;
+    std::shared_ptr<void> saveTimer;
+    std::atomic<float> low { 0.0f };
+    std::atomic<float> high { 0.0f };
+    mutable Signal<> changed;
+};
+
+// {"save_info" (only when saved), "mod_sources", "tracks", "media_player"}, all optional on
+// reading. A failure inside prints the error on one line and throws typeMismatch "Wrong type for
+// Project"; a value that is no object fails as it is. Main thread.
+template <>
+struct JsonCoder<Project>
+{
+    static constexpr std::string_view mismatchDescription = "Wrong type for Project";
+
+    static Json encode (const Project& project);
+    static void decodeInto (Project& project, const Json& json, const CodingPath& path);
 };
 
 } // namespace qv

@@ -1,5 +1,11 @@
 #include "project/Track.h"
 
+#include "project/Chain.h"
+#include "render/mix/ISFMixer.h"
+#include "render/passes/ISFFeedback.h"
+#include "render/passes/ISFResize.h"
+#include "values/BoolValue.h"
+
 namespace qv {
 
 Track::Track()
@@ -9,5 +15,9 @@ Track::Track()
       mod3Value (std::make_shared<FloatValue> (defaultMod))
 {
 }
+
+Track::~Track() = default;
+
+void Track::autoPlayNext() {}
 
 } // namespace qv

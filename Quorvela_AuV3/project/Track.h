@@ -1,43 +1,299 @@
 #pragma once
 
+#include "platform/coding/EnumCoding.h"
+#include "platform/coding/Uuid.h"
+#include "platform/dispatch/Published.h"
+#include "platform/dispatch/PublishedSnapshot.h"
+#include "values/AutoPlayer.h"
 #include "values/FloatValue.h"
 #include "values/ManualModSources.h"
 #include "values/ModulationContext.h"
+#include "values/ParameterSourceData.h"
+#include "values/RenderSize.h"
 
+#include <array>
+#include <atomic>
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qv {
 
-// One track of a project, as far as its values read it: the fader and the three mod knobs that
-// values mapped to those sources follow. The knobs are float values (main-side settings,
-// render-side values) that the track owns for its whole life and updates each frame on the
-// render thread before its chains render.
-class Track final : public TrackModulation
+class BoolValue;
+class Chain;
+class ChainPreset;
+class FrameBuffer;
+class ISFFeedback;
+class ISFMixer;
+class ISFResize;
+class NotificationCenter;
+class ObservableAUParameter;
+class PreviewedEffect;
+class Project;
+class VideoEffect;
+
+// The colour tag of a track; its raw value is the JSON form.
+enum class TrackColor
+{
+    red,
+    orange,
+    yellow,
+    green,
+    blue,
+    indigo,
+    violet,
+    brown,
+    gray,
+    pink
+};
+
+inline constexpr std::array<TrackColor, 10> allTrackColors {
+    TrackColor::red, TrackColor::orange, TrackColor::yellow, TrackColor::green, TrackColor::blue,
+    TrackColor::indigo, TrackColor::violet, TrackColor::brown, TrackColor::gray, TrackColor::pink
+};
+
+// One layer of the mix: its effect chains (one of them, the active chain, renders), the pre and
+// post effects behind their switches, the mixer driven by the fader, three mod knobs, a colour
+// tag, a feedback stage, an automatic chain player and a render-size override. Settings and
+// lists belong to the main thread; the render thread reads immutable snapshots of the lists and
+// atomic copies of the flags, and alone writes the active chain (through the render queue), the
+// running flag and the cached override size. Held by std::shared_ptr.
+class Track final : public TrackModulation, public AutoPlayDelegate, public std::enable_shared_from_this<Track>
 {
 public:
     // Which modulation sources the track uses.
     using Mods = TrackMods;
+    using ChainList = std::vector<std::shared_ptr<Chain>>;
+    using EffectList = std::vector<std::shared_ptr<VideoEffect>>;
 
     static constexpr float defaultFader = 1.0f;
     static constexpr float defaultMod = 0.5f;
+    static constexpr double UIHeight = 132.0;
+    static constexpr double UIFaderWidth = 160.0;
 
+    // The defaults of every field (one empty chain named "FX Bus"), before setup; reading a record
+    // starts from it. Use the factories for a ready track.
     Track();
+    ~Track() override;
 
+    Track (const Track&) = delete;
+    Track& operator= (const Track&) = delete;
+
+    // A track over exactly these chains (none is allowed), its mixer in mode max following the
+    // fader, a random colour. Blocks until the render queue has activated the selected chain, so
+    // never call it from inside the render queue.
+    static std::shared_ptr<Track> make (ChainList modules, bool blackOut);
+    // A track with one new chain holding the effect, named after the effect's renderer.
+    static std::shared_ptr<Track> make (std::shared_ptr<VideoEffect> effect, bool blackOut);
+
+    //==============================================================================
+    // Main thread.
+
+    const Uuid& id() const noexcept { return identity; }
+
+    // Where "PingMIDIUpdate" goes; the project attaches its centre to the tracks it holds.
+    void attachNotifications (std::weak_ptr<NotificationCenter> centre);
+
+    const Published<int>& trackIndex() const noexcept { return index; }
+    void setTrackIndex (int newIndex) { index = newIndex; }
+
+    const PublishedSnapshot<ChainList>& modules() const noexcept { return chains; }
+    // Stores the list and posts "PingMIDIUpdate".
+    void setModules (ChainList newModules);
+
+    const PublishedSnapshot<EffectList>& lockedEffects() const noexcept { return postEffects; }
+    const PublishedSnapshot<EffectList>& lockedPreEffects() const noexcept { return preEffects; }
+    // Each turns its switch on when the list is not empty (never off).
+    void setLockedEffects (EffectList effects);
+    void setLockedPreEffects (EffectList effects);
+
+    BoolValue& isPostFXEnabled() const noexcept { return *postSwitch; }
+    BoolValue& isPreFXEnabled() const noexcept { return *preSwitch; }
+
+    AutoPlayer& trackAutoPlay() const noexcept { return *autoPlayer; }
+    ISFResize& resize() const noexcept { return *resizePass; }
+    ISFMixer& mixer() const noexcept { return *trackMixer; }
+    ISFFeedback& feedback() const noexcept { return *feedbackStage; }
+    const std::shared_ptr<ISFFeedback>& feedbackPointer() const noexcept { return feedbackStage; }
+
+    const Published<std::string>& name() const noexcept { return trackName; }
+    void setName (std::string newName) { trackName = std::move (newName); }
+
+    const Published<TrackColor>& color() const noexcept { return colour; }
+    void setColor (TrackColor newColour) { colour = newColour; }
+
+    const Published<Mods>& activeMods() const noexcept { return mods; }
+
+    // The render-size override: the size (reaching the render side one queue hop later), the
+    // switch, whether the override keeps its own aspect ratio, and rendering while the fader is closed.
+    const Published<RenderSize>& overrideRenderSize() const noexcept { return overrideSize; }
+    void setOverrideRenderSize (RenderSize size);
+    const Published<bool>& overrideRendering() const noexcept { return overrideOn; }
+    void setOverrideRendering (bool on);
+    const Published<bool>& overrideAspectRatio() const noexcept { return keepAspect; }
+    void setOverrideAspectRatio (bool on);
+    const Published<bool>& backgroundRender() const noexcept { return renderInBackground; }
+    void setBackgroundRender (bool on);
+
+    // The host parameters the project bound to this track; null when none.
+    std::shared_ptr<ObservableAUParameter> auFader() const { return hostFader.lock(); }
+    std::shared_ptr<ObservableAUParameter> auMod1() const { return hostMod1.lock(); }
+    std::shared_ptr<ObservableAUParameter> auMod2() const { return hostMod2.lock(); }
+    std::shared_ptr<ObservableAUParameter> auMod3() const { return hostMod3.lock(); }
+    void bindHostParameters (std::weak_ptr<ObservableAUParameter> fader, std::weak_ptr<ObservableAUParameter> mod1,
+                             std::weak_ptr<ObservableAUParameter> mod2, std::weak_ptr<ObservableAUParameter> mod3);
+
+    bool focusFirstEffect() const noexcept { return focusFirst; }
+    void setFocusFirstEffect (bool on) noexcept { focusFirst = on; }
+
+    // New ids for the track, its chains and their items (pre, post and post-feedback effects keep theirs).
+    void regenerateIdentifiers();
+
+    //==============================================================================
+    // Chain selection and management (main thread; the activation waits for the render queue,
+    // so none of these may be called from inside it).
+
+    const Published<int>& selectedIndex() const noexcept { return selection; }
+    // Stores the index, then activates the chain there.
+    void setSelectedIndex (int newIndex);
+    const Published<int>& selectedChainIndex() const noexcept { return shownSelection; }
+    void setSelectedChainIndex (int newIndex) { shownSelection = newIndex; }
+    // The chain at selectedChainIndex, or none.
+    std::shared_ptr<Chain> selectedChain() const;
+    // The chain the render thread draws, or none; any thread.
+    std::shared_ptr<Chain> activeModule() const;
+
+    void selectChain (int at);
+    void selectPreviousChain();
+    void selectNextChain();
+    void autoPlayNext() override;
+    void addChain (std::shared_ptr<Chain> chain, bool select);
+    void duplicateChain (const Chain& chain);
+    void removeChain (const Chain& chain);
+    void applyChainPreset (const ChainPreset& preset);
+    void lockEffect (const VideoEffect& effect, Chain& from);
+    void unlockEffect (const VideoEffect& effect);
+
+    //==============================================================================
+    // Modulation sources in use (main thread).
+
+    // Flags the source of one mapping.
+    static void collectModUsage (const std::optional<ParameterSourceData>& mapping, Mods& into);
+    // The sources the mix amounts and scene parameters of the effects use.
+    static Mods modUsage (const EffectList& effects);
+    // Recomputes and publishes activeMods.
+    void updateActiveMods();
+
+    //==============================================================================
+    // Render thread.
+
+    // The fader, the mix amounts and the knobs for the coming frame, then the active chain's.
+    void updateParameterValues (const Project& project);
+
+    // Draws the active chain (between the pre and post effects) over the composite of the tracks
+    // below and returns the new composite; the input unchanged while the fader is closed.
+    std::shared_ptr<FrameBuffer> render (const Project& project, const std::shared_ptr<FrameBuffer>& input,
+                                         const PreviewedEffect* previewed, const RenderSize& size);
+
+    // The size this track renders at: the system size, or its own preset while overriding.
+    RenderSize computeOverrideSize (const RenderSize& size);
+
+    bool isRunning() const noexcept { return running; }
+    const RenderSize& cachedOverrideSize() const noexcept { return cachedSize; }
+
+    //==============================================================================
+    const FloatValue& fader() const noexcept override { return *faderValue; }
+    const FloatValue& mod1() const noexcept override { return *mod1Value; }
+    const FloatValue& mod2() const noexcept override { return *mod2Value; }
+    const FloatValue& mod3() const noexcept override { return *mod3Value; }
     FloatValue& fader() noexcept { return *faderValue; }
     FloatValue& mod1() noexcept { return *mod1Value; }
     FloatValue& mod2() noexcept { return *mod2Value; }
     FloatValue& mod3() noexcept { return *mod3Value; }
 
-    const FloatValue& fader() const noexcept override { return *faderValue; }
-    const FloatValue& mod1() const noexcept override { return *mod1Value; }
-    const FloatValue& mod2() const noexcept override { return *mod2Value; }
-    const FloatValue& mod3() const noexcept override { return *mod3Value; }
+    // Feeds the chains, colour, id, post effects, selection and active chain. Tracks are equal
+    // when their ids are.
+    std::size_t hashValue() const;
+    bool operator== (const Track& other) const noexcept { return identity == other.identity; }
 
 private:
+    friend struct JsonCoder<Track>;
+
+    Uuid identity = Uuid::random();
+    std::weak_ptr<NotificationCenter> notifications;
+    Published<int> index { 0 };
+    PublishedSnapshot<ChainList> chains;
+    PublishedSnapshot<EffectList> postEffects;
+    PublishedSnapshot<EffectList> preEffects;
+    std::shared_ptr<BoolValue> postSwitch;
+    std::shared_ptr<BoolValue> preSwitch;
+    std::shared_ptr<AutoPlayer> autoPlayer;
+    std::shared_ptr<ISFResize> resizePass;
+    Published<std::string> trackName { std::string ("Track") };
+    std::shared_ptr<ISFMixer> trackMixer;
     std::shared_ptr<FloatValue> faderValue;
     std::shared_ptr<FloatValue> mod1Value;
     std::shared_ptr<FloatValue> mod2Value;
     std::shared_ptr<FloatValue> mod3Value;
+    std::weak_ptr<ObservableAUParameter> hostFader, hostMod1, hostMod2, hostMod3;
+    Published<TrackColor> colour { TrackColor::red };
+    Published<Mods> mods;
+    Published<RenderSize> overrideSize;
+    Published<bool> overrideOn { false };
+    Published<bool> keepAspect { false };
+    Published<bool> renderInBackground { false };
+    Published<int> selection { 0 };
+    Published<int> shownSelection { 0 };
+    std::shared_ptr<ISFFeedback> feedbackStage;
+    bool focusFirst = false;
+
+    // What the render thread reads.
+    std::atomic<std::shared_ptr<Chain>> active;
+    std::atomic<bool> renderOverrideOn { false };
+    std::atomic<bool> renderKeepAspect { false };
+    std::atomic<bool> renderInBackgroundOn { false };
+
+    // Render side.
+    RenderSize cachedSize;
+    bool running = false;
+};
+
+// The track record: "modules" (required), "mixer", "fader", "name", "mod1", "mod2", "mod3",
+// "color", "id", "track_auto_play", "feedback", "is_pre_f_x_enabled", "is_post_f_x_enabled",
+// "locked_effects", "locked_pre_effects", "selected_index", "override_rendering",
+// "override_aspect_ratio", "override_render_size", "background_render"; the older "autoplay" is
+// read when "track_auto_play" is absent. A failure prints the error on one line and throws
+// typeMismatch "Wrong type for Track"; a value that is no object fails as it is. Main thread,
+// never inside the render queue (reading activates the selected chain there).
+template <>
+struct JsonCoder<Track>
+{
+    static constexpr std::string_view mismatchDescription = "Wrong type for Track";
+
+    static Json encode (const Track& track);
+    // Fills a new, shared track that no one else holds yet; on failure it keeps what it had.
+    static void decodeInto (Track& track, const Json& json, const CodingPath& path);
 };
 
 } // namespace qv
+
+// Coded as its raw value; any other string fails.
+template <>
+struct qv::JsonEnumCases<qv::TrackColor>
+{
+    static constexpr std::string_view typeName = "TrackColor";
+    static constexpr std::array cases {
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::red, "red" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::orange, "orange" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::yellow, "yellow" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::green, "green" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::blue, "blue" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::indigo, "indigo" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::violet, "violet" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::brown, "brown" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::gray, "gray" },
+        qv::EnumCase<qv::TrackColor> { qv::TrackColor::pink, "pink" },
+    };
+};

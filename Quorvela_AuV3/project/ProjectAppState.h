@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+namespace qv {
+
+class PreviewedEffect;
+class Track;
+
+// What a project and its renderers use of the UI state that shows them: the current track, the
+// right-hand pane and the previewed item. The UI state implements it; setters run on the main
+// thread, previewedFX is read on the render thread and must hand out a consistent value.
+class ProjectAppState
+{
+public:
+    virtual ~ProjectAppState() = default;
+
+    virtual void setCurrentTrack (std::shared_ptr<Track> track) = 0;
+    // Closing the pane also ends the preview.
+    virtual void closeRightPane() = 0;
+    virtual std::shared_ptr<const PreviewedEffect> previewedFX() const = 0;
+};
+
+} // namespace qv
