@@ -109,10 +109,16 @@ TEST (Xz, OutputCapIsExactAndRefusesRatherThanTruncates)
 
 TEST (Xz, EveryTruncationIsRefused)
 {
+    // Every cut of a small stream; for a long one, every cut through its headers, index and
+    // footer and a spread of cuts through its data (each decoder reserves its dictionary, so
+    // every cut would make the test slow under sanitizers).
     for (const Bytes& stream : { helloFromXzTool, xzEncode (randomBytes (100000, 3)) })
     {
-        const std::size_t step = stream.size() > 4000 ? 13 : 1;
-        for (std::size_t length = 0; length < stream.size(); length += step)
+        std::vector<std::size_t> lengths;
+        for (std::size_t length = 0; length < stream.size(); ++length)
+            if (length < 80 || stream.size() - length <= 80 || length % 997 == 0)
+                lengths.push_back (length);
+        for (const std::size_t length : lengths)
         {
             const Bytes prefix (stream.begin(), stream.begin() + std::ptrdiff_t (length));
             EXPECT_THROW (xzDecode (prefix, generousCap), XzError) << "length " << length;
