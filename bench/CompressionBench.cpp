@@ -114,7 +114,7 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
     std::printf ("\n%-20s %10s %12s %12s %12s %12s %14s\n", "decode (median)", "bytes", "lzfse bytes", "xz bytes",
-                 "lzfse MB/s", "xz MB/s", "lzfse / xz");
+                 "lzfse MB/s", "xz MB/s", "lzfse faster");
     for (const auto& input : inputs)
     {
         const double lzfseMicros = reporter.median (benchmarkName ("lzfse", input));
