@@ -93,6 +93,22 @@ std::size_t ISFRenderWrapper::hashValue() const noexcept
     }
 }
 
+bool ISFRenderWrapper::operator== (const ISFRenderWrapper& other) const noexcept
+{
+    if (rendererKind != other.rendererKind)
+        return false;
+    switch (rendererKind)
+    {
+        case RendererKind::effect: return *nestedEffect() == *other.nestedEffect();
+        case RendererKind::isf: return scene()->id() == other.scene()->id();
+        case RendererKind::feedback: return feedbackStage()->isfWrapper()->id() == other.feedbackStage()->isfWrapper()->id();
+        case RendererKind::textureSampler: return *sampler() == *other.sampler();
+        case RendererKind::textureResizer:
+        case RendererKind::empty: return true;
+        default: return keptSourcePayload()->sameIdentity (*other.keptSourcePayload());
+    }
+}
+
 //==============================================================================
 namespace {
 

@@ -58,8 +58,8 @@ public:
 
     // The payload's identity as each kind defines it; no kind tag is folded in.
     std::size_t hashValue() const noexcept;
-    // Equal when the hash values are.
-    bool operator== (const ISFRenderWrapper& other) const noexcept { return hashValue() == other.hashValue(); }
+    // Equal when the kinds agree and so does each part the hash feeds.
+    bool operator== (const ISFRenderWrapper& other) const noexcept;
 
 private:
     using Payload = std::variant<std::monostate, std::shared_ptr<VideoEffect>, std::shared_ptr<ISFSceneWrapper>,

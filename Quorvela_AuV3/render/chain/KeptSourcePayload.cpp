@@ -70,4 +70,20 @@ std::size_t KeptSourcePayload::hashValue() const noexcept
     }
 }
 
+bool KeptSourcePayload::sameIdentity (const KeptSourcePayload& other) const noexcept
+{
+    if (sourceKind != other.sourceKind)
+        return false;
+    switch (sourceKind)
+    {
+        case RendererKind::camera:
+        case RendererKind::syphon:
+            return this == &other;
+        case RendererKind::image:
+            return identity == other.identity && stringMember (payload, "url") == stringMember (other.payload, "url");
+        default:
+            return identity == other.identity;
+    }
+}
+
 } // namespace qv

@@ -27,6 +27,8 @@ public:
 
     // The identity; for an image also its address; for camera and Syphon the object itself.
     std::size_t hashValue() const noexcept;
+    // Whether the parts hashValue feeds agree.
+    bool sameIdentity (const KeptSourcePayload& other) const noexcept;
 
 private:
     RendererKind sourceKind;

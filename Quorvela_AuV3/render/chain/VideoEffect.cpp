@@ -105,6 +105,13 @@ std::size_t VideoEffect::hashValue() const noexcept
     return combineHashOf (seed, folded.get());
 }
 
+bool VideoEffect::operator== (const VideoEffect& other) const noexcept
+{
+    return identity == other.identity && itemMixer->blendMode() == other.itemMixer->blendMode()
+        && itemMixer->dryWet() == other.itemMixer->dryWet() && rendererSetting.get() == other.rendererSetting.get()
+        && enabled.get() == other.enabled.get() && folded.get() == other.folded.get();
+}
+
 std::string VideoEffect::transferText() const
 {
     return JsonCoder<VideoEffect>::encode (*this).dump();
@@ -128,7 +135,8 @@ std::shared_ptr<FrameBuffer> VideoEffect::renderSource (std::shared_ptr<FrameBuf
     switch (wrapper->kind())
     {
         case RendererKind::effect:
-            return wrapper->nestedEffect()->renderSource (std::move (input), chainInput, track, project, size);
+            output = wrapper->nestedEffect()->renderSource (input, chainInput, track, project, size);
+            break;
         case RendererKind::isf:
             output = wrapper->scene()->render (project, track, input, renderClock.load (std::memory_order_acquire),
                                                size);

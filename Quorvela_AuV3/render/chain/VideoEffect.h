@@ -74,9 +74,9 @@ public:
     // True exactly while the renderer is a 3-D scene, whose parameters the editors hide.
     bool hideParams() const noexcept { return hidesParameters; }
 
-    // Feeds id, blend mode, dry/wet, renderer, enabled and folded; items are equal when it is.
+    // Feeds id, blend mode, dry/wet, renderer, enabled and folded; items are equal when these are.
     std::size_t hashValue() const noexcept;
-    bool operator== (const VideoEffect& other) const noexcept { return hashValue() == other.hashValue(); }
+    bool operator== (const VideoEffect& other) const noexcept;
 
     // The item's record as compact JSON text, for drag and drop and the clipboard.
     std::string transferText() const;
@@ -96,6 +96,11 @@ public:
                                                const RenderSize& size);
 
     bool renderIsEnabled() const noexcept { return renderEnabled.load (std::memory_order_relaxed); }
+    // The renderer as the render side sees it; any thread.
+    std::shared_ptr<const ISFRenderWrapper> threadRenderer() const noexcept
+    {
+        return renderRenderer.load (std::memory_order_acquire);
+    }
     // The item's last output; none before its first frame.
     const std::shared_ptr<FrameBuffer>& isfBuffer() const noexcept { return output; }
 
