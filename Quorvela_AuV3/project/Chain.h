@@ -45,7 +45,8 @@ public:
     // Main thread.
 
     const Uuid& id() const noexcept { return identity; }
-    void setId (Uuid newId) noexcept { identity = newId; }
+    // The render side sees the new id from the next frame on.
+    void setId (Uuid newId);
 
     const Published<std::string>& name() const noexcept { return chainName; }
     void setName (std::string newName) { chainName = std::move (newName); }
@@ -71,9 +72,11 @@ public:
     // Releases the video layers for good: every item becomes empty.
     void clear();
 
-    // Feeds id, the item list and the name; chains are equal when it is.
+    // Feeds id, the item list (its length, then each item) and the name.
     std::size_t hashValue() const noexcept;
-    bool operator== (const Chain& other) const noexcept { return hashValue() == other.hashValue(); }
+    // Equal when the parts the hash feeds are: the id, the items one by one and the name, so a
+    // hash collision never makes two chains equal.
+    bool operator== (const Chain& other) const noexcept;
 
     // The chain's record as compact JSON text, for drag and drop.
     std::string transferText() const;
@@ -104,12 +107,16 @@ public:
 private:
     friend struct JsonCoder<Chain>;
 
+    void publishId();
+
     Uuid identity = Uuid::random();
     Published<std::string> chainName;
     PublishedSnapshot<EffectList> effects;
     PublishedSnapshot<EffectList> afterFeedback;
     Published<bool> feedbackOn { false };
     std::atomic<bool> renderFeedbackOn { false };
+    // The id as the render thread matches previewed items against it.
+    std::atomic<std::shared_ptr<const Uuid>> renderIdentity;
     std::atomic<bool> running { false };
 };
 

@@ -1,0 +1,307 @@
+#include "project/Chain.h"
+
+#include "platform/Hashing.h"
+#include "project/PreviewedEffect.h"
+#include "project/Project.h"
+#include "project/Track.h"
+#include "render/chain/VideoEffect.h"
+#include "render/mix/ISFMixer.h"
+#include "render/passes/ISFFeedback.h"
+#include "render/wrapper/ISFSceneWrapper.h"
+#include "values/ColorValue.h"
+#include "values/FloatValue.h"
+#include "values/Parameter.h"
+#include "values/FrameBuffer.h"
+
+#include <functional>
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view emptyChainName = "FX Bus";
+constexpr std::string_view plainChainName = "Chain";
+
+std::string nameFor (const Chain::EffectList& items)
+{
+    if (items.empty() || items.front() == nullptr)
+        return std::string (emptyChainName);
+    return items.front()->renderer().get().name();
+}
+
+// What starting a chain does to the live source of one item. Camera capture and video players
+// come with their source layers; every other kind has nothing to start.
+void startSource (RendererKind kind)
+{
+    switch (kind)
+    {
+        case RendererKind::camera:
+        case RendererKind::externalVideo:
+            // Kept as records in this build: no session or player exists to start.
+            break;
+        default:
+            break;
+    }
+}
+
+void stopSource (RendererKind kind)
+{
+    switch (kind)
+    {
+        case RendererKind::camera:
+        case RendererKind::externalVideo:
+            break;
+        default:
+            break;
+    }
+}
+
+// Flags the source of one mapping: the three knobs, the colour macro and the eight globals.
+void collectMod (const std::optional<ParameterSourceData>& mapping, TrackMods& into)
+{
+    if (! mapping.has_value())
+        return;
+    switch (mapping->source)
+    {
+        case ParameterSource::mod1:  into.mod1 = true; break;
+        case ParameterSource::mod2:  into.mod2 = true; break;
+        case ParameterSource::mod3:  into.mod3 = true; break;
+        case ParameterSource::color: into.color = true; break;
+        case ParameterSource::global:
+        {
+            bool* const globals[] { &into.global1, &into.global2, &into.global3, &into.global4,
+                                    &into.global5, &into.global6, &into.global7, &into.global8 };
+            if (mapping->channel >= 0 && mapping->channel < 8)
+                *globals[mapping->channel] = true;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// The sources that the mix amounts and the float and colour parameters of the items follow.
+TrackMods modUsageOf (const Chain::EffectList& items)
+{
+    TrackMods mods;
+    for (const auto& item : items)
+    {
+        if (item == nullptr)
+            continue;
+        collectMod (item->mixer().dryWet().map(), mods);
+        const auto scene = item->renderer().get().sceneWrapper();
+        if (scene == nullptr)
+            continue;
+        for (const auto& parameter : scene->parameters().get())
+        {
+            if (const auto* value = std::get_if<std::shared_ptr<FloatValue>> (&parameter->value()))
+                collectMod ((*value)->map(), mods);
+            else if (const auto* colour = std::get_if<std::shared_ptr<ColorValue>> (&parameter->value()))
+            {
+                collectMod ((*colour)->h().map(), mods);
+                collectMod ((*colour)->s().map(), mods);
+                collectMod ((*colour)->v().map(), mods);
+            }
+        }
+    }
+    return mods;
+}
+
+TrackMods uniteMods (const TrackMods& a, const TrackMods& b)
+{
+    return { a.mod1 || b.mod1,       a.mod2 || b.mod2,       a.mod3 || b.mod3,       a.color || b.color,
+             a.feedback || b.feedback, a.global1 || b.global1, a.global2 || b.global2, a.global3 || b.global3,
+             a.global4 || b.global4, a.global5 || b.global5, a.global6 || b.global6, a.global7 || b.global7,
+             a.global8 || b.global8 };
+}
+
+} // namespace
+
+Chain::Chain (EffectList videoEffects)
+    : chainName (nameFor (videoEffects)), effects (std::move (videoEffects))
+{
+    publishId();
+}
+
+Chain::Chain() : chainName (std::string (plainChainName))
+{
+    publishId();
+}
+
+Chain::~Chain() = default;
+
+void Chain::setId (Uuid newId)
+{
+    identity = newId;
+    publishId();
+}
+
+void Chain::publishId()
+{
+    renderIdentity.store (std::make_shared<const Uuid> (identity), std::memory_order_release);
+}
+
+void Chain::setFeedback (bool on)
+{
+    feedbackOn = on;
+    renderFeedbackOn.store (on, std::memory_order_relaxed);
+}
+
+std::shared_ptr<Chain> Chain::duplicate() const
+{
+    // Through the record, so the copy shares nothing with this chain: every item, mixer and
+    // value is read anew.
+    try
+    {
+        auto copy = fromTransferText (transferText());
+        copy->regenerateIdentifiers();
+        return copy;
+    }
+    catch (const EncodingError&)
+    {
+        return nullptr;
+    }
+    catch (const DecodingError&)
+    {
+        return nullptr;
+    }
+}
+
+void Chain::regenerateIdentifiers()
+{
+    setId (Uuid::random());
+    for (const auto& item : effects.get())
+        if (item != nullptr)
+            item->setId (Uuid::random());
+}
+
+TrackMods Chain::modUsage() const
+{
+    auto mods = uniteMods (modUsageOf (effects.get()), modUsageOf (afterFeedback.get()));
+    mods.feedback = feedbackOn.get();
+    return mods;
+}
+
+void Chain::clear()
+{
+    for (const auto& item : effects.get())
+        if (item != nullptr)
+            item->clearRenderer();
+}
+
+std::size_t Chain::hashValue() const noexcept
+{
+    auto seed = std::hash<Uuid> {} (identity);
+    const auto& items = effects.get();
+    seed = combineHashOf (seed, items.size());
+    for (const auto& item : items)
+        seed = combineHash (seed, item != nullptr ? item->hashValue() : 0);
+    return combineHashOf (seed, chainName.get());
+}
+
+bool Chain::operator== (const Chain& other) const noexcept
+{
+    if (identity != other.identity || chainName.get() != other.chainName.get())
+        return false;
+
+    const auto& mine = effects.get();
+    const auto& theirs = other.effects.get();
+    if (mine.size() != theirs.size())
+        return false;
+    for (std::size_t i = 0; i < mine.size(); ++i)
+    {
+        if (mine[i] == theirs[i])
+            continue;
+        if (mine[i] == nullptr || theirs[i] == nullptr || ! (*mine[i] == *theirs[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string Chain::transferText() const
+{
+    return JsonCoder<Chain>::encode (*this).dump (-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::shared_ptr<Chain> Chain::fromTransferText (std::string_view text)
+{
+    return decodeJsonText<std::shared_ptr<Chain>> (text);
+}
+
+//==============================================================================
+void Chain::updateParameterValues (const Track* track, const Project& project)
+{
+    const TrackModulation* modulation = track;
+    const auto items = effects.snapshot();
+    for (const auto& item : *items)
+        if (item != nullptr)
+            item->mixer().dryWet().update (modulation, &project);
+
+    if (! renderFeedbackOn.load (std::memory_order_relaxed))
+        return;
+    const auto post = afterFeedback.snapshot();
+    for (const auto& item : *post)
+        if (item != nullptr)
+            item->mixer().dryWet().update (modulation, &project);
+}
+
+std::shared_ptr<FrameBuffer> Chain::render (const Track* track, const Project& project,
+                                            const std::shared_ptr<FrameBuffer>& input,
+                                            const PreviewedEffect* previewed, const RenderSize& size)
+{
+    // One reading of the flag per frame, so the feedback frame and the feedback pass agree.
+    const bool withFeedback = renderFeedbackOn.load (std::memory_order_relaxed) && track != nullptr;
+
+    auto current = input;
+    if (withFeedback)
+        if (auto stored = track->feedback().buffer())
+            current = std::move (stored);
+
+    const auto items = effects.snapshot();
+    for (const auto& item : *items)
+        if (item != nullptr)
+            current = item->renderSource (std::move (current), input, track, project, size);
+
+    if (withFeedback)
+    {
+        current = track->feedback().render (std::move (current), input, track, project, size);
+        const auto post = afterFeedback.snapshot();
+        for (const auto& item : *post)
+            if (item != nullptr)
+                current = item->renderSource (std::move (current), input, track, project, size);
+    }
+
+    if (previewed == nullptr || ! previewed->targetId().has_value())
+        return current;
+    if (*previewed->targetId() != *renderIdentity.load (std::memory_order_acquire))
+        return current;
+
+    auto preview = previewed->render (current, track, project, size);
+    if (current == nullptr)
+        return preview;
+    if (preview == nullptr)
+        return nullptr;
+    return project.previewMixer().mixBuffers (project, std::move (current), std::move (preview), size);
+}
+
+void Chain::resume()
+{
+    if (isRunning())
+        return;
+    const auto items = effects.snapshot();
+    for (const auto& item : *items)
+        if (item != nullptr)
+            startSource (item->threadRenderer()->kind());
+    setRunning (true);
+}
+
+void Chain::pause()
+{
+    setRunning (false);
+    const auto items = effects.snapshot();
+    for (const auto& item : *items)
+        if (item != nullptr)
+            stopSource (item->threadRenderer()->kind());
+}
+
+} // namespace qv
