@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+class ChainPreset;
+
+// The chains folder of the user's Documents/Quorvela tree: one JSON file per saved chain preset
+// (or, from older saves, per bare chain). No state; each call resolves the folder anew from the
+// environment and creates it when missing. Runs on the caller's thread; failures are printed and
+// reported through the result, never thrown.
+namespace ChainPresetFiles {
+
+// Documents/Quorvela/chains, created with its parents; none (with a line printed) when it
+// cannot be made.
+std::optional<std::filesystem::path> chainsFolder();
+
+// Every entry of the chains folder, hidden ones too, without descending, newest modification
+// first; entries of equal date keep their listing order, entries without a readable date come
+// last. Empty (with a line printed) when the folder cannot be read.
+std::vector<std::filesystem::path> listSavedChains();
+
+// The path itself when nothing exists there, else <stem>-<n><extension> with the first free n
+// from 1.
+std::filesystem::path uniqueFilePath (const std::filesystem::path& path);
+
+// A chain name reduced to one safe file name: no separators or control characters, not "." or
+// "..", not empty, short enough for a suffix and an extension.
+std::string safeFileName (std::string_view name);
+
+// Writes the preset, pretty-printed, to the existing file or to a new file named after its
+// chain; prints "Wrote preset to file" or "Error = <reason>". The preset's localURL is not
+// changed. Replacing a file is atomic, so a failed write keeps the old one.
+void saveChainPreset (const ChainPreset& preset, const std::optional<std::filesystem::path>& existing);
+
+// Reads the chain or preset file, sets its image and rewrites it as a preset; an unreadable file
+// or one that is neither is left alone without a line.
+void setChainImage (const std::filesystem::path& file, const std::string& imageText);
+
+// Reads one file of the folder: a bare chain becomes a preset around it (feedback and layer off),
+// else a preset record; either gets the file as its localURL. None, silently, otherwise.
+std::shared_ptr<ChainPreset> readPresetFile (const std::filesystem::path& file);
+
+// "file://" and the percent-encoded absolute path.
+std::string fileURLString (const std::filesystem::path& path);
+// The absolute path of a "file://" URL (empty or "localhost" host); none for anything else.
+std::optional<std::filesystem::path> pathFromFileURL (std::string_view url);
+
+} // namespace ChainPresetFiles
+
+} // namespace qv
