@@ -1,6 +1,9 @@
 #include "ChainTestSupport.h"
 
+#include "project/PreviewedEffect.h"
 #include "project/Project.h"
+#include "project/Track.h"
+#include "render/passes/ISFFeedback.h"
 #include "render/gpu/GPUBufferPool.h"
 #include "render/gpu/GPUTestSupport.h"
 #include "render/mix/ISFMixer.h"
@@ -16,6 +19,19 @@ namespace {
 
 using test::chainOf;
 using test::samplerItem;
+
+constexpr int side = 8;
+
+// Render thread: a buffer of one 8-bit colour.
+std::shared_ptr<GPUBuffer> solid (std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < side * side; ++i)
+        bytes.insert (bytes.end(), { r, g, b, 255 });
+    auto buffer = GPUBufferPool::shared().allocate (side, side, PixelFormat::rgba8);
+    buffer->upload (bytes);
+    return buffer;
+}
 
 RenderSize pixels (int width, int height)
 {
@@ -34,8 +50,8 @@ protected:
     void SetUp() override
     {
         test::onRenderThread ([this] {
-            input = GPUBufferPool::shared().allocate (8, 8, PixelFormat::rgba8);
-            stored = GPUBufferPool::shared().allocate (8, 8, PixelFormat::rgba8);
+            input = solid (255, 0, 0);
+            stored = solid (0, 0, 255);
             QuorvelaTextureManager::shared().setLastFrame (storedTrack, stored);
             return 0;
         });
@@ -54,12 +70,24 @@ protected:
     std::shared_ptr<VideoEffect> storedFrameItem() const { return samplerItem (storedTrack); }
 
     std::shared_ptr<FrameBuffer> render (Chain& chain, std::shared_ptr<FrameBuffer> from,
-                                         const Track* track = nullptr)
+                                         const Track* track = nullptr, const PreviewedEffect* previewed = nullptr)
     {
         return test::onRenderThread ([&] {
             chain.updateParameterValues (track, project);
-            return chain.render (track, project, from, nullptr, pixels (8, 8));
+            return chain.render (track, project, from, previewed, pixels (side, side));
         });
+    }
+
+    // The colour of a frame's first pixel.
+    static test::Pixel colourOf (const std::shared_ptr<FrameBuffer>& frame)
+    {
+        const auto buffer = std::dynamic_pointer_cast<GPUBuffer> (frame);
+        if (buffer == nullptr)
+        {
+            ADD_FAILURE() << "no frame";
+            return {};
+        }
+        return test::onRenderThread ([&] { return test::pixelAt (test::readPixels (*buffer), side, 0, 0); });
     }
 
     Project project;
@@ -106,6 +134,88 @@ TEST_F (ChainRender, WithoutATrackNeitherTheFeedbackStageNorThePostFeedbackItems
 
     chain->setFeedback (false);
     EXPECT_EQ (render (*chain, input), stored);
+}
+
+//==============================================================================
+TEST_F (ChainRender, WithFeedbackTheItemsStartFromTheStoredFrameButSampleTheChainInput)
+{
+    const auto track = Track::make (Track::ChainList {}, true);
+    test::onRenderThread ([&] { track->feedback().dryWet().applyInputValue (1.0f); return 0; });
+
+    const auto dry = samplerItem();
+    dry->mixer().dryWet().setValueFromControl (0.0f);
+    const auto passing = chainOf ({ dry });
+    passing->setFeedback (true);
+
+    // The first frame leaves the red input in the stage.
+    EXPECT_TRUE (test::near (colourOf (render (*passing, input, track.get())), { 255, 0, 0, 255 }));
+
+    // The next frame starts from that red frame, not from the black input, and the stage lets it
+    // show through.
+    std::shared_ptr<FrameBuffer> black = test::onRenderThread ([] { return std::shared_ptr<FrameBuffer> (solid (0, 0, 0)); });
+    EXPECT_TRUE (test::near (colourOf (render (*passing, black, track.get())), { 255, 0, 0, 255 }));
+
+    // An item that samples the chain input gets the black input, whatever it starts from.
+    const auto sampling = chainOf ({ samplerItem() });
+    sampling->setFeedback (true);
+    const auto fresh = Track::make (Track::ChainList {}, true);
+    test::onRenderThread ([&] { fresh->feedback().dryWet().applyInputValue (0.0f); return 0; });
+    EXPECT_TRUE (test::near (colourOf (render (*sampling, black, fresh.get())), { 0, 0, 0, 255 }));
+    test::settle();
+}
+
+TEST_F (ChainRender, ThePostFeedbackItemsRunOnlyWithATrackAndFeedbackOn)
+{
+    const auto track = Track::make (Track::ChainList {}, true);
+    const auto chain = chainOf ({});
+    chain->setPostFeedback ({ storedFrameItem() });
+
+    EXPECT_EQ (render (*chain, input, track.get()), input) << "feedback off";
+    chain->setFeedback (true);
+    EXPECT_EQ (render (*chain, input, track.get()), stored);
+    EXPECT_EQ (render (*chain, input, nullptr), input) << "no track";
+    test::settle();
+}
+
+//==============================================================================
+TEST_F (ChainRender, APreviewAimedElsewhereLeavesTheOutputAlone)
+{
+    const auto chain = chainOf ({});
+    const PreviewedEffect elsewhere (Uuid::random(), storedFrameItem());
+    const PreviewedEffect everywhere (std::nullopt, storedFrameItem());
+    EXPECT_EQ (render (*chain, input, nullptr, &elsewhere), input);
+    EXPECT_EQ (render (*chain, input, nullptr, &everywhere), input);
+}
+
+TEST_F (ChainRender, APreviewAimedHereIsMixedOverTheChainsOutput)
+{
+    const auto chain = chainOf ({});
+    const auto blackTrack = Uuid::random();
+    test::onRenderThread ([&] {
+        QuorvelaTextureManager::shared().setLastFrame (blackTrack, solid (0, 0, 0));
+        return 0;
+    });
+
+    // The preview mixer keys out black: a blue preview covers the red output, a black one lets
+    // it through.
+    const PreviewedEffect blue (chain->id(), storedFrameItem());
+    const auto mixed = render (*chain, input, nullptr, &blue);
+    EXPECT_NE (mixed, input);
+    EXPECT_NE (mixed, stored);
+    EXPECT_TRUE (test::near (colourOf (mixed), { 0, 0, 255, 255 }));
+
+    const PreviewedEffect black (chain->id(), samplerItem (blackTrack));
+    EXPECT_TRUE (test::near (colourOf (render (*chain, input, nullptr, &black)), { 255, 0, 0, 255 }));
+
+    // A preview that yields nothing drops the chain's frame.
+    const PreviewedEffect nothing (chain->id(), std::shared_ptr<VideoEffect> {});
+    EXPECT_EQ (render (*chain, input, nullptr, &nothing), nullptr);
+
+    // The id the render side matches follows a change of the chain's id.
+    chain->setId (Uuid::random());
+    EXPECT_EQ (render (*chain, input, nullptr, &blue), input);
+
+    test::onRenderThread ([&] { QuorvelaTextureManager::shared().remove (blackTrack); return 0; });
 }
 
 } // namespace
