@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -32,7 +33,8 @@ struct RenderLoopStatus
 // The subscriber list is read and changed only on the render queue. The loop's state (running or
 // stopped, the loop object) is guarded by a mutex of its own, so subscription changes on the queue
 // and restarts from other threads never interleave. Any thread may call every member; stopping a
-// loop never waits on the render queue, so it is safe from inside it too.
+// loop never waits on the render queue, so it is safe from inside it too. The one thing a
+// subscriber's render must not do is destroy the manager whose tick is running it.
 class RenderManager
 {
 public:

@@ -15,7 +15,8 @@ public:
     virtual Uuid id() const = 0;
 
     // This subscriber's work for one frame. Should not throw: a frame that throws is reported on
-    // the console and the other subscribers still render.
+    // the console and the other subscribers still render. It may change the manager's
+    // subscriptions; the change applies from the next tick.
     virtual void render() = 0;
 };
 
