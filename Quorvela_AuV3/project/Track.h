@@ -73,6 +73,12 @@ public:
     static constexpr double UIHeight = 132.0;
     static constexpr double UIFaderWidth = 160.0;
 
+    // The override size of a new track: the "320 x 180" preset at 1:1.
+    static RenderSize defaultOverrideSize() noexcept
+    {
+        return RenderSize (RenderSize::Size::p320x180, RenderSize::AspectRatio::r1x1);
+    }
+
     // The defaults of every field (one empty chain named "FX Bus"), before setup; reading a record
     // starts from it. Use the factories for a ready track.
     Track();
@@ -162,7 +168,8 @@ public:
     void setSelectedChainIndex (int newIndex) { shownSelection = newIndex; }
     // The chain at selectedChainIndex, or none.
     std::shared_ptr<Chain> selectedChain() const;
-    // The chain the render thread draws, or none; any thread.
+    // The chain the render thread draws, or none; any thread. The track holds it weakly: a chain
+    // that leaves the list is not kept alive, and the track turns transparent.
     std::shared_ptr<Chain> activeModule() const;
 
     void selectChain (int at);
@@ -175,6 +182,10 @@ public:
     void applyChainPreset (const ChainPreset& preset);
     void lockEffect (const VideoEffect& effect, Chain& from);
     void unlockEffect (const VideoEffect& effect);
+    // The activation all of the above use: the chain at previousIndex (in the list as it stands
+    // now) is paused, the chain at selectedIndex becomes the active one and is resumed while the
+    // track runs; then, on the main queue, "PingMIDIUpdate".
+    void activateChain (int previousIndex);
 
     //==============================================================================
     // Modulation sources in use (main thread).
@@ -185,6 +196,8 @@ public:
     static Mods modUsage (const EffectList& effects);
     // Recomputes and publishes activeMods.
     void updateActiveMods();
+    // Each flag that is set in either.
+    static Mods unionOf (const Mods& first, const Mods& second) noexcept;
 
     //==============================================================================
     // Render thread.
@@ -221,6 +234,18 @@ public:
 private:
     friend struct JsonCoder<Track>;
 
+    // The end of every construction and reading: mod usage, the initial activation (which also
+    // shows the selection), the focus hint and the player's delegate.
+    void finishSetup();
+    // Main thread: pauses previous, activates the chain at selectedIndex on the render queue and
+    // queues the publication; with showSelection, selectedChainIndex follows selectedIndex there.
+    void activate (const std::shared_ptr<Chain>& previous, bool showSelection);
+    void publishActivation (bool showSelection);
+    void postPingMIDIUpdate() const;
+    // Turns the switch on when the list holds an effect; never off.
+    static void enableEffectSwitchIfNeeded (const EffectList& effects, BoolValue& effectSwitch);
+    std::shared_ptr<Chain> chainAt (int index) const;
+
     Uuid identity = Uuid::random();
     std::weak_ptr<NotificationCenter> notifications;
     Published<int> index { 0 };
@@ -240,7 +265,7 @@ private:
     std::weak_ptr<ObservableAUParameter> hostFader, hostMod1, hostMod2, hostMod3;
     Published<TrackColor> colour { TrackColor::red };
     Published<Mods> mods;
-    Published<RenderSize> overrideSize;
+    Published<RenderSize> overrideSize { defaultOverrideSize() };
     Published<bool> overrideOn { false };
     Published<bool> keepAspect { false };
     Published<bool> renderInBackground { false };
@@ -250,13 +275,15 @@ private:
     bool focusFirst = false;
 
     // What the render thread reads.
-    std::atomic<std::shared_ptr<Chain>> active;
+    std::atomic<std::weak_ptr<Chain>> active;
     std::atomic<bool> renderOverrideOn { false };
     std::atomic<bool> renderKeepAspect { false };
     std::atomic<bool> renderInBackgroundOn { false };
 
-    // Render side.
-    RenderSize cachedSize;
+    // Render side: the id the output is stored under (the main thread's id, copied over on the
+    // render queue whenever it changes), the cached override size and the running flag.
+    Uuid storeKey = identity;
+    RenderSize cachedSize = defaultOverrideSize();
     bool running = false;
 };
 
