@@ -16,13 +16,13 @@ namespace qv {
 
 ChainPreset::ChainPreset (std::shared_ptr<Chain> chain, std::optional<bool> isFeedback,
                           std::optional<std::filesystem::path> localURL, bool isLayer)
-    : identity (chain->id()),
-      presetChain (std::move (chain)),
+    : presetChain (chain != nullptr ? std::move (chain) : std::make_shared<Chain>()),
       feedbackOn (isFeedback.value_or (false)),
       usedMods (presetChain->modUsage()),
       layer (isLayer),
       file (std::move (localURL))
 {
+    identity = presetChain->id();
 }
 
 ChainPreset::ChainPreset() : ChainPreset (std::make_shared<Chain>(), std::nullopt, std::nullopt, false)

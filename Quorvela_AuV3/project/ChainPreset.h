@@ -58,7 +58,7 @@ public:
     static constexpr int maxThumbnailSide = 4096;
 
     // A preset around the chain with the chain's id; mods from the chain. No feedback flag
-    // means off.
+    // means off; no chain means a new empty one.
     ChainPreset (std::shared_ptr<Chain> chain, std::optional<bool> isFeedback,
                  std::optional<std::filesystem::path> localURL, bool isLayer);
     // The state reading a record starts from: an empty chain.

@@ -179,7 +179,7 @@ TEST (ChainPresetFiles, SettingAnImageOnAFileThatIsNeitherLeavesItAlone)
 {
     test::TemporaryDocuments documents;
     const auto file = documents.chains() / "junk.json";
-    for (const std::string junk : { std::string ("not json"), std::string ("{\"x\": 1}"), std::string ("[]") })
+    for (const std::string& junk : { std::string ("not json"), std::string ("{\"x\": 1}"), std::string ("[]") })
     {
         writeFile (file, junk);
         ::testing::internal::CaptureStderr();
@@ -194,7 +194,7 @@ TEST (ChainPresetFiles, SettingAnImageOnAFileThatIsNeitherLeavesItAlone)
 //==============================================================================
 TEST (ChainPresetFiles, FileURLsRoundTripAndAnythingElseIsRefused)
 {
-    for (const fs::path path : { fs::path ("/home/me/Documents/Quorvela/chains/Glow.json"),
+    for (const fs::path& path : { fs::path ("/home/me/Documents/Quorvela/chains/Glow.json"),
                                  fs::path ("/tmp/with space/100% é#?.json") })
     {
         const auto url = ChainPresetFiles::fileURLString (path);

@@ -228,7 +228,7 @@ TEST (ChainImageManager, ATargetThatIsNoFileURLDoesNothing)
     ChainPresetFiles::saveChainPreset (ChainPreset (namedChain ("Shot"), false, std::nullopt, false), file);
     const auto before = readWholeFile (file);
 
-    for (const std::string target : { file.string(), std::string ("http://example.com/chain.json"), std::string ("") })
+    for (const std::string& target : { file.string(), std::string ("http://example.com/chain.json"), std::string ("") })
     {
         ::testing::internal::CaptureStderr();
         ChainImageManager::saveImage (test::twoPixelPNG, target);
