@@ -58,7 +58,7 @@ void SavedChainsManager::recomputeItems()
 {
     PresetList filtered;
     for (const auto& preset : saved.get())
-        if (preset->isLayer() == layer)
+        if (preset != nullptr && preset->isLayer() == layer)
             filtered.push_back (preset);
     shown = std::move (filtered);
 }
