@@ -41,7 +41,8 @@ public:
 
     // Combines id and isOn.
     std::size_t hashValue() const noexcept;
-    bool operator== (const BoolValue& other) const noexcept { return hashValue() == other.hashValue(); }
+    // Compares what the hash combines.
+    bool operator== (const BoolValue& other) const noexcept { return identity == other.identity && isOn() == other.isOn(); }
 
 private:
     friend struct JsonCoder<BoolValue>;

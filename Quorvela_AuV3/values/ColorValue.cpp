@@ -90,6 +90,11 @@ std::size_t ColorValue::hashValue() const noexcept
     return combineHash (seed, brightness->hashValue());
 }
 
+bool ColorValue::operator== (const ColorValue& other) const noexcept
+{
+    return *hue == *other.hue && *saturation == *other.saturation && *brightness == *other.brightness;
+}
+
 //==============================================================================
 Json JsonCoder<ColorValue>::encode (const ColorValue& value)
 {

@@ -68,7 +68,8 @@ public:
     //==============================================================================
     // Combines the hashes of h, s and v in this order.
     std::size_t hashValue() const noexcept;
-    bool operator== (const ColorValue& other) const noexcept { return hashValue() == other.hashValue(); }
+    // h, s and v compared as float values: what the hash combines.
+    bool operator== (const ColorValue& other) const noexcept;
 
 private:
     friend struct JsonCoder<ColorValue>;

@@ -7,6 +7,7 @@
 #include "plugin/GlobalState.h"
 #include "values/EchoChannels.h"
 #include "values/GlobalTime.h"
+#include "values/HashedFloat.h"
 #include "values/LFOSlave.h"
 #include "values/ManualModSources.h"
 #include "values/ModulationContext.h"
@@ -157,6 +158,12 @@ std::size_t FloatValue::hashValue() const noexcept
     auto seed = std::hash<Uuid>() (identity);
     seed = combineHash (seed, std::hash<float>() (current == 0.0f ? 0.0f : current));
     return combineHash (seed, scaleStage->hashValue());
+}
+
+bool FloatValue::operator== (const FloatValue& other) const noexcept
+{
+    return identity == other.identity && sameHashedFloat (inputValue(), other.inputValue())
+           && *scaleStage == *other.scaleStage;
 }
 
 //==============================================================================

@@ -100,7 +100,8 @@ public:
 
     // Combines id, inputValue (with -0 and +0 alike) and the scale's id and readOutputValue.
     std::size_t hashValue() const noexcept;
-    bool operator== (const FloatValue& other) const noexcept { return hashValue() == other.hashValue(); }
+    // Compares what the hash combines, the scale with its own equality.
+    bool operator== (const FloatValue& other) const noexcept;
 
     //==============================================================================
     // Written on the render queue; readable from any thread.

@@ -4,6 +4,7 @@
 #include "platform/coding/JsonSchema.h"
 #include "platform/dispatch/MainQueue.h"
 #include "plugin/GlobalState.h"
+#include "values/HashedFloat.h"
 #include "values/MainThreadRelay.h"
 
 #include <cmath>
@@ -113,6 +114,11 @@ std::size_t MinMaxValue::hashValue() const noexcept
     const float output = readOutputValue();
     const float shown = output == 0.0f ? 0.0f : output;
     return combineHashOf (std::hash<Uuid>() (identity), shown);
+}
+
+bool MinMaxValue::operator== (const MinMaxValue& other) const noexcept
+{
+    return identity == other.identity && sameHashedFloat (readOutputValue(), other.readOutputValue());
 }
 
 void MinMaxValue::renderValue()

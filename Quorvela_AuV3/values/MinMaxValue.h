@@ -71,7 +71,8 @@ public:
 
     // Combines id and readOutputValue (with -0 and +0 alike). Main thread.
     std::size_t hashValue() const noexcept;
-    bool operator== (const MinMaxValue& other) const noexcept { return hashValue() == other.hashValue(); }
+    // Compares what the hash combines, so equal values always hash alike. Main thread.
+    bool operator== (const MinMaxValue& other) const noexcept;
 
     //==============================================================================
     // Render side: only on the render queue (or while no other thread can reach the object).

@@ -44,7 +44,11 @@ public:
 
     // Combines the index, the number of options, every option and the chosen label.
     std::size_t hashValue() const noexcept;
-    friend bool operator== (const SelectValue& a, const SelectValue& b) noexcept { return a.hashValue() == b.hashValue(); }
+    // Compares what the hash combines; the id plays no part.
+    friend bool operator== (const SelectValue& a, const SelectValue& b) noexcept
+    {
+        return a.selection.get() == b.selection.get() && a.labels == b.labels && a.chosenLabel == b.chosenLabel;
+    }
 
 private:
     friend struct JsonCoder<SelectValue>;

@@ -32,9 +32,9 @@ public:
     // Emitted after every edit through editValue.
     Signal<>& objectChanged() noexcept { return changed; }
 
-    // Text values are equal when the hashes of their texts are.
+    // Text values are equal when their texts are; the id plays no part in either.
     std::size_t hashValue() const noexcept;
-    friend bool operator== (const TextValue& a, const TextValue& b) noexcept { return a.hashValue() == b.hashValue(); }
+    friend bool operator== (const TextValue& a, const TextValue& b) noexcept { return a.text.get() == b.text.get(); }
 
 private:
     friend struct JsonCoder<TextValue>;

@@ -38,6 +38,12 @@ std::size_t TransformParams::hashValue() const noexcept
     return combineHash (seed, sizeHeight->hashValue());
 }
 
+bool TransformParams::operator== (const TransformParams& other) const noexcept
+{
+    return *positionX == *other.positionX && *positionY == *other.positionY && *lockScale == *other.lockScale
+           && *edgesBlack == *other.edgesBlack && *sizeWidth == *other.sizeWidth && *sizeHeight == *other.sizeHeight;
+}
+
 Json JsonCoder<TransformParams>::encode (const TransformParams& transform)
 {
     Json object = Json::object();

@@ -35,7 +35,8 @@ public:
 
     // x, y, lockedScale, blackEdges, width, height, in this order.
     std::size_t hashValue() const noexcept;
-    bool operator== (const TransformParams& other) const noexcept { return hashValue() == other.hashValue(); }
+    // The same six values compared with their own equality; scale plays no part.
+    bool operator== (const TransformParams& other) const noexcept;
 
 private:
     friend struct JsonCoder<TransformParams>;

@@ -83,6 +83,11 @@ std::size_t ISFMixer::hashValue() const noexcept
     return combineHash (seed, wet->hashValue());
 }
 
+bool ISFMixer::operator== (const ISFMixer& other) const noexcept
+{
+    return rawValue (mode) == rawValue (other.mode) && *wet == *other.wet;
+}
+
 void ISFMixer::compileBlendScene (const RenderProject& project)
 {
     const auto wanted = activeBlendMode();

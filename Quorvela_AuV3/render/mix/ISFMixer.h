@@ -65,7 +65,8 @@ public:
 
     // Combines the blend mode's raw value and the dry/wet value.
     std::size_t hashValue() const noexcept;
-    bool operator== (const ISFMixer& other) const noexcept { return hashValue() == other.hashValue(); }
+    // The same two compared; black-out and mask play no part.
+    bool operator== (const ISFMixer& other) const noexcept;
 
     //==============================================================================
     // Any thread.
