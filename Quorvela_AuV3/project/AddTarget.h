@@ -28,9 +28,10 @@ struct AddTarget
     // The id of the chain or track the target names; none for a new track.
     std::optional<Uuid> targetId() const;
 
-    // Same case and same chain (by its hash) or same track (by its id); new-track targets are
-    // always equal.
+    // Same case and an equal chain (id, items and name) or a track of the same id; new-track
+    // targets are always equal.
     bool operator== (const AddTarget& other) const;
+    // The case number (0 to 5 with the clip-list case as 3) with the chain's hash or the track's id.
     std::size_t hashValue() const;
 };
 

@@ -1,3 +1,3 @@
 # The track and project that values read each frame.
 target_sources(qv_project PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/Project.cpp)
+)

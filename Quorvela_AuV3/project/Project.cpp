@@ -1,22 +1,472 @@
 #include "project/Project.h"
 
+#include "platform/Console.h"
+#include "platform/Hashing.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/NotificationCenter.h"
+#include "plugin/AudioUnitModel.h"
+#include "project/Chain.h"
+#include "project/ProjectAppState.h"
 #include "project/Track.h"
 #include "render/ISFRenderKit.h"
+#include "render/chain/VideoEffect.h"
 #include "render/mix/ISFMixer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <exception>
 
 namespace qv {
 
+// The repeating autosave timer: each tick re-arms itself while the timer is on. Stopping turns
+// it off, so a tick still waiting in the main queue does nothing when it comes due. Main thread.
+struct Project::AutosaveTimer
+{
+    std::weak_ptr<Project> project;
+    bool on = true;
+};
+
+namespace {
+
+std::string describeMods (const TrackMods& mods)
+{
+    auto flag = [] (bool on) { return on ? "true" : "false"; };
+    std::string text = "Mods(mod1: ";
+    text += flag (mods.mod1);
+    text += ", mod2: ";
+    text += flag (mods.mod2);
+    text += ", mod3: ";
+    text += flag (mods.mod3);
+    text += ", color: ";
+    text += flag (mods.color);
+    text += ", feedback: ";
+    text += flag (mods.feedback);
+    const bool globals[] = { mods.global1, mods.global2, mods.global3, mods.global4,
+                             mods.global5, mods.global6, mods.global7, mods.global8 };
+    for (int i = 0; i < 8; ++i)
+    {
+        text += ", global" + std::to_string (i + 1) + ": ";
+        text += flag (globals[i]);
+    }
+    return text + ")";
+}
+
+// The current local date and time as "2026-12-16 02:15:00 +0000".
+std::string localDateAndTime()
+{
+    const std::time_t now = std::time (nullptr);
+    std::tm local {};
+    localtime_r (&now, &local);
+    char text[64];
+    const auto length = std::strftime (text, sizeof (text), "%Y-%m-%d %H:%M:%S %z", &local);
+    return std::string (text, length);
+}
+
+TrackMods combined (const TrackMods& a, const TrackMods& b)
+{
+    return { a.mod1 || b.mod1, a.mod2 || b.mod2, a.mod3 || b.mod3, a.color || b.color,
+             a.feedback || b.feedback, a.global1 || b.global1, a.global2 || b.global2,
+             a.global3 || b.global3, a.global4 || b.global4, a.global5 || b.global5,
+             a.global6 || b.global6, a.global7 || b.global7, a.global8 || b.global8 };
+}
+
+} // namespace
+
 Project::Project()
-    : macros (std::make_shared<ManualModSources>())
+    : kit (std::make_shared<ISFRenderKit>()),
+      masterMixer (std::make_shared<ISFMixer> (BlendMode::mix, true)),
+      previewItemMixer (std::make_shared<ISFMixer> (BlendMode::alphaBlack, false)),
+      macros (std::make_shared<ManualModSources>()),
+      mainQueue (&MainQueue::shared())
 {
 }
 
-Project::~Project() = default;
+Project::~Project()
+{
+    stopAutosaveTimer();
+    // A write holds the project until it has finished, so by now its thread is at most returning.
+    if (autosaveThread.joinable())
+    {
+        if (autosaveThread.get_id() == std::this_thread::get_id())
+            autosaveThread.detach();
+        else
+            autosaveThread.join();
+    }
+}
+
+std::shared_ptr<Project> Project::make (std::weak_ptr<NotificationCenter> centre)
+{
+    auto project = std::make_shared<Project>();
+    project->notifications = std::move (centre);
+    project->identity = Uuid::random();
+    project->setTracks ({});
+    project->bindHostParameters();
+    return project;
+}
+
+std::shared_ptr<Project> Project::copying (const Project& source)
+{
+    auto copy = std::make_shared<Project>();
+    copy->identity = Uuid::random();
+    // The copy shares the source's tracks, so it must hand them the same centre, not none.
+    copy->notifications = source.notifications;
+    copy->saveLocation = source.saveLocation.get();
+    copy->setTracks (source.trackList.get());
+    copy->changed.emit();
+    return copy;
+}
+
+void Project::attachNotifications (std::weak_ptr<NotificationCenter> centre)
+{
+    notifications = std::move (centre);
+    for (const auto& track : trackList.get())
+        track->attachNotifications (notifications);
+}
+
+void Project::postPingMIDIUpdate() const
+{
+    if (auto centre = notifications.lock())
+        centre->post (notifications::pingMIDIUpdate);
+}
+
+void Project::setTracks (TrackList newTracks)
+{
+    for (const auto& track : newTracks)
+        track->attachNotifications (notifications);
+    trackList = std::move (newTracks);
+    for (std::size_t i = 0; i < trackList.get().size(); ++i)
+        trackList.get()[i]->setTrackIndex (static_cast<int> (i));
+    postPingMIDIUpdate();
+    bindHostParameters();
+}
+
+void Project::setMasterOutput (float level)
+{
+    // The host and MIDI send 0 to 1; anything else is kept inside, and a value that is no number
+    // changes nothing.
+    if (std::isnan (level))
+        return;
+    master = std::clamp (level, 0.0f, 1.0f);
+}
+
+Subscription Project::subscribe (std::function<void()> slot) const
+{
+    return changed.connect (std::move (slot));
+}
+
+//==============================================================================
+// Host parameters.
+
+void Project::attachAudioUnitModel (std::shared_ptr<AudioUnitModel> model)
+{
+    auModel = model;
+    if (model != nullptr)
+        for (std::size_t i = 0; i < trackList.get().size(); ++i)
+            bindTrack (i, *model);
+}
+
+void Project::bindHostParameters()
+{
+    if (auto model = auModel.lock())
+        for (std::size_t i = 0; i < trackList.get().size(); ++i)
+            bindTrack (i, *model);
+}
+
+void Project::bindTrack (std::size_t index, const AudioUnitModel& model)
+{
+    const auto& list = trackList.get();
+    if (index >= list.size())
+        return;
+
+    auto& track = *list[index];
+    // A list shorter than the index leaves that hook as it was.
+    auto pick = [index] (const std::vector<std::shared_ptr<ObservableAUParameter>>& parameters,
+                         std::shared_ptr<ObservableAUParameter> current) -> std::weak_ptr<ObservableAUParameter>
+    {
+        return index < parameters.size() ? parameters[index] : std::move (current);
+    };
+    track.bindHostParameters (pick (model.faderParameters(), track.auFader()),
+                              pick (model.mod1Parameters(), track.auMod1()),
+                              pick (model.mod2Parameters(), track.auMod2()),
+                              pick (model.mod3Parameters(), track.auMod3()));
+}
+
+void Project::forwardFaderEdit (const Track* track, FaderEditPhase phase, float value)
+{
+    auto model = auModel.lock();
+    if (track == nullptr || model == nullptr)
+        return;
+
+    const auto& list = trackList.get();
+    const auto found = std::find_if (list.begin(), list.end(), [track] (const auto& each) { return *each == *track; });
+    if (found == list.end())
+        return;
+
+    const auto position = static_cast<std::size_t> (found - list.begin());
+    const auto faders = model->faderParameters();
+    if (position >= faders.size() || faders[position] == nullptr)
+        return;
+
+    auto& parameter = *faders[position];
+    using EditingState = ObservableAUParameter::EditingState;
+    switch (phase)
+    {
+        case FaderEditPhase::begin:
+            parameter.setEditingState (EditingState::began);
+            break;
+        case FaderEditPhase::value:
+            parameter.setValue (value * 100.0f);
+            break;
+        case FaderEditPhase::end:
+            parameter.setEditingState (EditingState::ended);
+            parameter.setValue (parameter.value());
+            break;
+    }
+}
+
+//==============================================================================
+// Connecting, clearing, taking over.
+
+std::shared_ptr<ProjectAppState> Project::appState() const
+{
+    return ui.load (std::memory_order_acquire).lock();
+}
+
+void Project::setCurrentTrackInUI (const std::shared_ptr<Track>& track) const
+{
+    if (auto state = appState())
+        state->setCurrentTrack (track);
+}
+
+void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::shared_ptr<AudioUnitModel> model)
+{
+    ui.store (appStateToShow, std::memory_order_release);
+    // The app-wide audio analyser becomes the project's (and its media player's) here.
+    // The media player selects the system's default input and output devices here.
+    attachAudioUnitModel (std::move (model));
+    const auto& list = trackList.get();
+    setCurrentTrackInUI (list.empty() ? nullptr : list.front());
+    postPingMIDIUpdate();
+    updateModUsage();
+    // The MIDI module learns of the project here.
+    // The Link session is turned on here.
+    // The MIDI controller smoothing is copied into every track's fader and knobs here.
+    startAutosaveTimer();
+    consoleLine ("Timer started.");
+}
+
+void Project::detach()
+{
+    attachAudioUnitModel (nullptr);
+    // The analyser reference is dropped here.
+    ui.store ({}, std::memory_order_release);
+    // Link goes off, the MIDI module forgets the project and the main renderer stops here.
+    clear();
+}
+
+void Project::clear()
+{
+    for (const auto& track : trackList.get())
+    {
+        const auto active = track->activeModule();
+        if (active == nullptr)
+            continue;
+        // Video sources stop here before their item goes empty.
+        for (const auto& effect : active->videoEffects().get())
+            effect->clearRenderer();
+    }
+
+    saveLocation = std::nullopt;
+    setTracks ({});
+    changed.emit();
+    // The media player pauses and resets its audio engine here.
+    stopAutosaveTimer();
+}
+
+void Project::takeOver (const Project& loaded)
+{
+    saveLocation = loaded.saveLocation.get();
+    setTracks (loaded.trackList.get());
+    changed.emit();
+}
+
+//==============================================================================
+// Track list edits.
+
+void Project::removeTrack (const Track& track)
+{
+    auto list = trackList.get();
+    std::erase_if (list, [&track] (const auto& each) { return each->id() == track.id(); });
+    setTracks (std::move (list));
+}
+
+void Project::moveTrackUp (const Track& track)
+{
+    auto list = trackList.get();
+    const auto found = std::find_if (list.begin(), list.end(), [&track] (const auto& each) { return *each == track; });
+    if (found == list.end() || found == list.begin())
+        return;
+
+    const auto position = found - list.begin();
+    auto moving = *found;
+    list.erase (found);
+    setTracks (list);
+    list.insert (list.begin() + (position - 1), std::move (moving));
+    setTracks (std::move (list));
+}
+
+void Project::moveTrackDown (const Track& track)
+{
+    auto list = trackList.get();
+    const auto found = std::find_if (list.begin(), list.end(), [&track] (const auto& each) { return *each == track; });
+    if (found == list.end() || found + 1 == list.end())
+        return;
+
+    const auto position = found - list.begin();
+    auto moving = *found;
+    list.erase (found);
+    setTracks (list);
+    list.insert (list.begin() + (position + 1), std::move (moving));
+    setTracks (std::move (list));
+}
+
+void Project::updateModUsage()
+{
+    TrackMods all;
+    for (const auto& track : trackList.get())
+    {
+        track->updateActiveMods();
+        all = combined (all, track->activeMods().get());
+    }
+    macros->setHasMods (all);
+    consoleLine ("updated " + describeMods (all));
+    changed.emit();
+}
+
+std::string Project::trackName (const Uuid& trackId) const
+{
+    for (const auto& track : trackList.get())
+        if (track->id() == trackId)
+            return track->name().get();
+    return "Missing Track";
+}
+
+//==============================================================================
+// Autosave.
+
+void Project::setAutosaveWriter (AutosaveWriter writer)
+{
+    autosaveWriter = std::move (writer);
+}
+
+bool Project::autosaveTimerRunning() const noexcept
+{
+    return saveTimer != nullptr;
+}
+
+void Project::startAutosaveTimer()
+{
+    stopAutosaveTimer();
+    auto timer = std::make_shared<AutosaveTimer>();
+    timer->project = weak_from_this();
+    saveTimer = timer;
+
+    // Each tick holds the timer's state, never the project: a project that goes away just ends it.
+    struct Tick
+    {
+        std::shared_ptr<AutosaveTimer> timer;
+        MainQueue* queue;
+
+        void arm() const
+        {
+            const auto interval = std::chrono::milliseconds (static_cast<long long> (autosaveIntervalSeconds * 1000.0));
+            queue->postAfter (interval, [tick = *this] { tick.fire(); });
+        }
+
+        void fire() const
+        {
+            if (! timer->on)
+                return;
+            auto project = timer->project.lock();
+            if (project == nullptr)
+                return;
+            project->autoSave();
+            if (timer->on)
+                arm();
+        }
+    };
+    Tick { std::move (timer), mainQueue }.arm();
+}
+
+void Project::stopAutosaveTimer()
+{
+    if (saveTimer != nullptr)
+        saveTimer->on = false;
+    saveTimer.reset();
+}
+
+void Project::autoSave()
+{
+    consoleLine ("Autosave function called at: " + localDateAndTime());
+
+    auto self = weak_from_this().lock();
+    if (self == nullptr || ! autosaveWriter)
+        return;
+
+    if (writing.exchange (true, std::memory_order_acq_rel))
+    {
+        consoleLine ("Autosave skipped: the previous one is still being written.");
+        return;
+    }
+
+    // The last writing thread has handed its project back by now; it only has to return.
+    if (autosaveThread.joinable())
+        autosaveThread.join();
+
+    autosaveThread = std::thread ([writer = autosaveWriter, project = std::move (self), queue = mainQueue]() mutable
+    {
+        try
+        {
+            writer (project);
+        }
+        catch (const std::exception& error)
+        {
+            consoleLine (std::string ("Autosave failed: ") + error.what());
+        }
+        catch (...)
+        {
+            consoleLine ("Autosave failed.");
+        }
+        project->writing.store (false, std::memory_order_release);
+        // The project is released on the main thread, where its last owner may be this write.
+        queue->post ([release = std::move (project)] {});
+    });
+}
+
+//==============================================================================
+
+std::size_t Project::hashValue() const
+{
+    const auto& list = trackList.get();
+    std::size_t seed = combineHashOf (0, list.size());
+    for (const auto& track : list)
+        seed = combineHash (seed, track->hashValue());
+
+    const auto& info = saveLocation.get();
+    if (! info.has_value())
+        return combineHashOf (seed, 0);
+
+    seed = combineHashOf (seed, 1);
+    seed = combineHashOf (seed, info->name);
+    seed = combineHashOf (seed, info->url);
+    return combineHashOf (seed, info->path);
+}
 
 const ISFRenderKit& Project::renderKit() const
 {
-    static const ISFRenderKit kitOfTheProcess;
-    return kitOfTheProcess;
+    return *kit;
 }
 
 void Project::setAudioLevels (float newLow, float newHigh) noexcept

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv {
@@ -25,6 +26,7 @@ class AudioUnitModel;
 class ChainPreset;
 class ISFMixer;
 class ISFRenderKit;
+class MainQueue;
 class NotificationCenter;
 class ProjectAppState;
 class Track;
@@ -85,6 +87,7 @@ public:
     void setSaveInfo (std::optional<ProjectSaveData> info) { saveLocation = std::move (info); }
 
     const Published<float>& masterOutput() const noexcept { return master; }
+    // Kept within 0 to 1; a value that is no number changes nothing.
     void setMasterOutput (float level);
 
     // The media player's record, kept as read until the player itself exists here.
@@ -100,7 +103,9 @@ public:
     void bindHostParameters();
     void bindTrack (std::size_t index, const AudioUnitModel& model);
 
-    // Connects the project to the UI state and the host tree and starts the autosave timer.
+    // Connects the project to the UI state and the host tree, makes the first track current,
+    // posts "PingMIDIUpdate", recomputes the macro usage and starts the autosave timer (again from
+    // the start when it was running). The UI state is held weakly.
     void connect (std::shared_ptr<ProjectAppState> appState, std::shared_ptr<AudioUnitModel> auModel);
     // Detaches the UI state and the host tree (the project view's step on hiding).
     void detach();
@@ -109,24 +114,49 @@ public:
     // Moves a loaded project's tracks and save info into this one.
     void takeOver (const Project& loaded);
 
+    // Removes every track with the track's id.
     void removeTrack (const Track& track);
+    // Swap the track with its neighbour through two assignments; nothing past either end.
     void moveTrackUp (const Track& track);
     void moveTrackDown (const Track& track);
 
+    // Recomputes each track's sources in use and stores their union in the macros' hasMods.
     void updateModUsage();
+    // Hands a fader gesture of one of the first eight tracks to the host's fader parameter of the
+    // same number: begin marks the gesture, each value (x 100) goes out, end sends the release.
     void forwardFaderEdit (const Track* track, FaderEditPhase phase, float value);
     // The name of the track with the id, or "Missing Track".
     std::string trackName (const Uuid& trackId) const;
 
     // What the 30-second timer does: hands the project to the autosave writer on a background
     // thread. The writer comes with the files layer; until it is set the timer saves nothing.
+    // One write at a time: a tick that finds the last write still running skips its turn. The
+    // write holds the project, and hands it back to the main queue when done, so the project is
+    // never destroyed on the writing thread. Needs the project held by std::shared_ptr.
     using AutosaveWriter = std::function<void (std::shared_ptr<Project>)>;
     void setAutosaveWriter (AutosaveWriter writer);
     void autoSave();
     bool autosaveTimerRunning() const noexcept;
+    // True from the hand-over to the writer until the write has finished; any thread.
+    bool autosaveInProgress() const noexcept { return writing.load (std::memory_order_acquire); }
 
+    // The main queue the autosave timer runs on and the writes hand the project back to; the
+    // process's own unless a test gives its own, which must outlive the project.
+    void setMainQueue (MainQueue& queue) noexcept { mainQueue = &queue; }
+
+    // Puts the item where the target says (a new track is named after the item's renderer and
+    // becomes current), copies the preview mixer's blend mode into the item's mixer (a new track's
+    // mixer takes black-out and mode) when asked, queues the load of the item's scene on the render
+    // thread and closes the add pane. The name is the chain's when the item is its first. New
+    // tracks are set up on the render queue, so never call it from inside it.
     void add (std::shared_ptr<VideoEffect> item, const AddTarget& target, bool applyPreviewMix, const std::string& name);
+    // The preview mixer's black-out switch, then its blend mode, into the mixer.
     void copyPreviewMix (ISFMixer& into) const;
+    // Adds copies of the preset's chain and items with new ids (the preset itself stays apart): the
+    // items into a chain (the locked items after its feedback) or into a track's post or pre
+    // effects, or the chain as a new chain or new track (the locked items as post effects). Items
+    // that cannot be copied are left out; a chain that cannot be copied changes nothing. Never
+    // from inside the render queue.
     void addChainPreset (const ChainPreset& preset, const AddTarget& target, bool blackOut);
 
     // Feeds the tracks and the save info; projects are equal when their ids are.
@@ -145,11 +175,18 @@ public:
     float audioHigh() const noexcept override { return high.load (std::memory_order_relaxed); }
     void setAudioLevels (float newLow, float newHigh) noexcept;
 
-    // The UI state the renderers read the previewed item from; null when not connected.
+    // The UI state the renderers read the previewed item from; null when not connected or gone.
     std::shared_ptr<ProjectAppState> appState() const;
 
 private:
     friend struct JsonCoder<Project>;
+    struct AutosaveTimer;
+
+    void startAutosaveTimer();
+    void stopAutosaveTimer();
+    void postPingMIDIUpdate() const;
+    void setCurrentTrackInUI (const std::shared_ptr<Track>& track) const;
+    void finishAdding (const std::shared_ptr<VideoEffect>& item);
 
     Uuid identity = Uuid::random();
     std::weak_ptr<NotificationCenter> notifications;
@@ -158,14 +195,17 @@ private:
     PublishedSnapshot<TrackList> trackList;
     std::shared_ptr<ISFMixer> masterMixer;
     Published<std::optional<ProjectSaveData>> saveLocation;
-    std::atomic<std::shared_ptr<ProjectAppState>> ui;
+    std::atomic<std::weak_ptr<ProjectAppState>> ui;
     std::weak_ptr<AudioUnitModel> auModel;
     std::shared_ptr<ISFMixer> previewItemMixer;
     GlobalTime time;
     Published<float> master { 1.0f };
     std::shared_ptr<ManualModSources> macros;
     AutosaveWriter autosaveWriter;
-    std::shared_ptr<void> saveTimer;
+    MainQueue* mainQueue;
+    std::shared_ptr<AutosaveTimer> saveTimer;
+    std::atomic<bool> writing { false };
+    std::thread autosaveThread;
     std::atomic<float> low { 0.0f };
     std::atomic<float> high { 0.0f };
     mutable Signal<> changed;

@@ -1,0 +1,81 @@
+#include "project/Project.h"
+
+#include "platform/Console.h"
+#include "project/Track.h"
+
+#include <new>
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view saveInfoKey = "save_info";
+constexpr std::string_view modSourcesKey = "mod_sources";
+constexpr std::string_view tracksKey = "tracks";
+constexpr std::string_view mediaPlayerKey = "media_player";
+
+[[noreturn]] void throwProjectMismatch (const CodingPath& path, const std::string& cause)
+{
+    consoleLine (cause);
+    throw DecodingError::typeMismatch (path, std::string (JsonCoder<Project>::mismatchDescription));
+}
+
+} // namespace
+
+Json JsonCoder<Project>::encode (const Project& project)
+{
+    Json record = Json::object();
+    if (const auto& info = project.saveLocation.get(); info.has_value())
+        record[std::string (saveInfoKey)] = toJson (*info);
+    record[std::string (modSourcesKey)] = toJson (*project.macros);
+    record[std::string (tracksKey)] = toJson (project.trackList.get());
+    record[std::string (mediaPlayerKey)] = project.mediaPlayer;
+    return record;
+}
+
+void JsonCoder<Project>::decodeInto (Project& project, const Json& json, const CodingPath& path)
+{
+    // A value that is no object fails as the decoder says, without a line of its own.
+    requireObject (json, path);
+
+    // Everything is read before anything is assigned, so a failure leaves the project as it was.
+    std::optional<Project::TrackList> tracks;
+    std::optional<ProjectSaveData> saveInfo;
+    auto macros = std::make_shared<ManualModSources>();
+    Json mediaPlayer = Json::object();
+    try
+    {
+        tracks = decodeMemberIfPresent<Project::TrackList> (json, tracksKey, path);
+        saveInfo = decodeMemberIfPresent<ProjectSaveData> (json, saveInfoKey, path);
+        if (const auto* found = detail::findMember (json.get_ref<const Json::object_t&>(), modSourcesKey);
+            found != nullptr && ! found->is_null())
+            JsonCoder<ManualModSources>::decodeInto (*macros, *found, path.child (modSourcesKey));
+        if (const auto* found = detail::findMember (json.get_ref<const Json::object_t&>(), mediaPlayerKey);
+            found != nullptr && ! found->is_null())
+        {
+            // Kept as it was read until the player models it; it must at least be a record.
+            requireObject (*found, path.child (mediaPlayerKey));
+            mediaPlayer = *found;
+        }
+    }
+    catch (const DecodingError& error)
+    {
+        throwProjectMismatch (path, error.describe());
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        throwProjectMismatch (path, error.what());
+    }
+
+    if (tracks.has_value())
+        project.setTracks (std::move (*tracks));
+    project.saveLocation = std::move (saveInfo);
+    project.macros = std::move (macros);
+    project.mediaPlayer = std::move (mediaPlayer);
+}
+
+} // namespace qv
