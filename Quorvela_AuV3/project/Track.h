@@ -82,6 +82,7 @@ public:
     // The defaults of every field (one empty chain named "FX Bus"), before setup; reading a record
     // starts from it. Use the factories for a ready track.
     Track();
+    // Drops the track's frame from the shared store, on the render queue (at once when on it).
     ~Track() override;
 
     Track (const Track&) = delete;
@@ -154,7 +155,8 @@ public:
     bool focusFirstEffect() const noexcept { return focusFirst; }
     void setFocusFirstEffect (bool on) noexcept { focusFirst = on; }
 
-    // New ids for the track, its chains and their items (pre, post and post-feedback effects keep theirs).
+    // New ids for the track, its chains and their items (pre, post and post-feedback effects keep
+    // theirs); the frame stored under the old id is dropped. Waits for the render queue.
     void regenerateIdentifiers();
 
     //==============================================================================
@@ -172,15 +174,27 @@ public:
     // that leaves the list is not kept alive, and the track turns transparent.
     std::shared_ptr<Chain> activeModule() const;
 
+    // Nothing when the index is outside the list.
     void selectChain (int at);
+    // Steps by one, wrapping around the ends.
     void selectPreviousChain();
     void selectNextChain();
+    // Selects the next chain in a main-queue task.
     void autoPlayNext() override;
+    // Appends the chain; with select, a main-queue task then selects and shows it.
     void addChain (std::shared_ptr<Chain> chain, bool select);
+    // Appends a copy named "<name> (copy)" and selects it; nothing when no copy can be made.
     void duplicateChain (const Chain& chain);
+    // Removes the first equal chain. The selected and the shown chain stay selected and shown
+    // where they remain; where they went, the index is kept inside the list.
     void removeChain (const Chain& chain);
+    // Replaces every chain by a copy of the preset's, takes its locked effects and (in a main-queue
+    // task) its feedback amount; both selections point at the copy, activated like any other.
     void applyChainPreset (const ChainPreset& preset);
+    // Moves the effect from the chain's items (or else its post-feedback items) to the end of the
+    // post effects; nothing when it is in neither.
     void lockEffect (const VideoEffect& effect, Chain& from);
+    // Moves a post effect to the end of the shown chain; nothing without one.
     void unlockEffect (const VideoEffect& effect);
     // The activation all of the above use: the chain at previousIndex (in the list as it stands
     // now) is paused, the chain at selectedIndex becomes the active one and is resumed while the

@@ -72,6 +72,8 @@ Track::Mods Track::modUsage (const EffectList& effects)
     Mods used;
     for (const auto& effect : effects)
     {
+        if (effect == nullptr)
+            continue;
         collectModUsage (effect->mixer().dryWet().map(), used);
 
         const auto scene = effect->renderer().get().sceneWrapper();

@@ -38,11 +38,13 @@ void Track::updateParameterValues (const Project& project)
 
     if (preSwitch->renderValue())
         for (const auto& effect : *preEffects.snapshot())
-            effect->mixer().dryWet().update (this, &project);
+            if (effect != nullptr)
+                effect->mixer().dryWet().update (this, &project);
 
     if (postSwitch->renderValue())
         for (const auto& effect : *postEffects.snapshot())
-            effect->mixer().dryWet().update (this, &project);
+            if (effect != nullptr)
+                effect->mixer().dryWet().update (this, &project);
 
     if (const auto chain = activeModule())
         chain->updateParameterValues (this, project);
@@ -89,13 +91,15 @@ std::shared_ptr<FrameBuffer> Track::render (const Project& project, const std::s
 
     if (preSwitch->renderValue())
         for (const auto& effect : *preEffects.snapshot())
-            current = effect->renderSource (current, input, this, project, trackSize);
+            if (effect != nullptr)
+                current = effect->renderSource (current, input, this, project, trackSize);
 
     current = chain->render (this, project, current, previewed, trackSize);
 
     if (postSwitch->renderValue())
         for (const auto& effect : *postEffects.snapshot())
-            current = effect->renderSource (current, input, this, project, trackSize);
+            if (effect != nullptr)
+                current = effect->renderSource (current, input, this, project, trackSize);
 
     if (previewed != nullptr && previewed->targetId() == storeKey)
     {
