@@ -7,10 +7,7 @@
 #include "render/chain/VideoEffect.h"
 #include "render/mix/ISFMixer.h"
 #include "render/passes/ISFFeedback.h"
-#include "render/wrapper/ISFSceneWrapper.h"
-#include "values/ColorValue.h"
 #include "values/FloatValue.h"
-#include "values/Parameter.h"
 #include "values/FrameBuffer.h"
 
 #include <functional>
@@ -54,65 +51,6 @@ void stopSource (RendererKind kind)
         default:
             break;
     }
-}
-
-// Flags the source of one mapping: the three knobs, the colour macro and the eight globals.
-void collectMod (const std::optional<ParameterSourceData>& mapping, TrackMods& into)
-{
-    if (! mapping.has_value())
-        return;
-    switch (mapping->source)
-    {
-        case ParameterSource::mod1:  into.mod1 = true; break;
-        case ParameterSource::mod2:  into.mod2 = true; break;
-        case ParameterSource::mod3:  into.mod3 = true; break;
-        case ParameterSource::color: into.color = true; break;
-        case ParameterSource::global:
-        {
-            bool* const globals[] { &into.global1, &into.global2, &into.global3, &into.global4,
-                                    &into.global5, &into.global6, &into.global7, &into.global8 };
-            if (mapping->channel >= 0 && mapping->channel < 8)
-                *globals[mapping->channel] = true;
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-// The sources that the mix amounts and the float and colour parameters of the items follow.
-TrackMods modUsageOf (const Chain::EffectList& items)
-{
-    TrackMods mods;
-    for (const auto& item : items)
-    {
-        if (item == nullptr)
-            continue;
-        collectMod (item->mixer().dryWet().map(), mods);
-        const auto scene = item->renderer().get().sceneWrapper();
-        if (scene == nullptr)
-            continue;
-        for (const auto& parameter : scene->parameters().get())
-        {
-            if (const auto* value = std::get_if<std::shared_ptr<FloatValue>> (&parameter->value()))
-                collectMod ((*value)->map(), mods);
-            else if (const auto* colour = std::get_if<std::shared_ptr<ColorValue>> (&parameter->value()))
-            {
-                collectMod ((*colour)->h().map(), mods);
-                collectMod ((*colour)->s().map(), mods);
-                collectMod ((*colour)->v().map(), mods);
-            }
-        }
-    }
-    return mods;
-}
-
-TrackMods uniteMods (const TrackMods& a, const TrackMods& b)
-{
-    return { a.mod1 || b.mod1,       a.mod2 || b.mod2,       a.mod3 || b.mod3,       a.color || b.color,
-             a.feedback || b.feedback, a.global1 || b.global1, a.global2 || b.global2, a.global3 || b.global3,
-             a.global4 || b.global4, a.global5 || b.global5, a.global6 || b.global6, a.global7 || b.global7,
-             a.global8 || b.global8 };
 }
 
 } // namespace
@@ -177,7 +115,7 @@ void Chain::regenerateIdentifiers()
 
 TrackMods Chain::modUsage() const
 {
-    auto mods = uniteMods (modUsageOf (effects.get()), modUsageOf (afterFeedback.get()));
+    auto mods = Track::unionOf (Track::modUsage (effects.get()), Track::modUsage (afterFeedback.get()));
     mods.feedback = feedbackOn.get();
     return mods;
 }
