@@ -1,5 +1,7 @@
 #include "project/Track.h"
 
+#include <algorithm>
+
 #include "platform/Hashing.h"
 #include "platform/dispatch/NotificationCenter.h"
 #include "plugin/GlobalState.h"
@@ -116,8 +118,23 @@ void Track::postPingMIDIUpdate() const
 
 void Track::setModules (ChainList newModules)
 {
+    // A reordered list keeps the same chains selected: the selections follow the chain objects
+    // to their new places. The active chain is the same object either way, so nothing is activated.
+    const auto selectedBefore = chainAt (selection.get());
+    const auto shownBefore = chainAt (shownSelection.get());
+
     chains = std::move (newModules);
     postPingMIDIUpdate();
+
+    const auto placeOf = [this] (const std::shared_ptr<Chain>& chain) {
+        const auto& list = chains.get();
+        const auto found = std::find (list.begin(), list.end(), chain);
+        return chain == nullptr || found == list.end() ? -1 : static_cast<int> (found - list.begin());
+    };
+    if (const int moved = placeOf (selectedBefore); moved >= 0)
+        selection.setIfChanged (moved);
+    if (const int moved = placeOf (shownBefore); moved >= 0)
+        shownSelection.setIfChanged (moved);
 }
 
 void Track::enableEffectSwitchIfNeeded (const EffectList& effects, BoolValue& effectSwitch)

@@ -201,6 +201,24 @@ TEST (TrackChains, RemovingKeepsTheSameChainsSelected)
     }
 }
 
+TEST (TrackChains, AReorderedListKeepsTheSameChainsSelectedAndActive)
+{
+    const auto track = settledTrack (chains (3));
+    track->setSelectedIndex (2);
+    track->setSelectedChainIndex (1);
+    settle();
+    const auto list = track->modules().get();
+
+    // The views move the last chain to the front.
+    track->setModules ({ list[2], list[0], list[1] });
+    settle();
+
+    EXPECT_EQ (track->selectedIndex().get(), 0);
+    EXPECT_EQ (track->selectedChainIndex().get(), 2);
+    EXPECT_EQ (track->activeModule(), list[2]);
+    EXPECT_EQ (track->selectedChain(), list[1]);
+}
+
 TEST (TrackChains, RemovingAChainThatIsNotThereChangesNothing)
 {
     const auto track = settledTrack (chains (2));
