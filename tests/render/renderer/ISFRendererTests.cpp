@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P (Mixes, EffectMixTest, ::testing::Values (
     MixCase { "diff", BlendMode::diff, false, 1.0f, eightBit (0.6, 0.2, 0.2) },
     MixCase { "mixHalf", BlendMode::mix, false, 0.5f, eightBit (0.5, 0.5, 0.5) },
     MixCase { "mixQuarter", BlendMode::mix, false, 0.25f, eightBit (0.35, 0.45, 0.55) }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST_F (MainRendererTest, ATextureSamplerReadsAnotherTracksLastFrame)
 {
