@@ -212,14 +212,18 @@ private:
 };
 
 // {"save_info" (only when saved), "mod_sources", "tracks", "media_player"}, all optional on
-// reading. A failure inside prints the error on one line and throws typeMismatch "Wrong type for
-// Project"; a value that is no object fails as it is. Main thread.
+// reading; the media player's record is kept as read but must be an object. A failure inside
+// prints the error on one line and throws typeMismatch "Wrong type for Project"; a value that is
+// no object fails as it is. Writing passes on the error of a nested record that cannot be
+// written, so no text with a value that is no number is ever made. Main thread.
 template <>
 struct JsonCoder<Project>
 {
     static constexpr std::string_view mismatchDescription = "Wrong type for Project";
 
     static Json encode (const Project& project);
+    // Fills a new project that no renderer draws yet (its macros are replaced); on failure the
+    // project keeps what it had.
     static void decodeInto (Project& project, const Json& json, const CodingPath& path);
 };
 

@@ -4,6 +4,7 @@
 #include "render/mix/ISFMixer.h"
 #include "values/FloatValue.h"
 #include "values/ManualModSources.h"
+#include "values/ParameterSourceData.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,33 @@ TEST_F (ProjectFixture, HashingFollowsTracksAndSaveInfoWhileEqualityIsTheId)
     EXPECT_NE (withTrack, saved);
     EXPECT_NE (saved, project->hashValue());
     EXPECT_TRUE (*project == *project);
+}
+
+TEST_F (ProjectFixture, MacroUsageIsTheUnionOfWhatTheTracksUse)
+{
+    auto onMod1 = test::shaderItem();
+    onMod1->mixer().dryWet().setMap (ParameterSourceData (ParameterSource::mod1, 0));
+    auto onGlobal3 = test::shaderItem();
+    onGlobal3->mixer().dryWet().setMap (ParameterSourceData (ParameterSource::global, 2));
+    project->setTracks ({ Track::make (onMod1, true), Track::make (onGlobal3, true), test::plainTrack() });
+    int changes = 0;
+    auto subscription = project->subscribe ([&] { ++changes; });
+
+    ::testing::internal::CaptureStderr();
+    project->updateModUsage();
+    const auto console = ::testing::internal::GetCapturedStderr();
+
+    TrackMods expected;
+    expected.mod1 = true;
+    expected.global3 = true;
+    EXPECT_EQ (project->modSources().hasMods(), expected);
+    EXPECT_EQ (changes, 1);
+    EXPECT_NE (console.find ("updated Mods(mod1: true, mod2: false"), std::string::npos) << console;
+    EXPECT_NE (console.find ("global3: true"), std::string::npos) << console;
+
+    project->setTracks ({});
+    project->updateModUsage();
+    EXPECT_EQ (project->modSources().hasMods(), TrackMods {});
 }
 
 //==============================================================================
