@@ -133,11 +133,13 @@ void Project::postPingMIDIUpdate() const
 
 void Project::setTracks (TrackList newTracks)
 {
-    for (const auto& track : newTracks)
-        track->attachNotifications (notifications);
+    // Numbered before the list is published, so its observers never see the old positions.
+    for (std::size_t i = 0; i < newTracks.size(); ++i)
+    {
+        newTracks[i]->attachNotifications (notifications);
+        newTracks[i]->setTrackIndex (static_cast<int> (i));
+    }
     trackList = std::move (newTracks);
-    for (std::size_t i = 0; i < trackList.get().size(); ++i)
-        trackList.get()[i]->setTrackIndex (static_cast<int> (i));
     postPingMIDIUpdate();
     bindHostParameters();
 }

@@ -83,6 +83,21 @@ TEST_F (ProjectFixture, AssigningTracksRenumbersThemPingsAndBindsOnlyTheFirstEig
     EXPECT_EQ (tracks[8]->auMod3(), earlierHook);
 }
 
+TEST_F (ProjectFixture, ObserversOfTheListSeeTheTracksAlreadyNumbered)
+{
+    project->setTracks (plainTracks (3));
+    std::vector<int> seen;
+    auto subscription = project->tracks().subscribe ([&] (const Project::TrackList& tracks)
+    {
+        for (const auto& track : tracks)
+            seen.push_back (track->trackIndex().get());
+    });
+    auto reversed = project->tracks().get();
+    std::reverse (reversed.begin(), reversed.end());
+    project->setTracks (reversed);
+    EXPECT_EQ (seen, (std::vector<int> { 0, 1, 2 }));
+}
+
 TEST_F (ProjectFixture, AHostTreeAttachedLaterBindsTheTracksThatExistAndDetachingLeavesTheHooks)
 {
     project->setTracks (plainTracks (3));
