@@ -13,6 +13,7 @@
 #include "values/FloatValue.h"
 #include "values/ParameterSourceData.h"
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,11 @@ namespace qv {
 namespace {
 
 constexpr float initialDryWet = 1.0f;
+
+// A mapped amount at the top of its range arrives a few units in the last place below 1 (the
+// range shaping divides by its window plus a tiny constant). Such an amount mixes the same
+// 8-bit picture as 1 does, so it takes the same shortcut instead of a blend pass per frame.
+constexpr float fullAmount = 1.0f - 4.0f * std::numeric_limits<float>::epsilon();
 
 std::size_t combineHash (std::size_t seed, std::size_t value) noexcept
 {
@@ -119,7 +125,7 @@ std::shared_ptr<FrameBuffer> ISFMixer::mixBuffers (const RenderProject& project,
         upper = mask->render (std::move (upper), project, extent.width, extent.height);
 
     const float amount = wet->renderedValue();
-    if (amount >= 1.0f && blackOutSwitch->isOn())
+    if (amount >= fullAmount && blackOutSwitch->isOn())
         return upper;
 
     blendScene->setValue (amountInput, amount);

@@ -138,7 +138,8 @@ TEST_F (MixerRender, FullDryWetWithBlackOutOnHandsTheUpperFrameOnUntouched)
         { true, 1.0f, true, true },
         { true, 1.5f, true, true },
         { true, 1.0f, false, true },
-        { true, 0.999f, true, false },
+        { true, 0.99999988f, true, true }, // a fader-mapped amount at the top of its range
+        { true, 0.9999f, true, false },
         { false, 1.0f, true, false },
     };
     for (const auto& each : cases)
