@@ -219,7 +219,9 @@ void Project::forwardFaderEdit (const Track* track, FaderEditPhase phase, float 
             parameter.setEditingState (EditingState::began);
             break;
         case FaderEditPhase::value:
-            parameter.setValue (value * 100.0f);
+            // The host's fader runs from 0 to 100; a value that is no number is not sent.
+            if (std::isfinite (value))
+                parameter.setValue (std::clamp (value, 0.0f, 1.0f) * 100.0f);
             break;
         case FaderEditPhase::end:
             parameter.setEditingState (EditingState::ended);

@@ -359,6 +359,26 @@ TEST_F (ProjectFixture, FaderGesturesReachTheHostAsTouchValuesAndReleaseForTheFi
     project->forwardFaderEdit (nullptr, FaderEditPhase::value, 0.5f);
 }
 
+TEST_F (ProjectFixture, FaderValuesOutsideTheRangeAreKeptInsideAndNonNumbersAreNotSent)
+{
+    using Type = AUParameterAutomationEventType;
+    HostTree host;
+    project->attachAudioUnitModel (host.model);
+    project->setTracks (plainTracks (1));
+    const Track* track = project->tracks().get()[0].get();
+
+    project->forwardFaderEdit (track, FaderEditPhase::begin, 0.0f);
+    project->forwardFaderEdit (track, FaderEditPhase::value, std::numeric_limits<float>::quiet_NaN());
+    project->forwardFaderEdit (track, FaderEditPhase::value, 1.5f);
+    project->forwardFaderEdit (track, FaderEditPhase::value, std::numeric_limits<float>::infinity());
+    project->forwardFaderEdit (track, FaderEditPhase::value, -2.0f);
+    project->forwardFaderEdit (track, FaderEditPhase::end, 0.0f);
+
+    const std::vector<HostTree::Event> expected { { "fader_1", 100.0f, Type::touch }, { "fader_1", 0.0f, Type::value },
+                                                  { "fader_1", 0.0f, Type::release } };
+    EXPECT_EQ (host.events, expected);
+}
+
 //==============================================================================
 // Autosave.
 
