@@ -1,6 +1,7 @@
 #include "ProjectTestSupport.h"
 #include "support/RenderQueue.h"
 
+#include "render/ISFRenderKit.h"
 #include "render/mix/ISFMixer.h"
 #include "values/BoolValue.h"
 
@@ -139,6 +140,23 @@ TEST_F (AddFixture, ANewTrackIsNamedAfterTheItemAppendedMadeCurrentAndTakesThePr
     EXPECT_EQ (item->mixer().blendMode(), BlendMode::max) << "the item's own mixer stays";
     EXPECT_EQ (pings.count, 1);
     EXPECT_EQ (ui->paneClosings, 1);
+}
+
+TEST_F (AddFixture, TheItemsSceneIsLoadedOnTheRenderThreadSoItsParametersExistBeforeTheFirstFrame)
+{
+    if (project->renderKit().context() == nullptr)
+        GTEST_SKIP() << "no GL context";
+
+    auto item = test::shaderItem();
+    const auto scene = item->renderer().get().sceneWrapper();
+    ASSERT_NE (scene, nullptr);
+    ASSERT_TRUE (scene->parameters().get().empty());
+
+    project->add (item, AddTarget { AddTarget::Add { chain } }, true, "Name");
+    test::settle();
+
+    EXPECT_NE (test::onRenderQueue ([&] { return scene->scene(); }), nullptr);
+    EXPECT_FALSE (scene->parameters().get().empty());
 }
 
 TEST (ProjectAdd, WithoutAUIStateANewTrackIsStillAppended)
