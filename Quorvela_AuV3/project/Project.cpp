@@ -86,14 +86,10 @@ Project::Project()
 Project::~Project()
 {
     stopAutosaveTimer();
-    // A write holds the project until it has finished, so by now its thread is at most returning.
+    // The write owns a copy of the record and of the writer; waiting for it keeps the thread from
+    // outliving whoever set the writer up with the project.
     if (autosaveThread.joinable())
-    {
-        if (autosaveThread.get_id() == std::this_thread::get_id())
-            autosaveThread.detach();
-        else
-            autosaveThread.join();
-    }
+        autosaveThread.join();
 }
 
 std::shared_ptr<Project> Project::make (std::weak_ptr<NotificationCenter> centre)
@@ -414,26 +410,39 @@ void Project::stopAutosaveTimer()
 void Project::autoSave()
 {
     consoleLine ("Autosave function called at: " + localDateAndTime());
-
-    auto self = weak_from_this().lock();
-    if (self == nullptr || ! autosaveWriter)
+    if (! autosaveWriter)
         return;
 
-    if (writing.exchange (true, std::memory_order_acq_rel))
+    if (writing->load (std::memory_order_acquire))
     {
         consoleLine ("Autosave skipped: the previous one is still being written.");
         return;
     }
 
-    // The last writing thread has handed its project back by now; it only has to return.
+    Json record;
+    try
+    {
+        record = JsonCoder<Project>::encode (*this);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+
+    // The last write has finished by now; its thread only has to return.
     if (autosaveThread.joinable())
         autosaveThread.join();
 
-    autosaveThread = std::thread ([writer = autosaveWriter, project = std::move (self), queue = mainQueue]() mutable
+    writing->store (true, std::memory_order_release);
+    autosaveThread = std::thread ([writer = autosaveWriter, record = std::move (record), done = writing]
     {
         try
         {
-            writer (project);
+            writer (record);
         }
         catch (const std::exception& error)
         {
@@ -443,9 +452,7 @@ void Project::autoSave()
         {
             consoleLine ("Autosave failed.");
         }
-        project->writing.store (false, std::memory_order_release);
-        // The project is released on the main thread, where its last owner may be this write.
-        queue->post ([release = std::move (project)] {});
+        done->store (false, std::memory_order_release);
     });
 }
 

@@ -128,20 +128,21 @@ public:
     // The name of the track with the id, or "Missing Track".
     std::string trackName (const Uuid& trackId) const;
 
-    // What the 30-second timer does: hands the project to the autosave writer on a background
-    // thread. The writer comes with the files layer; until it is set the timer saves nothing.
-    // One write at a time: a tick that finds the last write still running skips its turn. The
-    // write holds the project, and hands it back to the main queue when done, so the project is
-    // never destroyed on the writing thread. Needs the project held by std::shared_ptr.
-    using AutosaveWriter = std::function<void (std::shared_ptr<Project>)>;
+    // What the 30-second timer does: encodes the project's record here, on the main thread, so
+    // the write sees one consistent state while the project goes on changing, and hands the record
+    // to the autosave writer on a background thread. A project that cannot be encoded is not
+    // saved, without a message. The writer comes with the files layer; until it is set the timer
+    // saves nothing. One write at a time: a tick that finds the last write still running skips its
+    // turn. The project waits for a running write when it is destroyed.
+    using AutosaveWriter = std::function<void (const Json& projectRecord)>;
     void setAutosaveWriter (AutosaveWriter writer);
     void autoSave();
     bool autosaveTimerRunning() const noexcept;
     // True from the hand-over to the writer until the write has finished; any thread.
-    bool autosaveInProgress() const noexcept { return writing.load (std::memory_order_acquire); }
+    bool autosaveInProgress() const noexcept { return writing->load (std::memory_order_acquire); }
 
-    // The main queue the autosave timer runs on and the writes hand the project back to; the
-    // process's own unless a test gives its own, which must outlive the project.
+    // The main queue the autosave timer runs on; the process's own unless a test gives its own,
+    // which must outlive the project.
     void setMainQueue (MainQueue& queue) noexcept { mainQueue = &queue; }
 
     // Puts the item where the target says (a new track is named after the item's renderer and
@@ -204,7 +205,8 @@ private:
     AutosaveWriter autosaveWriter;
     MainQueue* mainQueue;
     std::shared_ptr<AutosaveTimer> saveTimer;
-    std::atomic<bool> writing { false };
+    // Shared with the writing thread, which clears it when done.
+    std::shared_ptr<std::atomic<bool>> writing = std::make_shared<std::atomic<bool>> (false);
     std::thread autosaveThread;
     std::atomic<float> low { 0.0f };
     std::atomic<float> high { 0.0f };

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <limits>
 #include <thread>
 
 namespace qv {
@@ -391,14 +393,16 @@ struct RecordingWriter
     int finished = 0;
     bool hold = false;
     std::thread::id writingThread;
+    Json lastRecord;
 
     Project::AutosaveWriter writer()
     {
-        return [this] (std::shared_ptr<Project>)
+        return [this] (const Json& record)
         {
             std::unique_lock lock (mutex);
             ++started;
             writingThread = std::this_thread::get_id();
+            lastRecord = record;
             changed.notify_all();
             changed.wait (lock, [this] { return ! hold; });
             ++finished;
@@ -519,23 +523,51 @@ TEST_F (AutosaveFixture, ATickWhileTheLastWriteRunsSkipsItsTurn)
     EXPECT_EQ (writes.finishedCount(), 2);
 }
 
-TEST_F (AutosaveFixture, AProjectDroppedDuringAWriteLivesUntilTheWriteHandsItBackToTheMainQueue)
+TEST_F (AutosaveFixture, TheWriteGetsTheRecordAsItWasWhenTheTimerFired)
+{
+    project->setTracks (plainTracks (2));
+    const auto expected = toJson (*project);
+    writes.hold = true;
+    project->autoSave();
+    writes.waitForStarted (1);
+    project->setTracks (plainTracks (5));
+    project->setSaveInfo (ProjectSaveData { "later", "later", "later" });
+    writes.release();
+    waitUntilIdle();
+
+    std::lock_guard lock (writes.mutex);
+    EXPECT_EQ (writes.lastRecord, expected);
+}
+
+TEST_F (AutosaveFixture, AProjectThatCannotBeEncodedIsNotSavedAndNothingIsSaid)
+{
+    project->setTracks (plainTracks (1));
+    auto& fader = project->tracks().get()[0]->fader();
+    test::onRenderQueue ([&] { fader.applyInputValue (std::numeric_limits<float>::quiet_NaN()); });
+
+    ::testing::internal::CaptureStderr();
+    project->autoSave();
+    const auto console = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE (project->autosaveInProgress());
+    EXPECT_EQ (writes.finishedCount(), 0);
+    EXPECT_EQ (std::count (console.begin(), console.end(), '\n'), 1) << console;
+}
+
+TEST_F (AutosaveFixture, DestroyingTheProjectWaitsForTheRunningWrite)
 {
     writes.hold = true;
     project->autoSave();
     writes.waitForStarted (1);
-    std::weak_ptr<Project> watched = project;
+    std::thread releaser ([this]
+    {
+        std::this_thread::sleep_for (50ms);
+        writes.release();
+    });
+
     project.reset();
-    EXPECT_FALSE (watched.expired()) << "the write holds it";
-
-    writes.release();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (writes.finishedCount() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (1ms);
-    std::this_thread::sleep_for (20ms);
-    EXPECT_FALSE (watched.expired()) << "released only on the main queue";
-
-    EXPECT_TRUE (clock.queue.pumpUntil ([&] { return watched.expired(); }, 5s));
+    EXPECT_EQ (writes.finishedCount(), 1) << "the write ended before the project went";
+    releaser.join();
 }
 
 TEST_F (AutosaveFixture, WithoutAWriterTheTimerSavesNothing)
