@@ -276,6 +276,9 @@ float FloatValue::applyScale (float raw)
 
 void FloatValue::applyInputValue (float newValue)
 {
+    // Nothing non-finite may reach the frame or the file; the value keeps what it had.
+    if (! std::isfinite (newValue))
+        return;
     if (! route.mapped && smoothing.load (std::memory_order_relaxed) == 0.0f)
         rendered.store (newValue, std::memory_order_relaxed);
     input.store (newValue, std::memory_order_relaxed);
@@ -334,7 +337,9 @@ Json JsonCoder<FloatValue>::encode (const FloatValue& value)
     object["scale"] = toJson (*value.scaleStage);
     if (value.oscillator != nullptr)
         object["lfo"] = toJson (*value.oscillator);
-    object["input_value"] = toJson (input);
+    // A value that is not finite is never stored, but a file must never hold one either: the
+    // field's default stands in for it.
+    object["input_value"] = toJson (std::isfinite (input) ? input : value.fallback.value_or (0.0f));
     if (value.stepSequencer != nullptr)
         object["sequencer"] = toJson (*value.stepSequencer);
     object["isf_scaling"] = toJson (value.isfScaling());

@@ -2,10 +2,14 @@
 #include "support/RenderQueue.h"
 
 #include "project/ChainPreset.h"
+#include "render/wrapper/ISFSceneWrapper.h"
+#include "render/wrapper/ISFShaderResponse.h"
+#include "render/wrapper/ShaderFileWriter.h"
 #include "values/FloatValue.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -21,12 +25,20 @@ std::shared_ptr<VideoEffect> itemWithMode (BlendMode mode)
     return item;
 }
 
-// An item whose record cannot be written: a value that is no number reached its render half.
+// An item whose record cannot be read back: reading an online shader writes its files again,
+// and no writer is in scope for the copy.
 std::shared_ptr<VideoEffect> unwritableItem()
 {
-    auto item = test::shaderItem();
-    test::onRenderQueue ([&] { item->mixer().dryWet().applyInputValue (std::numeric_limits<float>::quiet_NaN()); });
-    return item;
+    struct AnyPathWriter final : ShaderFileWriter
+    {
+        std::optional<std::filesystem::path> writeShaderFiles (const ISFShaderResponse&, bool) const override
+        {
+            return std::filesystem::path ("online-shader.fs");
+        }
+    };
+    auto shader = fromJson<ISFShaderResponse> (Json::parse (R"({ "id": "0123456789", "title": "Online",
+        "rawFragmentSource": "void main() { gl_FragColor = vec4(1.0); }", "rawVertexSource": "" })"));
+    return std::make_shared<VideoEffect> (ISFRenderWrapper::isf (std::make_shared<ISFSceneWrapper> (shader, AnyPathWriter())));
 }
 
 // A connected project with one track of one chain "Mine" holding one item, and a preset "Saved"

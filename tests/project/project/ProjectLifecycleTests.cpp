@@ -539,19 +539,18 @@ TEST_F (AutosaveFixture, TheWriteGetsTheRecordAsItWasWhenTheTimerFired)
     EXPECT_EQ (writes.lastRecord, expected);
 }
 
-TEST_F (AutosaveFixture, AProjectThatCannotBeEncodedIsNotSavedAndNothingIsSaid)
+TEST_F (AutosaveFixture, AValueThatIsNotFiniteNeverStopsTheSave)
 {
     project->setTracks (plainTracks (1));
     auto& fader = project->tracks().get()[0]->fader();
     test::onRenderQueue ([&] { fader.applyInputValue (std::numeric_limits<float>::quiet_NaN()); });
 
-    ::testing::internal::CaptureStderr();
     project->autoSave();
-    const auto console = ::testing::internal::GetCapturedStderr();
+    waitUntilIdle();
 
-    EXPECT_FALSE (project->autosaveInProgress());
-    EXPECT_EQ (writes.finishedCount(), 0);
-    EXPECT_EQ (std::count (console.begin(), console.end(), '\n'), 1) << console;
+    EXPECT_EQ (writes.finishedCount(), 1);
+    std::lock_guard lock (writes.mutex);
+    EXPECT_TRUE (writes.lastRecord["tracks"][0]["fader"]["input_value"].is_number());
 }
 
 TEST_F (AutosaveFixture, DestroyingTheProjectWaitsForTheRunningWrite)

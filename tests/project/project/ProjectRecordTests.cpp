@@ -191,13 +191,19 @@ TEST (ProjectRecord, ValuesDrivenToExtremesStillWriteTextThatReadsBack)
     EXPECT_EQ (toJson (*back), parseJson (text)) << "what was written is what reads back";
 }
 
-TEST (ProjectRecord, ANonFiniteValueThatSlipsThroughFailsTheWriteInsteadOfWritingBadText)
+TEST (ProjectRecord, ANonFiniteValueAtTheRenderHalfIsRefusedAndTheFileKeepsANumber)
 {
     auto project = Project::make();
     project->setTracks (plainTracks (1));
     auto& fader = project->tracks().get()[0]->fader();
-    test::onRenderQueue ([&] { fader.applyInputValue (-std::numeric_limits<float>::infinity()); });
-    EXPECT_THROW (encodeJsonText (*project), EncodingError);
+    fader.setValueFromControl (0.4f);
+    for (const float bad : { -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+        test::onRenderQueue ([&] { fader.applyInputValue (bad); });
+
+    std::string text;
+    ASSERT_NO_THROW (text = encodeJsonText (*project));
+    EXPECT_FLOAT_EQ (parseJson (text)["tracks"][0]["fader"]["input_value"].get<float>(), 0.4f);
+    EXPECT_FLOAT_EQ (fader.renderedValue(), 0.4f);
 }
 
 } // namespace
