@@ -1,18 +1,13 @@
 #include "project/AddTarget.h"
 
 #include "platform/Hashing.h"
+#include "platform/Overloaded.h"
 #include "project/Chain.h"
 #include "project/Track.h"
 
 namespace qv {
 
 namespace {
-
-template <class... Cases>
-struct Overloaded : Cases...
-{
-    using Cases::operator()...;
-};
 
 // The number of each case as the targets are numbered when hashed: the clip-list case of the
 // video sources, when it exists, is 3.

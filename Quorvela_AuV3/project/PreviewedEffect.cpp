@@ -1,5 +1,6 @@
 #include "project/PreviewedEffect.h"
 
+#include "platform/Overloaded.h"
 #include "project/Chain.h"
 #include "project/Project.h"
 #include "project/Track.h"
@@ -8,16 +9,6 @@
 #include "values/FrameBuffer.h"
 
 namespace qv {
-
-namespace {
-
-template <class... Cases>
-struct Overloaded : Cases...
-{
-    using Cases::operator()...;
-};
-
-} // namespace
 
 PreviewedEffect::PreviewedEffect (std::optional<Uuid> targetId, Wrapper wrapper)
     : target (std::move (targetId)), item (std::move (wrapper))

@@ -1,7 +1,9 @@
 #include "project/Project.h"
 
+#include "platform/Overloaded.h"
 #include "plugin/GlobalState.h"
 #include "project/Chain.h"
+#include "project/ListAppend.h"
 #include "project/ProjectAppState.h"
 #include "project/Track.h"
 #include "render/chain/VideoEffect.h"
@@ -10,23 +12,6 @@
 #include "values/BoolValue.h"
 
 namespace qv {
-
-namespace {
-
-template <class... Cases>
-struct Overloaded : Cases...
-{
-    using Cases::operator()...;
-};
-
-template <class List>
-List appended (List list, const typename List::value_type& item)
-{
-    list.push_back (item);
-    return list;
-}
-
-} // namespace
 
 void Project::add (std::shared_ptr<VideoEffect> item, const AddTarget& target, bool applyPreviewMix,
                    const std::string& name)

@@ -1,7 +1,9 @@
 #include "project/Project.h"
 
+#include "platform/Overloaded.h"
 #include "project/Chain.h"
 #include "project/ChainPreset.h"
+#include "project/ListAppend.h"
 #include "project/ProjectAppState.h"
 #include "project/Track.h"
 #include "render/chain/VideoEffect.h"
@@ -11,26 +13,6 @@
 namespace qv {
 
 namespace {
-
-template <class... Cases>
-struct Overloaded : Cases...
-{
-    using Cases::operator()...;
-};
-
-template <class List>
-List appended (List list, const typename List::value_type& item)
-{
-    list.push_back (item);
-    return list;
-}
-
-template <class List>
-List appended (List list, const List& more)
-{
-    list.insert (list.end(), more.begin(), more.end());
-    return list;
-}
 
 // New items with the same settings as the given ones, through their records, each with a fresh
 // id. An item whose record cannot be written or read is left out.
