@@ -6,11 +6,9 @@
 // textures the pool creates per steady frame (there must be none).
 
 #include "platform/coding/JsonCoder.h"
-#include "platform/dispatch/MainQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLPlatform.h"
-#include "platform/gl/GLProgramBuilder.h"
 #include "plugin/GlobalState.h"
 #include "project/Chain.h"
 #include "project/Project.h"
@@ -26,18 +24,14 @@
 #include "render/wrapper/ShaderFolderWriter.h"
 #include "values/BeatSource.h"
 
-#include "MedianReporter.h"
-#include "render/gpu/GPUTestSupport.h"
+#include "RawPassBench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,58 +83,17 @@ const Effect& effectAt (int track, int slot)
     return effects[static_cast<std::size_t> ((track * effectsPerTrack + slot) % static_cast<int> (effects.size()))];
 }
 
-std::string replaced (std::string text, std::string_view from, std::string_view to)
-{
-    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
-        text.replace (at, from.size(), to);
-    return text;
-}
-
 std::string isfSource (const Effect& effect)
 {
-    auto body = replaced (std::string (effect.body), "$PIXEL(", "IMG_NORM_PIXEL(inputImage, ");
-    body = replaced (replaced (std::move (body), "$UV", "isf_FragNormCoord"), "$OUT", "gl_FragColor");
-    return "/*{ \"ISFVSN\": \"2\", \"INPUTS\": [ { \"NAME\": \"inputImage\", \"TYPE\": \"image\" }, { \"NAME\": \""
-         + std::string (effect.input) + "\", \"TYPE\": \"float\", \"DEFAULT\": " + std::to_string (effect.defaultValue)
-         + ", \"MIN\": " + std::to_string (effect.min) + ", \"MAX\": " + std::to_string (effect.max)
-         + " } ] }*/\nvoid main() { " + body + " }\n";
+    return qv::bench::isfSource ("{ \"NAME\": \"" + std::string (effect.input) + "\", \"TYPE\": \"float\", \"DEFAULT\": "
+                                     + std::to_string (effect.defaultValue) + ", \"MIN\": " + std::to_string (effect.min)
+                                     + ", \"MAX\": " + std::to_string (effect.max) + " }",
+                                 effect.body);
 }
 
-constexpr std::string_view rawVertexSource = R"(#version 330 core
-out vec2 uv;
-void main()
-{
-    // One triangle over the whole viewport: (0, 0), (2, 0), (0, 2) in texture coordinates.
-    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = corner;
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-std::string rawFragmentSource (const Effect& effect)
-{
-    auto body = replaced (std::string (effect.body), "$PIXEL(", "texture(inputImage, ");
-    body = replaced (replaced (std::move (body), "$UV", "uv"), "$OUT", "fragColor");
-    return "#version 330 core\nin vec2 uv;\nout vec4 fragColor;\nuniform sampler2D inputImage;\n"
-           "uniform vec2 RENDERSIZE;\nuniform float TIME;\nuniform float "
-         + std::string (effect.input) + ";\nvoid main() { " + body + " }\n";
-}
-
-template <class Block>
-void onRenderQueue (Block&& block)
-{
-    qv::GlobalState::renderQueue().sync ([&] {
-        qv::GLPlatform::shared().makeCurrent();
-        block();
-    });
-}
-
-void settle()
-{
-    do
-        qv::GlobalState::renderQueue().sync ([] {});
-    while (qv::MainQueue::shared().pump() > 0);
-}
+using qv::bench::onRenderQueue;
+using qv::bench::settle;
+using qv::bench::ScratchFolder;
 
 // The beat stands still, so the clock, and with it every effect's TIME, stays at 0.
 class StillBeat final : public qv::BeatSource
@@ -148,21 +101,6 @@ class StillBeat final : public qv::BeatSource
 public:
     double beatAtTime (std::uint64_t, double) const override { return 0.0; }
     double tempo() const override { return 120.0; }
-};
-
-// A folder of the benchmark's own for the shader files, removed at the end.
-struct ScratchFolder
-{
-    ScratchFolder()
-        : path (std::filesystem::temp_directory_path() / ("quorvela-bench-" + std::to_string (std::random_device {}())))
-    {
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-    std::filesystem::path path;
 };
 
 // The project through the main renderer: eight tracks of three items over online shaders.
@@ -235,13 +173,9 @@ public:
             for (int slot = 0; slot < effectsPerTrack; ++slot)
             {
                 const auto& effect = effectAt (track, slot);
-                auto built = qv::buildGLProgram (rawVertexSource, rawFragmentSource (effect));
-                if (auto* failure = std::get_if<qv::GLBuildError> (&built))
-                {
-                    std::fprintf (stderr, "%s: %s\n", std::string (effect.name).c_str(), failure->message().c_str());
-                    std::exit (2);
-                }
-                passes.push_back ({ std::move (std::get<qv::GLProgram> (built)), {}, effect.defaultValue });
+                passes.push_back ({ qv::bench::buildRawProgram (effect.name, "uniform float " + std::string (effect.input) + ";",
+                                                                effect.body),
+                                    {}, effect.defaultValue });
                 auto& pass = passes.back();
                 const auto program = pass.program.get();
                 pass.at = { glGetUniformLocation (program, "inputImage"), glGetUniformLocation (program, "RENDERSIZE"),
@@ -261,26 +195,15 @@ public:
     // Render thread: one frame from the black start; the last pass's output.
     const std::shared_ptr<qv::GPUBuffer>& frame()
     {
-        const qv::GPUBuffer* source = black.get();
-        glBindVertexArray (vertices.get());
-        glActiveTexture (GL_TEXTURE0);
-        for (std::size_t i = 0; i < passes.size(); ++i)
-        {
-            const auto& target = targets[i % 2];
-            target->bindForDrawing();
-            const auto& pass = passes[i];
-            glUseProgram (pass.program.get());
-            glBindTexture (GL_TEXTURE_2D, source->texture());
-            glUniform1i (pass.at.image, 0);
-            glUniform2f (pass.at.size, static_cast<float> (frameWidth), static_cast<float> (frameHeight));
-            glUniform1f (pass.at.time, 0.0f);
-            glUniform1f (pass.at.value, pass.value);
-            glDrawArrays (GL_TRIANGLES, 0, 3);
-            source = target.get();
-        }
-        glBindVertexArray (0);
-        glUseProgram (0);
-        return targets[(passes.size() - 1) % 2];
+        return qv::bench::drawPasses (
+            vertices, passes.size(), *black, targets, [&] (std::size_t i) { return passes[i].program.get(); },
+            [&] (std::size_t i) {
+                const auto& pass = passes[i];
+                glUniform1i (pass.at.image, 0);
+                glUniform2f (pass.at.size, static_cast<float> (frameWidth), static_cast<float> (frameHeight));
+                glUniform1f (pass.at.time, 0.0f);
+                glUniform1f (pass.at.value, pass.value);
+            });
     }
 
 private:
@@ -319,43 +242,6 @@ struct Bench
     std::unique_ptr<RawComposition> raw;
 };
 
-void engineFrame (benchmark::State& state, Bench& bench)
-{
-    onRenderQueue ([&] {
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize (bench.engine.frame().get());
-            glFinish();
-        }
-    });
-}
-
-void rawFrame (benchmark::State& state, Bench& bench)
-{
-    onRenderQueue ([&] {
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize (bench.raw->frame().get());
-            glFinish();
-        }
-    });
-}
-
-// Textures the pool creates per frame over 100 engine frames after warming up.
-double texturesCreatedPerSteadyFrame (Bench& bench)
-{
-    double created = 0.0;
-    onRenderQueue ([&] {
-        for (int frame = 0; frame < 5; ++frame)
-            bench.engine.frame();
-        const auto before = qv::GPUBufferPool::shared().counters().texturesCreated;
-        for (int frame = 0; frame < 100; ++frame)
-            bench.engine.frame();
-        created = static_cast<double> (qv::GPUBufferPool::shared().counters().texturesCreated - before) / 100.0;
-    });
-    return created;
-}
-
 // Buffers the pool hands the engine in one steady frame: one per pass drawn.
 double buffersPerFrame (Bench& bench)
 {
@@ -373,19 +259,7 @@ double buffersPerFrame (Bench& bench)
 int largestDifference (Bench& bench)
 {
     int largest = 0;
-    onRenderQueue ([&] {
-        const auto engineFrame = std::dynamic_pointer_cast<qv::GPUBuffer> (bench.engine.frame());
-        const auto& rawResult = bench.raw->frame();
-        if (engineFrame == nullptr)
-        {
-            largest = 255;
-            return;
-        }
-        const auto a = qv::test::readPixels (*engineFrame);
-        const auto b = qv::test::readPixels (*rawResult);
-        for (std::size_t i = 0; i < a.size(); ++i)
-            largest = std::max (largest, std::abs (static_cast<int> (a[i]) - static_cast<int> (b[i])));
-    });
+    onRenderQueue ([&] { largest = qv::bench::largestDifference (bench.engine.frame(), *bench.raw->frame()); });
     return largest;
 }
 
@@ -401,22 +275,14 @@ int main (int argc, char** argv)
     const int difference = largestDifference (bench);
     std::printf ("largest channel difference between the paths: %d of 255\n", difference);
 
-    constexpr auto engineName = "engine/8_tracks_x_3_effects_1280x720";
-    constexpr auto rawName = "raw_gl/24_passes_1280x720";
-    benchmark::RegisterBenchmark (engineName, [&] (benchmark::State& state) { engineFrame (state, bench); })
-        ->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark (rawName, [&] (benchmark::State& state) { rawFrame (state, bench); })
-        ->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->Unit (benchmark::kMillisecond);
+    qv::bench::runPair (
+        "engine/8_tracks_x_3_effects_1280x720",
+        [&] (benchmark::State& state) { qv::bench::timeFrames (state, [&] { return bench.engine.frame().get(); }); },
+        "raw_gl/24_passes_1280x720",
+        [&] (benchmark::State& state) { qv::bench::timeFrames (state, [&] { return bench.raw->frame().get(); }); },
+        "one composed frame", "<= 1.15");
 
-    qv::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-
-    const auto engine = reporter.median (engineName);
-    const auto raw = reporter.median (rawName);
-    if (engine > 0.0 && raw > 0.0)
-        std::printf ("\nengine / raw GL (median, one composed frame): %.3fx (target <= 1.15)\n", engine / raw);
-
-    const auto created = texturesCreatedPerSteadyFrame (bench);
+    const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { bench.engine.frame(); });
     // Every pass beyond the 24 effects (a blend that does not pass its frame through) shows here.
     std::printf ("buffers the engine takes per frame: %.0f (raw GL draws %d passes)\n", buffersPerFrame (bench),
                  trackCount * effectsPerTrack);

@@ -5,11 +5,9 @@
 // the textures the pool creates per frame in steady state (there must be none).
 
 #include "platform/coding/JsonCoder.h"
-#include "platform/dispatch/MainQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLPlatform.h"
-#include "platform/gl/GLProgramBuilder.h"
 #include "plugin/GlobalState.h"
 #include "project/Project.h"
 #include "render/ISFRenderKit.h"
@@ -26,8 +24,7 @@
 #include "values/Parameter.h"
 #include "values/SelectValue.h"
 
-#include "MedianReporter.h"
-#include "render/gpu/GPUTestSupport.h"
+#include "RawPassBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,9 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,40 +84,11 @@ const std::array<Effect, 8> effects { {
       "vec2 p = $UV + vec2(sin($UV.y * 40.0 + TIME) * depth, 0.0); $OUT = $PIXEL(p);" },
 } };
 
-std::string replaced (std::string text, std::string_view from, std::string_view to)
-{
-    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
-        text.replace (at, from.size(), to);
-    return text;
-}
+std::string isfSource (const Effect& effect) { return qv::bench::isfSource (effect.isfInputs, effect.body); }
 
-std::string isfSource (const Effect& effect)
-{
-    auto body = replaced (std::string (effect.body), "$PIXEL(", "IMG_NORM_PIXEL(inputImage, ");
-    body = replaced (replaced (std::move (body), "$UV", "isf_FragNormCoord"), "$OUT", "gl_FragColor");
-    return "/*{ \"ISFVSN\": \"2\", \"INPUTS\": [ { \"NAME\": \"inputImage\", \"TYPE\": \"image\" }, "
-         + std::string (effect.isfInputs) + " ] }*/\nvoid main() { " + body + " }\n";
-}
-
-constexpr std::string_view rawVertexSource = R"(#version 330 core
-out vec2 uv;
-void main()
-{
-    // One triangle over the whole viewport: (0, 0), (2, 0), (0, 2) in texture coordinates.
-    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = corner;
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-std::string rawFragmentSource (const Effect& effect)
-{
-    auto body = replaced (std::string (effect.body), "$PIXEL(", "texture(inputImage, ");
-    body = replaced (replaced (std::move (body), "$UV", "uv"), "$OUT", "fragColor");
-    return "#version 330 core\nin vec2 uv;\nout vec4 fragColor;\nuniform sampler2D inputImage;\n"
-           "uniform vec2 RENDERSIZE;\nuniform float TIME;\n"
-         + std::string (effect.rawUniforms) + "\nvoid main() { " + body + " }\n";
-}
+using qv::bench::onRenderQueue;
+using qv::bench::settle;
+using qv::bench::ScratchFolder;
 
 // The parameter values of the chain, in 0..1 as controls set them (and as the raw path sends
 // them, scaled into each input's range).
@@ -155,21 +121,6 @@ public:
 
     qv::Project model;
     qv::ISFRenderKit kit;
-};
-
-// A folder of the benchmark's own for the shader files, removed at the end.
-struct ScratchFolder
-{
-    ScratchFolder()
-        : path (std::filesystem::temp_directory_path() / ("quorvela-bench-" + std::to_string (std::random_device {}())))
-    {
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-    std::filesystem::path path;
 };
 
 // The effect chain through the engine: eight scene wrappers over online shaders whose files are
@@ -209,15 +160,6 @@ public:
         return current;
     }
 
-    template <class Block>
-    static void onRenderQueue (Block&& block)
-    {
-        qv::GlobalState::renderQueue().sync ([&] {
-            qv::GLPlatform::shared().makeCurrent();
-            block();
-        });
-    }
-
     ~EngineChain()
     {
         // Scenes and buffers go on the thread that holds the context.
@@ -231,13 +173,6 @@ private:
         renderSize.width = frameWidth;
         renderSize.height = frameHeight;
         return renderSize;
-    }
-
-    static void settle()
-    {
-        do
-            qv::GlobalState::renderQueue().sync ([] {});
-        while (qv::MainQueue::shared().pump() > 0);
     }
 
     std::shared_ptr<qv::Parameter> parameter (std::size_t effect, std::string_view name) const
@@ -287,13 +222,7 @@ public:
     {
         for (const auto& effect : effects)
         {
-            auto built = qv::buildGLProgram (rawVertexSource, rawFragmentSource (effect));
-            if (auto* failure = std::get_if<qv::GLBuildError> (&built))
-            {
-                std::fprintf (stderr, "%s: %s\n", std::string (effect.name).c_str(), failure->message().c_str());
-                std::exit (2);
-            }
-            programs.push_back (std::move (std::get<qv::GLProgram> (built)));
+            programs.push_back (qv::bench::buildRawProgram (effect.name, effect.rawUniforms, effect.body));
             locations.push_back (locationsOf (programs.size() - 1, programs.back().get()));
         }
         for (auto& target : targets)
@@ -303,23 +232,9 @@ public:
     // Render thread: one frame from the input texture; the last pass's output.
     std::shared_ptr<qv::GPUBuffer> frame (const qv::GPUBuffer& input, float time)
     {
-        const qv::GPUBuffer* source = &input;
-        glBindVertexArray (vertices.get());
-        glActiveTexture (GL_TEXTURE0);
-        for (std::size_t i = 0; i < programs.size(); ++i)
-        {
-            const auto& target = targets[i % 2];
-            target->bindForDrawing();
-            const auto program = programs[i].get();
-            glUseProgram (program);
-            glBindTexture (GL_TEXTURE_2D, source->texture());
-            setUniforms (i, time);
-            glDrawArrays (GL_TRIANGLES, 0, 3);
-            source = target.get();
-        }
-        glBindVertexArray (0);
-        glUseProgram (0);
-        return targets[(programs.size() - 1) % 2];
+        return qv::bench::drawPasses (
+            vertices, programs.size(), input, targets, [&] (std::size_t i) { return programs[i].get(); },
+            [&] (std::size_t i) { setUniforms (i, time); });
     }
 
     ~RawChain()
@@ -404,7 +319,7 @@ struct Bench
     Bench()
         : engine (scratch, settings)
     {
-        EngineChain::onRenderQueue ([&] {
+        onRenderQueue ([&] {
             input = makeInput();
             raw = std::make_unique<RawChain> (settings);
         });
@@ -412,7 +327,7 @@ struct Bench
 
     ~Bench()
     {
-        EngineChain::onRenderQueue ([&] {
+        onRenderQueue ([&] {
             raw.reset();
             input.reset();
         });
@@ -431,60 +346,13 @@ struct Bench
     std::unique_ptr<RawChain> raw;
 };
 
-void engineChain (benchmark::State& state, Bench& bench)
-{
-    EngineChain::onRenderQueue ([&] {
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize (bench.engine.frame (bench.input).get());
-            glFinish();
-        }
-    });
-}
-
-void rawChain (benchmark::State& state, Bench& bench)
-{
-    const float time = bench.time();
-    EngineChain::onRenderQueue ([&] {
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize (bench.raw->frame (*bench.input, time).get());
-            glFinish();
-        }
-    });
-}
-
-// Textures the pool creates per frame over 100 frames of the engine chain after warming up.
-double texturesCreatedPerSteadyFrame (Bench& bench)
-{
-    double created = 0.0;
-    EngineChain::onRenderQueue ([&] {
-        for (int frame = 0; frame < 5; ++frame)
-            bench.engine.frame (bench.input);
-        const auto before = qv::GPUBufferPool::shared().counters().texturesCreated;
-        for (int frame = 0; frame < 100; ++frame)
-            bench.engine.frame (bench.input);
-        created = static_cast<double> (qv::GPUBufferPool::shared().counters().texturesCreated - before) / 100.0;
-    });
-    return created;
-}
-
 // The largest difference of one channel between the two paths' last frames, in 8-bit steps.
 int largestDifference (Bench& bench)
 {
     int largest = 0;
-    EngineChain::onRenderQueue ([&] {
-        const auto engineFrame = std::dynamic_pointer_cast<qv::GPUBuffer> (bench.engine.frame (bench.input));
-        const auto rawFrame = bench.raw->frame (*bench.input, bench.time());
-        if (engineFrame == nullptr)
-        {
-            largest = 255;
-            return;
-        }
-        const auto a = qv::test::readPixels (*engineFrame);
-        const auto b = qv::test::readPixels (*rawFrame);
-        for (std::size_t i = 0; i < a.size(); ++i)
-            largest = std::max (largest, std::abs (static_cast<int> (a[i]) - static_cast<int> (b[i])));
+    onRenderQueue ([&] {
+        const auto engineFrame = bench.engine.frame (bench.input);
+        largest = qv::bench::largestDifference (engineFrame, *bench.raw->frame (*bench.input, bench.time()));
     });
     return largest;
 }
@@ -501,22 +369,19 @@ int main (int argc, char** argv)
     const int difference = largestDifference (bench);
     std::printf ("largest channel difference between the paths: %d of 255\n", difference);
 
-    constexpr auto engineName = "engine/chain_of_8_1280x720";
-    constexpr auto rawName = "raw_gl/chain_of_8_1280x720";
-    benchmark::RegisterBenchmark (engineName, [&] (benchmark::State& state) { engineChain (state, bench); })
-        ->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark (rawName, [&] (benchmark::State& state) { rawChain (state, bench); })
-        ->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->Unit (benchmark::kMillisecond);
+    const float time = bench.time();
+    qv::bench::runPair (
+        "engine/chain_of_8_1280x720",
+        [&] (benchmark::State& state) {
+            qv::bench::timeFrames (state, [&] { return bench.engine.frame (bench.input).get(); });
+        },
+        "raw_gl/chain_of_8_1280x720",
+        [&] (benchmark::State& state) {
+            qv::bench::timeFrames (state, [&] { return bench.raw->frame (*bench.input, time).get(); });
+        },
+        "one frame of the chain", "<= 1.10");
 
-    qv::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-
-    const auto engine = reporter.median (engineName);
-    const auto raw = reporter.median (rawName);
-    if (engine > 0.0 && raw > 0.0)
-        std::printf ("\nengine / raw GL (median, one frame of the chain): %.3fx (target <= 1.10)\n", engine / raw);
-
-    const auto created = texturesCreatedPerSteadyFrame (bench);
+    const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { bench.engine.frame (bench.input); });
     std::printf ("textures created per steady frame: %.2f (target 0)\n", created);
     benchmark::Shutdown();
     return created == 0.0 && difference <= 2 ? 0 : 1;

@@ -1,0 +1,216 @@
+#pragma once
+
+// What the benchmarks that set the engine against the same fragment programs drawn in plain GL
+// share: the effect body written once for both paths, the raw programs, the render-thread helpers,
+// the picture comparison and the timed pair with its ratio.
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/gl/GL.h"
+#include "platform/gl/GLObjects.h"
+#include "platform/gl/GLProgramBuilder.h"
+#include "platform/gl/GLPlatform.h"
+#include "plugin/GlobalState.h"
+#include "render/gpu/GPUBuffer.h"
+#include "render/gpu/GPUBufferPool.h"
+
+#include "MedianReporter.h"
+#include "render/gpu/GPUTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+namespace qv::bench {
+
+// Runs a block on the render thread with the shared context current.
+template <class Block>
+void onRenderQueue (Block&& block)
+{
+    GlobalState::renderQueue().sync ([&] {
+        GLPlatform::shared().makeCurrent();
+        block();
+    });
+}
+
+// Runs the render queue, then what it posted to the main queue, until neither has more.
+inline void settle()
+{
+    do
+        GlobalState::renderQueue().sync ([] {});
+    while (MainQueue::shared().pump() > 0);
+}
+
+// A folder of the benchmark's own for the shader files, removed at the end.
+struct ScratchFolder
+{
+    ScratchFolder()
+        : path (std::filesystem::temp_directory_path() / ("quorvela-bench-" + std::to_string (std::random_device {}())))
+    {
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (path, ignored);
+    }
+    ScratchFolder (const ScratchFolder&) = delete;
+    ScratchFolder& operator= (const ScratchFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
+inline std::string replaced (std::string text, std::string_view from, std::string_view to)
+{
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+        text.replace (at, from.size(), to);
+    return text;
+}
+
+// An effect body is written once for both paths: $UV is the pixel's normalised position, $PIXEL(p)
+// samples the input image there and $OUT is the output colour.
+
+// The ISF file of a body; inputs are the header's inputs besides the main image.
+inline std::string isfSource (std::string_view inputs, std::string_view body)
+{
+    auto code = replaced (std::string (body), "$PIXEL(", "IMG_NORM_PIXEL(inputImage, ");
+    code = replaced (replaced (std::move (code), "$UV", "isf_FragNormCoord"), "$OUT", "gl_FragColor");
+    return "/*{ \"ISFVSN\": \"2\", \"INPUTS\": [ { \"NAME\": \"inputImage\", \"TYPE\": \"image\" }, "
+         + std::string (inputs) + " ] }*/\nvoid main() { " + code + " }\n";
+}
+
+inline constexpr std::string_view rawVertexSource = R"(#version 330 core
+out vec2 uv;
+void main()
+{
+    // One triangle over the whole viewport: (0, 0), (2, 0), (0, 2) in texture coordinates.
+    vec2 corner = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    uv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The plain fragment program of a body; uniforms declares its inputs besides the image, size and time.
+inline std::string rawFragmentSource (std::string_view uniforms, std::string_view body)
+{
+    auto code = replaced (std::string (body), "$PIXEL(", "texture(inputImage, ");
+    code = replaced (replaced (std::move (code), "$UV", "uv"), "$OUT", "fragColor");
+    return "#version 330 core\nin vec2 uv;\nout vec4 fragColor;\nuniform sampler2D inputImage;\n"
+           "uniform vec2 RENDERSIZE;\nuniform float TIME;\n"
+         + std::string (uniforms) + "\nvoid main() { " + code + " }\n";
+}
+
+// Render thread: the raw program of a body; a program that does not build ends the benchmark,
+// as its numbers would mean nothing.
+inline GLProgram buildRawProgram (std::string_view name, std::string_view uniforms, std::string_view body)
+{
+    auto built = buildGLProgram (rawVertexSource, rawFragmentSource (uniforms, body));
+    if (auto* failure = std::get_if<GLBuildError> (&built))
+    {
+        std::fprintf (stderr, "%s: %s\n", std::string (name).c_str(), failure->message().c_str());
+        std::exit (2);
+    }
+    return std::move (std::get<GLProgram> (built));
+}
+
+// Render thread: draws passes one full-screen triangle each, the first reading source and each
+// after it the one before, into two targets taken turn about; setUniforms (i) sets pass i's values
+// once its program is in use. Returns the last pass's target.
+template <class Program, class SetUniforms>
+const std::shared_ptr<GPUBuffer>& drawPasses (const GLVertexArray& vertices, std::size_t count, const GPUBuffer& source,
+                                              const std::array<std::shared_ptr<GPUBuffer>, 2>& targets,
+                                              Program&& programAt, SetUniforms&& setUniforms)
+{
+    const GPUBuffer* input = &source;
+    glBindVertexArray (vertices.get());
+    glActiveTexture (GL_TEXTURE0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto& target = targets[i % 2];
+        target->bindForDrawing();
+        glUseProgram (programAt (i));
+        glBindTexture (GL_TEXTURE_2D, input->texture());
+        setUniforms (i);
+        glDrawArrays (GL_TRIANGLES, 0, 3);
+        input = target.get();
+    }
+    glBindVertexArray (0);
+    glUseProgram (0);
+    return targets[(count - 1) % 2];
+}
+
+// Render thread: the largest difference of one channel between two pictures, in 8-bit steps; a
+// missing engine picture counts as the largest.
+inline int largestDifference (const std::shared_ptr<FrameBuffer>& engineFrame, const GPUBuffer& rawFrame)
+{
+    const auto engine = std::dynamic_pointer_cast<GPUBuffer> (engineFrame);
+    if (engine == nullptr)
+        return 255;
+    const auto a = test::readPixels (*engine);
+    const auto b = test::readPixels (rawFrame);
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        largest = std::max (largest, std::abs (static_cast<int> (a[i]) - static_cast<int> (b[i])));
+    return largest;
+}
+
+// Times frames on the render thread, each finished before the next.
+template <class Frame>
+void timeFrames (benchmark::State& state, Frame&& frame)
+{
+    onRenderQueue ([&] {
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize (frame());
+            glFinish();
+        }
+    });
+}
+
+// Textures the pool creates per frame over 100 frames after five to warm up.
+template <class Frame>
+double texturesCreatedPerSteadyFrame (Frame&& frame)
+{
+    double created = 0.0;
+    onRenderQueue ([&] {
+        for (int i = 0; i < 5; ++i)
+            frame();
+        const auto before = GPUBufferPool::shared().counters().texturesCreated;
+        for (int i = 0; i < 100; ++i)
+            frame();
+        created = static_cast<double> (GPUBufferPool::shared().counters().texturesCreated - before) / 100.0;
+    });
+    return created;
+}
+
+// Runs the engine and the raw benchmark, five times each, and prints the ratio of their medians.
+template <class EngineFrame, class RawFrame>
+void runPair (const char* engineName, EngineFrame&& engineFrame, const char* rawName, RawFrame&& rawFrame,
+              const char* what, const char* target)
+{
+    benchmark::RegisterBenchmark (engineName, [&] (benchmark::State& state) { engineFrame (state); })
+        ->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (rawName, [&] (benchmark::State& state) { rawFrame (state); })
+        ->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->Unit (benchmark::kMillisecond);
+
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    const auto engine = reporter.median (engineName);
+    const auto raw = reporter.median (rawName);
+    if (engine > 0.0 && raw > 0.0)
+        std::printf ("\nengine / raw GL (median, %s): %.3fx (target %s)\n", what, engine / raw, target);
+}
+
+} // namespace qv::bench
