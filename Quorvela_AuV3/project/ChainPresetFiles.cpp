@@ -2,14 +2,14 @@
 
 #include "platform/Console.h"
 #include "platform/coding/JsonCoder.h"
-#include "platform/files/AppFolders.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
 #include "project/Chain.h"
 #include "project/ChainPreset.h"
+#include "project/ProjectFileManager.h"
+#include "project/SafeFileName.h"
 #include "project/SharedChainReader.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -17,106 +17,22 @@ namespace qv {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Room for "-<n>" and ".json" within the 255 bytes a file name may have.
-constexpr std::size_t maxNameBytes = 200;
-
-} // namespace
-
 std::optional<fs::path> ChainPresetFiles::chainsFolder()
 {
-    const auto folder = AppFolders::documents() / "Quorvela" / "chains";
-    std::error_code error;
-    fs::create_directories (folder, error);
-    if (error || ! fs::is_directory (folder))
-    {
-        consoleLine ("Error creating the chains folder " + folder.string() + ": "
-                     + (error ? error.message() : std::string ("not a folder")));
-        return std::nullopt;
-    }
-    return folder;
+    auto folder = ProjectFileManager::urlForKind (FolderKind::chains);
+    if (! folder.path.has_value())
+        consoleLine ("Error creating the chains folder: " + folder.error);
+    return folder.path;
 }
 
 std::vector<fs::path> ChainPresetFiles::listSavedChains()
 {
-    const auto folder = chainsFolder();
-    if (! folder.has_value())
-        return {};
-
-    struct Entry
-    {
-        fs::path path;
-        std::optional<fs::file_time_type> modified;
-    };
-    std::vector<Entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it (*folder, error), end; ! error && it != end; it.increment (error))
-    {
-        std::error_code dateError;
-        const auto modified = it->last_write_time (dateError);
-        entries.push_back ({ it->path(), dateError ? std::nullopt : std::optional (modified) });
-    }
-    if (error)
-    {
-        consoleLine ("Error retrieving chains: " + error.message());
-        return {};
-    }
-
-    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) {
-        if (a.modified.has_value() != b.modified.has_value())
-            return a.modified.has_value();
-        return a.modified.has_value() && *a.modified > *b.modified;
-    });
-
-    std::vector<fs::path> paths;
-    paths.reserve (entries.size());
-    for (auto& entry : entries)
-        paths.push_back (std::move (entry.path));
-    return paths;
-}
-
-fs::path ChainPresetFiles::uniqueFilePath (const fs::path& path)
-{
-    std::error_code error;
-    if (! fs::exists (fs::symlink_status (path, error)))
-        return path;
-
-    const auto folder = path.parent_path();
-    const auto stem = path.stem().string();
-    const auto extension = path.extension().string();
-    for (int n = 1;; ++n)
-    {
-        auto candidate = folder / (stem + "-" + std::to_string (n) + extension);
-        if (! fs::exists (fs::symlink_status (candidate, error)))
-            return candidate;
-    }
+    return ProjectFileManager::listFolderNewestFirst (FolderKind::chains, "Error retrieving chains: ");
 }
 
 std::string ChainPresetFiles::safeFileName (std::string_view name)
 {
-    std::string safe;
-    safe.reserve (name.size());
-    for (const char c : name)
-    {
-        const auto byte = static_cast<unsigned char> (c);
-        safe.push_back (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f ? '_' : c);
-    }
-
-    if (safe.size() > maxNameBytes)
-    {
-        // Cut on a character boundary, never inside a UTF-8 sequence.
-        std::size_t cut = maxNameBytes;
-        while (cut > 0 && (static_cast<unsigned char> (safe[cut]) & 0xc0) == 0x80)
-            --cut;
-        safe.resize (cut);
-    }
-
-    if (safe.empty())
-        return "Chain";
-    if (safe == "." || safe == "..")
-        return std::string (safe.size(), '_');
-    return safe;
+    return qv::safeFileName (name, "Chain");
 }
 
 void ChainPresetFiles::saveChainPreset (const ChainPreset& preset, const std::optional<fs::path>& existing)
@@ -133,7 +49,7 @@ void ChainPresetFiles::saveChainPreset (const ChainPreset& preset, const std::op
             const auto folder = chainsFolder();
             if (! folder.has_value())
                 return;
-            target = uniqueFilePath (*folder / (safeFileName (preset.chain()->name().get()) + ".json"));
+            target = ProjectFileManager::uniqueFileURL (*folder / (safeFileName (preset.chain()->name().get()) + ".json"));
         }
         writeFileAtomically (target, encodeJsonText (preset));
         consoleLine ("Wrote preset to file");

@@ -11,9 +11,9 @@ namespace qv {
 
 class ChainPreset;
 
-// The chains folder of the user's Documents/Quorvela tree: one JSON file per saved chain preset
-// (or, from older saves, per bare chain). No state; each call resolves the folder anew from the
-// environment and creates it when missing. Runs on the caller's thread; failures are printed and
+// The chains folder of the user's folder tree (ProjectFileManager): one JSON file per saved chain
+// preset (or, from older saves, per bare chain). No state; each call resolves the folder anew from
+// the environment and creates it when missing. Runs on the caller's thread; failures are printed and
 // reported through the result, never thrown.
 namespace ChainPresetFiles {
 
@@ -26,12 +26,7 @@ std::optional<std::filesystem::path> chainsFolder();
 // last. Empty (with a line printed) when the folder cannot be read.
 std::vector<std::filesystem::path> listSavedChains();
 
-// The path itself when nothing exists there, else <stem>-<n><extension> with the first free n
-// from 1.
-std::filesystem::path uniqueFilePath (const std::filesystem::path& path);
-
-// A chain name reduced to one safe file name: no separators or control characters, not "." or
-// "..", not empty, short enough for a suffix and an extension.
+// A chain name reduced to one safe file name (qv::safeFileName); an empty name becomes "Chain".
 std::string safeFileName (std::string_view name);
 
 // Writes the preset, pretty-printed, to the existing file or to a new file named after its

@@ -4,6 +4,7 @@
 #include "platform/files/AtomicFile.h"
 #include "project/ChainCode.h"
 #include "project/ChainPresetFiles.h"
+#include "project/ProjectFileManager.h"
 #include "support/JsonKeys.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST (ChainPresetFiles, ANewPresetTakesTheFirstFreeNameAfterItsChain)
     EXPECT_EQ (readWholeFile (documents.chains() / "Glow.json"), "{}");
 
     // Suffixes never pile up.
-    EXPECT_EQ (ChainPresetFiles::uniqueFilePath (documents.chains() / "Glow-1.json"),
+    EXPECT_EQ (ProjectFileManager::uniqueFileURL (documents.chains() / "Glow-1.json"),
                documents.chains() / "Glow-1-1.json");
 }
 

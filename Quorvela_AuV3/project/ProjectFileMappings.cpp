@@ -1,0 +1,107 @@
+// The mapping and favourite files of the user tree.
+#include "project/ProjectFileManager.h"
+
+#include "platform/Console.h"
+#include "platform/files/AtomicFile.h"
+#include "project/SafeFileName.h"
+
+#include <cmath>
+#include <system_error>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view jsonExtension = ".json";
+constexpr std::string_view mappingFallbackName = "Mapping";
+constexpr std::string_view favoriteFallbackName = "Favorite";
+
+// A number that is not finite has no JSON form; writing it as null would lose the value.
+bool allNumbersFinite (const Json& value)
+{
+    if (value.is_number_float())
+        return std::isfinite (value.get<double>());
+    if (value.is_structured())
+        for (const auto& child : value)
+            if (! allNumbersFinite (child))
+                return false;
+    return true;
+}
+
+// Compact text, or none when the record cannot be encoded.
+std::optional<std::string> encodeCompact (const Json& value)
+{
+    if (! allNumbersFinite (value))
+        return std::nullopt;
+    try
+    {
+        return value.dump (-1, ' ', false, Json::error_handler_t::strict);
+    }
+    catch (const Json::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool ProjectFileManager::removeFavorite (std::string_view name, bool giphy)
+{
+    const auto folder = favoritesFolder (giphy);
+    if (! folder.path.has_value())
+    {
+        consoleLine ("Error removing favorite: " + folder.error);
+        return false;
+    }
+
+    const auto file = fileInFolder (*folder.path, name, jsonExtension, favoriteFallbackName);
+    std::error_code error;
+    const bool removed = fs::remove (file, error);
+    if (! removed && ! error)
+        error = std::make_error_code (std::errc::no_such_file_or_directory);
+    if (error)
+    {
+        consoleLine ("Error removing favorite: Could not remove \"" + file.string() + "\": " + error.message());
+        return false;
+    }
+    return true;
+}
+
+bool ProjectFileManager::mappingExists (std::string_view name)
+{
+    const auto folder = urlForKind (FolderKind::mappings);
+    if (! folder.path.has_value())
+        return false;
+    std::error_code error;
+    return fs::exists (fs::symlink_status (fileInFolder (*folder.path, name, jsonExtension, mappingFallbackName), error));
+}
+
+bool ProjectFileManager::saveMapping (const Json& maps, std::string_view name)
+{
+    const auto text = encodeCompact (maps);
+    if (! text.has_value())
+        return false;
+
+    const auto folder = urlForKind (FolderKind::mappings);
+    if (! folder.path.has_value())
+    {
+        consoleLine ("Error = " + folder.error);
+        return false;
+    }
+
+    try
+    {
+        writeFileAtomically (fileInFolder (*folder.path, name, jsonExtension, mappingFallbackName), *text);
+    }
+    catch (const std::exception& error)
+    {
+        consoleLine (std::string ("Error = ") + error.what());
+        return false;
+    }
+    consoleLine ("Wrote mapping to file");
+    return true;
+}
+
+} // namespace qv
