@@ -1,101 +1,25 @@
+#include "support/PNGImage.h"
 #include "support/TemporaryFolder.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace qv::test {
 namespace {
 
-struct Run
+ToolRun runTool (const std::vector<std::string>& arguments, const testing::TemporaryFolder& folder)
 {
-    int exitCode = -1;
-    std::string output;
-    std::string errors;
-};
-
-std::string quoted (const std::string& text)
-{
-    std::string result = "'";
-    for (const char c : text)
-        result += c == '\'' ? std::string ("'\\''") : std::string (1, c);
-    return result + "'";
-}
-
-std::string readText (const std::filesystem::path& file)
-{
-    std::ifstream in (file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs the tool with the arguments from the folder given, capturing what it prints.
-Run runTool (const std::vector<std::string>& arguments, const testing::TemporaryFolder& folder)
-{
-    std::string command = "cd " + quoted (folder.path.string()) + " && " + quoted (QV_RENDER_TOOL);
-    for (const auto& argument : arguments)
-        command += " " + quoted (argument);
-    command += " > " + quoted ((folder / "stdout.txt").string()) + " 2> " + quoted ((folder / "stderr.txt").string());
-
-    Run run;
-    const int status = std::system (command.c_str());
-    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    run.output = readText (folder / "stdout.txt");
-    run.errors = readText (folder / "stderr.txt");
-    return run;
+    return qv::test::runTool (QV_RENDER_TOOL, arguments, folder);
 }
 
 std::string fixture (const std::string& name)
 {
     return (std::filesystem::path (QV_RENDER_FIXTURES) / name).string();
-}
-
-struct Image
-{
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-
-    std::vector<int> at (int x, int y) const
-    {
-        const auto* p = rgba.data() + (static_cast<std::size_t> (y) * static_cast<std::size_t> (width) + static_cast<std::size_t> (x)) * 4;
-        return { p[0], p[1], p[2], p[3] };
-    }
-    std::vector<int> middle() const { return at (width / 2, height / 2); }
-};
-
-Image readPNG (const std::filesystem::path& file)
-{
-    Image image;
-    int channels = 0;
-    unsigned char* pixels = stbi_load (file.c_str(), &image.width, &image.height, &channels, 4);
-    if (pixels != nullptr)
-    {
-        image.rgba.assign (pixels, pixels + image.width * image.height * 4);
-        stbi_image_free (pixels);
-    }
-    return image;
-}
-
-bool near (const std::vector<int>& actual, const std::vector<int>& expected, int tolerance = 1)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        if (std::abs (actual[i] - expected[i]) > tolerance)
-            return false;
-    return true;
-}
-
-std::string describe (const std::vector<int>& pixel)
-{
-    return std::to_string (pixel[0]) + "," + std::to_string (pixel[1]) + "," + std::to_string (pixel[2]) + "," + std::to_string (pixel[3]);
 }
 
 std::vector<std::string> renderArguments (const std::string& project, const std::string& size, int frames, double fps)
