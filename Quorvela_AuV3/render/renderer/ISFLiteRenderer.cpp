@@ -6,6 +6,7 @@
 #include "project/Track.h"
 #include "render/ISFRenderKit.h"
 #include "render/mix/ISFMixer.h"
+#include "render/renderer/FrameStart.h"
 #include "render/renderer/ISFRenderer.h"
 
 namespace qv {
@@ -38,15 +39,9 @@ void ISFLiteRenderer::render()
 
 std::shared_ptr<FrameBuffer> ISFLiteRenderer::renderFrame (const RenderSize& renderSize)
 {
-    const auto open = project.load().lock();
+    const auto open = startFrame (project, clockDriver, black, renderSize);
     if (open == nullptr)
         return nullptr;
-    const ISFRenderKit& kit = open->renderKit();
-    if (kit.bufferPool() == nullptr)
-        return nullptr;
-
-    clockDriver.advance (*open);
-    black.frame (kit, static_cast<int> (renderSize.width), static_cast<int> (renderSize.height));
 
     std::shared_ptr<FrameBuffer> current = black.current();
     const auto tracks = open->tracks().snapshot();

@@ -13,6 +13,7 @@
 #include "render/loop/SharedRenderSettings.h"
 #include "render/mix/ISFMixer.h"
 #include "render/renderer/FrameOutput.h"
+#include "render/renderer/FrameStart.h"
 #include "values/FloatValue.h"
 
 #include <exception>
@@ -78,18 +79,11 @@ void ISFRenderer::updateMasterValues (Project* open)
 
 std::shared_ptr<FrameBuffer> ISFRenderer::renderFrame()
 {
-    const auto open = project.load().lock();
-    if (open == nullptr)
-        return nullptr;
-    const ISFRenderKit& kit = open->renderKit();
-    if (kit.bufferPool() == nullptr)
-        return nullptr;
-
-    clockDriver.advance (*open);
-
     // One size for the whole frame, even if the settings change it meanwhile.
     const RenderSize size = sharedRenderSize();
-    black.frame (kit, static_cast<int> (size.width), static_cast<int> (size.height));
+    const auto open = startFrame (project, clockDriver, black, size);
+    if (open == nullptr)
+        return nullptr;
 
     const auto ui = appState.load().lock();
     std::shared_ptr<FrameBuffer> current = black.current();
