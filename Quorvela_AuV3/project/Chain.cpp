@@ -26,30 +26,23 @@ std::string nameFor (const Chain::EffectList& items)
     return items.front()->renderer().get().name();
 }
 
-// What starting a chain does to the live source of one item. Camera capture and video players
-// come with their source layers; every other kind has nothing to start.
-void startSource (RendererKind kind)
+// What starting or stopping a chain does to the live sources of its items. Camera capture and
+// video players come with their source layers; every other kind has nothing to start or stop.
+void setSourcesRunning (const Chain::EffectList& items, [[maybe_unused]] bool running)
 {
-    switch (kind)
+    for (const auto& item : items)
     {
-        case RendererKind::camera:
-        case RendererKind::externalVideo:
-            // Kept as records in this build: no session or player exists to start.
-            break;
-        default:
-            break;
-    }
-}
-
-void stopSource (RendererKind kind)
-{
-    switch (kind)
-    {
-        case RendererKind::camera:
-        case RendererKind::externalVideo:
-            break;
-        default:
-            break;
+        if (item == nullptr)
+            continue;
+        switch (item->threadRenderer()->kind())
+        {
+            case RendererKind::camera:
+            case RendererKind::externalVideo:
+                // Kept as records in this build: no session or player exists to start or stop.
+                break;
+            default:
+                break;
+        }
     }
 }
 
@@ -226,20 +219,14 @@ void Chain::resume()
 {
     if (isRunning())
         return;
-    const auto items = effects.snapshot();
-    for (const auto& item : *items)
-        if (item != nullptr)
-            startSource (item->threadRenderer()->kind());
+    setSourcesRunning (*effects.snapshot(), true);
     setRunning (true);
 }
 
 void Chain::pause()
 {
     setRunning (false);
-    const auto items = effects.snapshot();
-    for (const auto& item : *items)
-        if (item != nullptr)
-            stopSource (item->threadRenderer()->kind());
+    setSourcesRunning (*effects.snapshot(), false);
 }
 
 } // namespace qv
