@@ -1,6 +1,7 @@
 #include "ChainTestSupport.h"
 
 #include "platform/coding/JsonSchema.h"
+#include "support/JsonEdits.h"
 #include "support/JsonKeys.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@ namespace qv {
 namespace {
 
 using test::keysOf;
+using test::with;
+using test::without;
 
 const std::string firstId = "11111111-2222-4333-8444-555555555555";
 const std::string secondId = "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE";
@@ -24,18 +27,6 @@ Json itemRecord (const std::string& id)
 Json chainRecord()
 {
     return { { "video_effects", Json::array ({ itemRecord (secondId) }) }, { "name", "Stored" }, { "id", chainId } };
-}
-
-Json with (Json record, const std::string& key, Json value)
-{
-    record[key] = std::move (value);
-    return record;
-}
-
-Json without (Json record, const std::string& key)
-{
-    record.erase (key);
-    return record;
 }
 
 std::vector<std::string> itemIds (const Chain& chain)

@@ -5,6 +5,7 @@
 #include "project/ChainCode.h"
 #include "project/ChainPresetFiles.h"
 #include "render/mix/ISFMixer.h"
+#include "support/JsonEdits.h"
 #include "support/JsonKeys.h"
 #include "values/FloatValue.h"
 
@@ -16,23 +17,13 @@ namespace qv {
 namespace {
 
 using test::keysOf;
+using test::with;
+using test::without;
 using test::namedChain;
 
 Json presetRecord()
 {
     return toJson (ChainPreset (namedChain ("Glow"), true, std::nullopt, true));
-}
-
-Json with (Json record, const std::string& key, Json value)
-{
-    record[key] = std::move (value);
-    return record;
-}
-
-Json without (Json record, const std::string& key)
-{
-    record.erase (key);
-    return record;
 }
 
 //==============================================================================
