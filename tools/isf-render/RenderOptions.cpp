@@ -1,6 +1,6 @@
 #include "RenderOptions.h"
 
-#include "FrameOptions.h"
+#include "ArgumentReader.h"
 
 namespace qv::tools {
 
@@ -8,43 +8,23 @@ std::variant<RenderOptions, std::string> parseRenderOptions (const std::vector<s
 {
     RenderOptions options;
     FrameOptions frame;
-
-    for (std::size_t i = 0; i < arguments.size(); ++i)
-    {
-        const std::string& argument = arguments[i];
-        const bool isOption = argument.starts_with ("--");
-        if (! isOption)
-        {
-            if (! options.shader.empty())
-                return "more than one shader given: \"" + argument + "\"";
-            options.shader = argument;
-            continue;
-        }
-        if (i + 1 >= arguments.size())
-            return argument + " needs a value";
-        const std::string& value = arguments[++i];
-
-        if (FrameOptions::takes (argument))
-        {
-            if (auto problem = frame.read (argument, value))
-                return *problem;
-        }
-        else if (argument == "--input")
-            options.input = value;
-        else if (argument == "--set")
-        {
-            const auto equals = value.find ('=');
-            if (equals == std::string::npos || equals == 0)
-                return "--set must be NAME=VALUE: \"" + value + "\"";
-            options.values.emplace_back (value.substr (0, equals), value.substr (equals + 1));
-        }
-        else
-            return "unknown option " + argument;
-    }
-
-    if (options.shader.empty())
-        return "no shader given";
-    if (auto problem = frame.missing())
+    const auto problem = readArguments (
+        arguments, "shader", options.shader, frame, [] (const std::string&) { return Flag::none; },
+        [&] (const std::string& option, const std::string& value) -> std::optional<std::string> {
+            if (option == "--input")
+                options.input = value;
+            else if (option == "--set")
+            {
+                const auto equals = value.find ('=');
+                if (equals == std::string::npos || equals == 0)
+                    return "--set must be NAME=VALUE: \"" + value + "\"";
+                options.values.emplace_back (value.substr (0, equals), value.substr (equals + 1));
+            }
+            else
+                return "unknown option " + option;
+            return std::nullopt;
+        });
+    if (problem)
         return *problem;
     frame.copyTo (options);
     return options;

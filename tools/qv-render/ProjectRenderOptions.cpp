@@ -1,6 +1,6 @@
 #include "ProjectRenderOptions.h"
 
-#include "FrameOptions.h"
+#include "ArgumentReader.h"
 
 #include <cstdio>
 
@@ -10,42 +10,29 @@ std::variant<ProjectRenderOptions, HelpRequested, std::string> parseProjectRende
 {
     ProjectRenderOptions options;
     FrameOptions frame;
-
-    for (std::size_t i = 0; i < arguments.size(); ++i)
-    {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h")
-            return HelpRequested {};
-        if (argument == "--timings")
-        {
+    bool help = false;
+    const auto problem = readArguments (
+        arguments, "project", options.project, frame,
+        [&] (const std::string& argument) {
+            if (argument == "--help" || argument == "-h")
+            {
+                help = true;
+                return Flag::stop;
+            }
+            if (argument != "--timings")
+                return Flag::none;
             options.timings = true;
-            continue;
-        }
-        if (! argument.starts_with ("--"))
-        {
-            if (! options.project.empty())
-                return "more than one project given: \"" + argument + "\"";
-            options.project = argument;
-            continue;
-        }
-        if (i + 1 >= arguments.size())
-            return argument + " needs a value";
-        const std::string& value = arguments[++i];
-
-        if (FrameOptions::takes (argument))
-        {
-            if (auto problem = frame.read (argument, value))
-                return *problem;
-        }
-        else if (argument == "--every")
+            return Flag::taken;
+        },
+        [&] (const std::string& option, const std::string& value) -> std::optional<std::string> {
+            if (option != "--every")
+                return "unknown option " + option;
             options.everyFrameFolder = value;
-        else
-            return "unknown option " + argument;
-    }
-
-    if (options.project.empty())
-        return "no project given";
-    if (auto problem = frame.missing())
+            return std::nullopt;
+        });
+    if (help)
+        return HelpRequested {};
+    if (problem)
         return *problem;
     frame.copyTo (options);
     return options;
