@@ -59,20 +59,13 @@ struct Effect
 const std::array<Effect, 8> effects { {
     { "Wash", "amount", 0.3f, 0.0f, 1.0f,
       "vec4 c = $PIXEL($UV); $OUT = vec4(mix(c.rgb, vec3($UV, 0.5), amount), 1.0);" },
-    { "Gain", "gain", 1.1f, 0.0f, 2.0f,
-      "$OUT = vec4($PIXEL($UV).rgb * gain, 1.0);" },
+    { "Gain", "gain", 1.1f, 0.0f, 2.0f, qv::bench::effectBody::gain },
     { "Invert", "amount", 0.5f, 0.0f, 1.0f,
       "vec4 c = $PIXEL($UV); $OUT = vec4(mix(c.rgb, 1.0 - c.rgb, amount), c.a);" },
-    { "Blur", "radius", 2.0f, 0.0f, 8.0f,
-      "vec2 d = radius / RENDERSIZE;"
-      "$OUT = ($PIXEL($UV) * 4.0 + $PIXEL($UV + vec2(d.x, 0.0)) + $PIXEL($UV - vec2(d.x, 0.0))"
-      " + $PIXEL($UV + vec2(0.0, d.y)) + $PIXEL($UV - vec2(0.0, d.y))) / 8.0;" },
-    { "Pixelate", "cells", 128.0f, 4.0f, 256.0f,
-      "vec2 cell = floor($UV * cells) / cells; $OUT = $PIXEL(cell + 0.5 / cells);" },
-    { "Vignette", "strength", 0.8f, 0.0f, 1.0f,
-      "float d = distance($UV, vec2(0.5)); $OUT = $PIXEL($UV) * (1.0 - strength * d * d);" },
-    { "Wave", "depth", 0.01f, 0.0f, 0.1f,
-      "vec2 p = $UV + vec2(sin($UV.y * 40.0 + TIME) * depth, 0.0); $OUT = $PIXEL(p);" },
+    { "Blur", "radius", 2.0f, 0.0f, 8.0f, qv::bench::effectBody::blur },
+    { "Pixelate", "cells", 128.0f, 4.0f, 256.0f, qv::bench::effectBody::pixelate },
+    { "Vignette", "strength", 0.8f, 0.0f, 1.0f, qv::bench::effectBody::vignette },
+    { "Wave", "depth", 0.01f, 0.0f, 0.1f, qv::bench::effectBody::wave },
     { "Stripes", "amount", 0.2f, 0.0f, 1.0f,
       "vec4 c = $PIXEL($UV); $OUT = vec4(c.rgb + amount * step(0.5, fract($UV.y * 40.0)), 1.0);" },
 } };
@@ -255,25 +248,14 @@ double buffersPerFrame (Bench& bench)
     return taken;
 }
 
-// The largest difference of one channel between the two paths' frames, in 8-bit steps.
-int largestDifference (Bench& bench)
-{
-    int largest = 0;
-    onRenderQueue ([&] { largest = qv::bench::largestDifference (bench.engine.frame(), *bench.raw->frame()); });
-    return largest;
-}
-
 } // namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
-    std::printf ("%s\n", qv::GLPlatform::shared().description().c_str());
-
+    qv::bench::initialize (argc, argv);
     Bench bench;
-    // Both paths must draw the same picture, or the comparison says nothing.
-    const int difference = largestDifference (bench);
-    std::printf ("largest channel difference between the paths: %d of 255\n", difference);
+    const int difference = qv::bench::reportDifference (
+        [&] { return qv::bench::largestDifference (bench.engine.frame(), *bench.raw->frame()); });
 
     qv::bench::runPair (
         "engine/8_tracks_x_3_effects_1280x720",
@@ -286,7 +268,5 @@ int main (int argc, char** argv)
     // Every pass beyond the 24 effects (a blend that does not pass its frame through) shows here.
     std::printf ("buffers the engine takes per frame: %.0f (raw GL draws %d passes)\n", buffersPerFrame (bench),
                  trackCount * effectsPerTrack);
-    std::printf ("textures created per steady frame: %.2f (target 0)\n", created);
-    benchmark::Shutdown();
-    return created == 0.0 && difference <= 2 ? 0 : 1;
+    return qv::bench::finish (created, difference);
 }

@@ -57,8 +57,7 @@ struct Effect
 
 const std::array<Effect, 8> effects { {
     { "Gain", R"({ "NAME": "gain", "TYPE": "float", "DEFAULT": 1.0, "MIN": 0.0, "MAX": 2.0 })",
-      "uniform float gain;",
-      "$OUT = vec4($PIXEL($UV).rgb * gain, 1.0);" },
+      "uniform float gain;", qv::bench::effectBody::gain },
     { "Tint", R"({ "NAME": "tint", "TYPE": "color", "DEFAULT": [1.0, 0.8, 0.6, 1.0] })",
       "uniform vec4 tint;",
       "vec4 c = $PIXEL($UV); $OUT = vec4(mix(c.rgb, c.rgb * tint.rgb, 0.5), c.a);" },
@@ -66,22 +65,16 @@ const std::array<Effect, 8> effects { {
       "uniform float amount; uniform bool enabled;",
       "vec4 c = $PIXEL($UV); $OUT = enabled ? vec4(mix(c.rgb, 1.0 - c.rgb, amount), c.a) : c;" },
     { "Blur", R"({ "NAME": "radius", "TYPE": "float", "DEFAULT": 2.0, "MIN": 0.0, "MAX": 8.0 })",
-      "uniform float radius;",
-      "vec2 d = radius / RENDERSIZE;"
-      "$OUT = ($PIXEL($UV) * 4.0 + $PIXEL($UV + vec2(d.x, 0.0)) + $PIXEL($UV - vec2(d.x, 0.0))"
-      " + $PIXEL($UV + vec2(0.0, d.y)) + $PIXEL($UV - vec2(0.0, d.y))) / 8.0;" },
+      "uniform float radius;", qv::bench::effectBody::blur },
     { "Pixelate", R"({ "NAME": "cells", "TYPE": "float", "DEFAULT": 128.0, "MIN": 4.0, "MAX": 256.0 })",
-      "uniform float cells;",
-      "vec2 cell = floor($UV * cells) / cells; $OUT = $PIXEL(cell + 0.5 / cells);" },
+      "uniform float cells;", qv::bench::effectBody::pixelate },
     { "Vignette", R"({ "NAME": "strength", "TYPE": "float", "DEFAULT": 0.8 })",
-      "uniform float strength;",
-      "float d = distance($UV, vec2(0.5)); $OUT = $PIXEL($UV) * (1.0 - strength * d * d);" },
+      "uniform float strength;", qv::bench::effectBody::vignette },
     { "Swap", R"({ "NAME": "mode", "TYPE": "long", "VALUES": [0, 1, 2], "LABELS": ["RGB", "GBR", "BRG"], "DEFAULT": 0 })",
       "uniform int mode;",
       "vec4 c = $PIXEL($UV); $OUT = mode == 0 ? c : (mode == 1 ? c.gbra : c.brga);" },
     { "Wave", R"({ "NAME": "depth", "TYPE": "float", "DEFAULT": 0.01, "MIN": 0.0, "MAX": 0.1 })",
-      "uniform float depth;",
-      "vec2 p = $UV + vec2(sin($UV.y * 40.0 + TIME) * depth, 0.0); $OUT = $PIXEL(p);" },
+      "uniform float depth;", qv::bench::effectBody::wave },
 } };
 
 std::string isfSource (const Effect& effect) { return qv::bench::isfSource (effect.isfInputs, effect.body); }
@@ -346,28 +339,16 @@ struct Bench
     std::unique_ptr<RawChain> raw;
 };
 
-// The largest difference of one channel between the two paths' last frames, in 8-bit steps.
-int largestDifference (Bench& bench)
-{
-    int largest = 0;
-    onRenderQueue ([&] {
-        const auto engineFrame = bench.engine.frame (bench.input);
-        largest = qv::bench::largestDifference (engineFrame, *bench.raw->frame (*bench.input, bench.time()));
-    });
-    return largest;
-}
-
 } // namespace
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
-    std::printf ("%s\n", qv::GLPlatform::shared().description().c_str());
-
+    qv::bench::initialize (argc, argv);
     Bench bench;
-    // Both paths must draw the same picture, or the comparison says nothing.
-    const int difference = largestDifference (bench);
-    std::printf ("largest channel difference between the paths: %d of 255\n", difference);
+    const int difference = qv::bench::reportDifference ([&] {
+        const auto engineFrame = bench.engine.frame (bench.input);
+        return qv::bench::largestDifference (engineFrame, *bench.raw->frame (*bench.input, bench.time()));
+    });
 
     const float time = bench.time();
     qv::bench::runPair (
@@ -382,7 +363,5 @@ int main (int argc, char** argv)
         "one frame of the chain", "<= 1.10");
 
     const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { bench.engine.frame (bench.input); });
-    std::printf ("textures created per steady frame: %.2f (target 0)\n", created);
-    benchmark::Shutdown();
-    return created == 0.0 && difference <= 2 ? 0 : 1;
+    return qv::bench::finish (created, difference);
 }

@@ -79,6 +79,19 @@ inline std::string replaced (std::string text, std::string_view from, std::strin
 // An effect body is written once for both paths: $UV is the pixel's normalised position, $PIXEL(p)
 // samples the input image there and $OUT is the output colour.
 
+// The bodies both benchmarks draw, each reading the input named in it.
+namespace effectBody {
+inline constexpr std::string_view gain = "$OUT = vec4($PIXEL($UV).rgb * gain, 1.0);";
+inline constexpr std::string_view blur =
+    "vec2 d = radius / RENDERSIZE;"
+    "$OUT = ($PIXEL($UV) * 4.0 + $PIXEL($UV + vec2(d.x, 0.0)) + $PIXEL($UV - vec2(d.x, 0.0))"
+    " + $PIXEL($UV + vec2(0.0, d.y)) + $PIXEL($UV - vec2(0.0, d.y))) / 8.0;";
+inline constexpr std::string_view pixelate = "vec2 cell = floor($UV * cells) / cells; $OUT = $PIXEL(cell + 0.5 / cells);";
+inline constexpr std::string_view vignette =
+    "float d = distance($UV, vec2(0.5)); $OUT = $PIXEL($UV) * (1.0 - strength * d * d);";
+inline constexpr std::string_view wave = "vec2 p = $UV + vec2(sin($UV.y * 40.0 + TIME) * depth, 0.0); $OUT = $PIXEL(p);";
+} // namespace effectBody
+
 // The ISF file of a body; inputs are the header's inputs besides the main image.
 inline std::string isfSource (std::string_view inputs, std::string_view body)
 {
@@ -163,6 +176,33 @@ inline int largestDifference (const std::shared_ptr<FrameBuffer>& engineFrame, c
     for (std::size_t i = 0; i < a.size(); ++i)
         largest = std::max (largest, std::abs (static_cast<int> (a[i]) - static_cast<int> (b[i])));
     return largest;
+}
+
+// Sets the benchmark library up and prints the GL the numbers are measured on.
+inline void initialize (int& argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    std::printf ("%s\n", GLPlatform::shared().description().c_str());
+}
+
+// Render thread, through the queue: the largest channel difference the comparison gives, printed.
+// Both paths must draw the same picture, or the timings say nothing.
+template <class Comparison>
+int reportDifference (Comparison&& compare)
+{
+    int difference = 255;
+    onRenderQueue ([&] { difference = compare(); });
+    std::printf ("largest channel difference between the paths: %d of 255\n", difference);
+    return difference;
+}
+
+// Prints the textures the pool created per steady frame and ends the library; the exit code: 0
+// when the engine created none and the pictures agree within two steps.
+inline int finish (double texturesCreated, int difference)
+{
+    std::printf ("textures created per steady frame: %.2f (target 0)\n", texturesCreated);
+    benchmark::Shutdown();
+    return texturesCreated == 0.0 && difference <= 2 ? 0 : 1;
 }
 
 // Times frames on the render thread, each finished before the next.
