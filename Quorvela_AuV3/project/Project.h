@@ -222,6 +222,8 @@ template <>
 struct JsonCoder<Project>
 {
     static constexpr std::string_view mismatchDescription = "Wrong type for Project";
+    // The underlying error is printed alone and not carried by the thrown one.
+    static constexpr bool reportsPlainly = true;
 
     static Json encode (const Project& project);
     // Fills a new project that no renderer draws yet (its macros are replaced); on failure the

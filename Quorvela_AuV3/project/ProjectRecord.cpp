@@ -1,9 +1,7 @@
 #include "project/Project.h"
 
-#include "platform/Console.h"
+#include "platform/coding/JsonSchema.h"
 #include "project/Track.h"
-
-#include <new>
 
 namespace qv {
 
@@ -13,12 +11,6 @@ constexpr std::string_view saveInfoKey = "save_info";
 constexpr std::string_view modSourcesKey = "mod_sources";
 constexpr std::string_view tracksKey = "tracks";
 constexpr std::string_view mediaPlayerKey = "media_player";
-
-[[noreturn]] void throwProjectMismatch (const CodingPath& path, const std::string& cause)
-{
-    consoleLine (cause);
-    throw DecodingError::typeMismatch (path, std::string (JsonCoder<Project>::mismatchDescription));
-}
 
 } // namespace
 
@@ -43,8 +35,7 @@ void JsonCoder<Project>::decodeInto (Project& project, const Json& json, const C
     std::optional<ProjectSaveData> saveInfo;
     auto macros = std::make_shared<ManualModSources>();
     Json mediaPlayer = Json::object();
-    try
-    {
+    decodeGuarded<JsonCoder<Project>> (path, [&] {
         tracks = decodeMemberIfPresent<Project::TrackList> (json, tracksKey, path);
         saveInfo = decodeMemberIfPresent<ProjectSaveData> (json, saveInfoKey, path);
         if (const auto* found = detail::findMember (json.get_ref<const Json::object_t&>(), modSourcesKey);
@@ -57,19 +48,7 @@ void JsonCoder<Project>::decodeInto (Project& project, const Json& json, const C
             requireObject (*found, path.child (mediaPlayerKey));
             mediaPlayer = *found;
         }
-    }
-    catch (const DecodingError& error)
-    {
-        throwProjectMismatch (path, error.describe());
-    }
-    catch (const std::bad_alloc&)
-    {
-        throw;
-    }
-    catch (const std::exception& error)
-    {
-        throwProjectMismatch (path, error.what());
-    }
+    });
 
     if (tracks.has_value())
         project.setTracks (std::move (*tracks));

@@ -215,12 +215,12 @@ void Track::regenerateIdentifiers()
 }
 
 //==============================================================================
-std::shared_ptr<Chain> Track::chainAt (int index) const
+std::shared_ptr<Chain> Track::chainAt (int position) const
 {
     const auto& list = chains.get();
-    if (index < 0 || static_cast<std::size_t> (index) >= list.size())
+    if (position < 0 || static_cast<std::size_t> (position) >= list.size())
         return nullptr;
-    return list[static_cast<std::size_t> (index)];
+    return list[static_cast<std::size_t> (position)];
 }
 
 std::shared_ptr<Chain> Track::selectedChain() const

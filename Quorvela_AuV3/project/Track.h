@@ -258,7 +258,7 @@ private:
     void postPingMIDIUpdate() const;
     // Turns the switch on when the list holds an effect; never off.
     static void enableEffectSwitchIfNeeded (const EffectList& effects, BoolValue& effectSwitch);
-    std::shared_ptr<Chain> chainAt (int index) const;
+    std::shared_ptr<Chain> chainAt (int position) const;
 
     Uuid identity = Uuid::random();
     std::weak_ptr<NotificationCenter> notifications;

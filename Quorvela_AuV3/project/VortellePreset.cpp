@@ -1,9 +1,7 @@
 #include "project/VortellePreset.h"
 
-#include "platform/Console.h"
+#include "platform/coding/JsonSchema.h"
 #include "project/Track.h"
-
-#include <new>
 
 namespace qv {
 
@@ -13,12 +11,6 @@ constexpr std::string_view videoTrackKey = "video_track";
 constexpr std::string_view videoEffectTrackKey = "video_effect_track";
 constexpr std::string_view textTrackKey = "text_track";
 constexpr std::string_view nameKey = "name";
-
-[[noreturn]] void throwPresetMismatch (const CodingPath& path, const std::string& cause)
-{
-    consoleLine (cause);
-    throw DecodingError::typeMismatch (path, std::string (JsonCoder<VortellePreset>::mismatchDescription));
-}
 
 std::shared_ptr<Track> decodeTrackOrNew (const Json& json, std::string_view key, const CodingPath& path)
 {
@@ -50,26 +42,13 @@ void JsonCoder<VortellePreset>::decodeInto (VortellePreset& preset, const Json& 
 {
     std::shared_ptr<Track> video, videoEffect, text;
     std::string name;
-    try
-    {
+    decodeGuarded<JsonCoder<VortellePreset>> (path, [&] {
         requireObject (json, path);
         video = decodeTrackOrNew (json, videoTrackKey, path);
         videoEffect = decodeTrackOrNew (json, videoEffectTrackKey, path);
         text = decodeTrackOrNew (json, textTrackKey, path);
         name = decodeMemberIfPresent<std::string> (json, nameKey, path).value_or (std::string());
-    }
-    catch (const DecodingError& error)
-    {
-        throwPresetMismatch (path, error.describe());
-    }
-    catch (const std::bad_alloc&)
-    {
-        throw;
-    }
-    catch (const std::exception& error)
-    {
-        throwPresetMismatch (path, error.what());
-    }
+    });
 
     preset.identity = Uuid::random();
     preset.presetName = std::move (name);

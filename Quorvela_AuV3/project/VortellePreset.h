@@ -51,6 +51,8 @@ template <>
 struct JsonCoder<VortellePreset>
 {
     static constexpr std::string_view mismatchDescription = "Wrong type for VortellePreset";
+    // The underlying error is printed alone and not carried by the thrown one.
+    static constexpr bool reportsPlainly = true;
 
     // Throws EncodingError for a preset without its three tracks.
     static Json encode (const VortellePreset& preset);

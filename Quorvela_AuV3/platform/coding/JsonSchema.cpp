@@ -14,4 +14,10 @@ void throwWrapped (std::string_view mismatchDescription, std::string_view consol
                          std::make_shared<const DecodingError> (inner));
 }
 
+void throwPlainly (std::string_view mismatchDescription, const CodingPath& path, const DecodingError& inner)
+{
+    consoleLine (inner.describe());
+    throw DecodingError::typeMismatch (path, std::string (mismatchDescription));
+}
+
 } // namespace qv::detail

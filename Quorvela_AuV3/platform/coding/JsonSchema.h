@@ -77,20 +77,33 @@ constexpr bool keyNamesAreUnique()
 [[noreturn]] void throwWrapped (std::string_view mismatchDescription, std::string_view consoleTag,
                                 const CodingPath& path, const DecodingError& inner);
 
+// Prints the underlying error alone, then throws the typeMismatch without it.
+[[noreturn]] void throwPlainly (std::string_view mismatchDescription, const CodingPath& path, const DecodingError& inner);
+
+template <class Traits>
+[[noreturn]] void throwFor (const CodingPath& path, const DecodingError& inner)
+{
+    if constexpr (requires { requires Traits::reportsPlainly; })
+        throwPlainly (Traits::mismatchDescription, path, inner);
+    else
+        throwWrapped (Traits::mismatchDescription, consoleTagOf<Traits>(), path, inner);
+}
+
 } // namespace detail
 
-// Runs decodeBody and turns any failure into Traits' own typeMismatch (see JsonSchema).
+// Runs decodeBody and turns any failure into Traits' own typeMismatch (see JsonSchema). Traits
+// with `static constexpr bool reportsPlainly = true` print the underlying error alone on one line
+// and throw their typeMismatch without it, as the project-level records report.
 template <class Traits, class Body>
 auto decodeGuarded (const CodingPath& path, Body&& decodeBody) -> decltype (decodeBody())
 {
-    constexpr std::string_view description = Traits::mismatchDescription;
     try
     {
         return decodeBody();
     }
     catch (const DecodingError& inner)
     {
-        detail::throwWrapped (description, detail::consoleTagOf<Traits>(), path, inner);
+        detail::throwFor<Traits> (path, inner);
     }
     catch (const std::bad_alloc&)
     {
@@ -99,8 +112,7 @@ auto decodeGuarded (const CodingPath& path, Body&& decodeBody) -> decltype (deco
     catch (const std::exception& other)
     {
         // A setter or hook that rejects a value: report it like any other bad value here.
-        detail::throwWrapped (description, detail::consoleTagOf<Traits>(), path,
-                              DecodingError::dataCorrupted (path, other.what()));
+        detail::throwFor<Traits> (path, DecodingError::dataCorrupted (path, other.what()));
     }
 }
 
