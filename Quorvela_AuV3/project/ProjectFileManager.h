@@ -1,15 +1,19 @@
 #pragma once
 
 #include "platform/coding/Json.h"
+#include "project/FilePanel.h"
 #include "project/FolderKind.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qv {
+
+class ISFShaderResponse;
 
 // A folder of the user tree, made and ready for writing, or the reason it could not be made.
 struct TreeFolder
@@ -74,6 +78,29 @@ public:
 
     // Deletes the file or folder with all it holds; any error is ignored.
     static void removeItemQuietly (const std::filesystem::path& path);
+
+    // Files that enter the tree from outside: downloads, imports, written text and shader files.
+    // Every failure is printed and reported through the result; nothing is thrown.
+
+    // cache/<name> when a file exists there, else none. The name is one path component.
+    static std::optional<std::filesystem::path> cachedFileURL (std::string_view name);
+    // Moves a finished download to cache/<name>; prints "CACHED FILE" and the destination, or
+    // "ERROR CACHING" (also when an entry of that name already exists).
+    static void moveIntoCache (std::string_view name, const std::filesystem::path& downloadedFile);
+    // Copies the file into the kind's folder under its own file name and gives the new path;
+    // none, after "Cannot copy item at <source> to <destination>: <error>", on failure.
+    static std::optional<std::filesystem::path> copyIntoFolder (const std::filesystem::path& file, FolderKind kind);
+    // An open panel for one file of the given types; the handler runs on the main thread with
+    // the chosen file, and not at all when the user cancels.
+    static void presentOpenPanel (FilePanel& panel, std::vector<FileContentType> types,
+                                  std::function<void (const std::filesystem::path&)> pickHandler);
+    // Writes the text as UTF-8 to <kind folder>/<file name>, replacing a file of that name
+    // atomically; none, after "ERROR WRITING TO FILE", on failure.
+    static std::optional<std::filesystem::path> writeTextFile (std::string_view text, std::string_view fileName,
+                                                              FolderKind kind);
+    // Writes an online shader's fragment (and long enough vertex) source into shaders, or
+    // shadersTemp when temporary; gives the fragment file's path, or none.
+    static std::optional<std::string> writeShaderFiles (const ISFShaderResponse& shader, bool temporary);
 };
 
 } // namespace qv
