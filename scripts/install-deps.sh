@@ -14,6 +14,8 @@ packages=(
     fonts-dejavu-core
     # coding layer
     nlohmann-json3-dev
+    # HTTP client of the online service and the media cache
+    libcurl4-openssl-dev
     # xz streams of chain preset images
     liblzma-dev
     # image files: ISF imported images, PNG output of the shader tool
