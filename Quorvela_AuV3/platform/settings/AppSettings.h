@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+// The text settings of the program, read from <application support>/settings.json at every call,
+// so a change to the file counts from the next use. No setting has a built-in value: an absent
+// file, key or null value reads as empty, and the features that need a setting stay off while it
+// is empty (no online service, no GIF search, no stock videos). A plain value; any thread.
+//
+// The file is one JSON object of strings:
+//     {
+//       "online_service_base_url": "https://example.com/api",
+//       "gif_service_base_url": "https://example.com/v1/gifs",
+//       "gif_service_api_key": "...",
+//       "stock_video_api_key": "..."
+//     }
+// Any other key or value type makes the whole file malformed, so a misspelt key is found rather
+// than silently ignored.
+struct AppSettings
+{
+    std::string onlineServiceBaseURL;
+    std::string gifServiceBaseURL;
+    std::string gifServiceAPIKey;
+    std::string stockVideoAPIKey;
+
+    bool operator== (const AppSettings&) const = default;
+
+    // <application support>/settings.json, resolved from the environment now.
+    static std::filesystem::path file();
+
+    // Reads the file now. A missing file is no error.
+    static struct AppSettingsReading read();
+
+    // read()'s settings; an error is printed to the console the first time it occurs (a file
+    // that stays broken is reported once, not at every use) and gives empty settings.
+    static AppSettings current();
+};
+
+// What one reading of the settings file gave: the settings, or why the file cannot be used.
+struct AppSettingsReading
+{
+    // Every field empty when there is an error.
+    AppSettings settings;
+    // Names the file, the key and the problem; never a setting's value, since some are secrets.
+    std::optional<std::string> error;
+};
+
+} // namespace qv
