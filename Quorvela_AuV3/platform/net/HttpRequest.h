@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+using HttpHeader = std::pair<std::string, std::string>;
+
+// One GET request. A plain value; the cancel flag, when given, must outlive the request.
+struct HttpRequest
+{
+    std::string url;
+    std::vector<HttpHeader> headers;
+    // The whole exchange, connection included.
+    std::chrono::milliseconds timeout { 60'000 };
+    // Largest body accepted; a longer one ends the request with an HttpError.
+    std::size_t maxBodyBytes = 16u * 1024u * 1024u;
+    // Set from another thread to abort a running transfer (it then ends with an HttpError).
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// The answer to a request that completed, whatever its status.
+struct HttpResponse
+{
+    long status = 0;
+    // In the order received; names as the server spelled them.
+    std::vector<HttpHeader> headers;
+    std::string body;
+
+    // The first header of that name, compared without regard to case; empty when there is none.
+    std::string header (std::string_view name) const;
+    bool succeeded() const noexcept { return status >= 200 && status < 300; }
+};
+
+} // namespace qv
