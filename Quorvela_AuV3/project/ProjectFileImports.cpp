@@ -1,0 +1,164 @@
+#include "project/ProjectFileManager.h"
+
+#include "platform/Console.h"
+#include "platform/coding/Uuid.h"
+#include "platform/files/AtomicFile.h"
+#include "project/SafeFileName.h"
+#include "render/wrapper/ShaderFolderWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <system_error>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view writeFailure = "ERROR WRITING TO FILE";
+// The name a text file gets when the one asked for reduces to nothing.
+constexpr std::string_view fallbackTextFileName = "untitled";
+// Names taken by other writers between the choice of a free name and the rename, before the
+// import gives up.
+constexpr int maxRenameAttempts = 64;
+
+void printCopyFailure (const fs::path& source, const fs::path& destination, const std::string& reason)
+{
+    consoleLine ("Cannot copy item at " + source.string() + " to " + destination.string() + ": " + reason);
+}
+
+// Gives the file the new name only while that name is free: an entry someone placed there in
+// the meantime is never replaced (EEXIST instead).
+std::error_code renameIntoFreeName (const fs::path& from, const fs::path& to)
+{
+    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return { error, std::generic_category() };
+
+    // A file system without the no-replace rename: check, then rename.
+    std::error_code status;
+    if (fs::exists (fs::symlink_status (to, status)))
+        return std::make_error_code (std::errc::file_exists);
+    std::error_code renamed;
+    fs::rename (from, to, renamed);
+    return renamed;
+}
+
+// The copy lands beside its destination under a hidden name first, so a copy that fails half
+// way leaves nothing under a real name.
+fs::path temporarySibling (const fs::path& folder)
+{
+    return folder / (".import-" + Uuid::random().toString() + ".tmp");
+}
+
+} // namespace
+
+std::optional<fs::path> ProjectFileManager::copyIntoFolder (const fs::path& file, FolderKind kind)
+{
+    const auto name = file.filename();
+    const auto folder = urlForKind (kind);
+    const auto intended = folder.path.value_or (documentsRoot (kind == FolderKind::vortelle) / folderName (kind)) / name;
+    if (! folder.path.has_value())
+    {
+        printCopyFailure (file, intended, folder.error);
+        return std::nullopt;
+    }
+    if (name.empty() || name == "." || name == "..")
+    {
+        printCopyFailure (file, intended, "the source names no file");
+        return std::nullopt;
+    }
+
+    std::error_code error;
+    if (! fs::is_regular_file (file, error))
+    {
+        printCopyFailure (file, intended, error ? error.message() : "the source is not a file");
+        return std::nullopt;
+    }
+
+    // A file picked from the folder itself is already imported; copying it over itself would
+    // only risk it.
+    if (fs::equivalent (file, intended, error))
+        return intended;
+
+    const auto temporary = temporarySibling (*folder.path);
+    if (! fs::copy_file (file, temporary, fs::copy_options::none, error))
+    {
+        printCopyFailure (file, intended, error.message());
+        removeItemQuietly (temporary);
+        return std::nullopt;
+    }
+
+    // An existing file of the same name is another file: it stays, and the import takes the
+    // first free variant of the name.
+    auto destination = intended;
+    for (int attempt = 0; attempt < maxRenameAttempts; ++attempt)
+    {
+        destination = uniqueFileURL (intended);
+        error = renameIntoFreeName (temporary, destination);
+        if (! error)
+            return destination;
+        if (error != std::errc::file_exists)
+            break;
+    }
+    printCopyFailure (file, destination, error.message());
+    removeItemQuietly (temporary);
+    return std::nullopt;
+}
+
+void ProjectFileManager::presentOpenPanel (FilePanel& panel, std::vector<FileContentType> types,
+                                           std::function<void (const fs::path&)> pickHandler)
+{
+    panel.presentOpen ({ {}, std::move (types) }, [handler = std::move (pickHandler)] (std::optional<fs::path> chosen)
+    {
+        if (chosen.has_value() && handler)
+            handler (*chosen);
+    });
+}
+
+std::optional<fs::path> ProjectFileManager::writeTextFile (std::string_view text, std::string_view fileName,
+                                                          FolderKind kind)
+{
+    const auto folder = urlForKind (kind);
+    if (! folder.path.has_value())
+    {
+        consoleLine (std::string (writeFailure) + " " + folder.error);
+        return std::nullopt;
+    }
+
+    // The name comes from outside text: it stays one file directly inside the folder.
+    const auto file = *folder.path / safeFileName (fileName, fallbackTextFileName);
+    try
+    {
+        writeFileAtomically (file, text);
+        return file;
+    }
+    catch (const std::exception& failure)
+    {
+        consoleLine (std::string (writeFailure) + " " + failure.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> ProjectFileManager::writeShaderFiles (const ISFShaderResponse& shader, bool temporary)
+{
+    // Only the folder asked for is made.
+    const auto folder = urlForKind (temporary ? FolderKind::shadersTemp : FolderKind::shaders);
+    if (! folder.path.has_value())
+    {
+        consoleLine (std::string (writeFailure) + " " + folder.error);
+        return std::nullopt;
+    }
+
+    const ShaderFolderWriter writer (*folder.path, *folder.path);
+    const auto fragmentFile = writer.writeShaderFiles (shader, temporary);
+    if (! fragmentFile.has_value())
+        return std::nullopt;
+    return fragmentFile->string();
+}
+
+} // namespace qv
