@@ -27,11 +27,4 @@ UpdateManager::UpdateManager()
     });
 }
 
-void UpdateManager::viewShown()
-{
-    if (! viewFlags.lockedVersion && updateData.get().has_value()
-        && newerThanRunning (updateData.get()->minVersionString))
-        viewFlags.lockedVersion = true;
-}
-
 } // namespace qv

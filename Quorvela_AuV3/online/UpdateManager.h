@@ -33,9 +33,6 @@ public:
 
     const UpdateFlags& flags() const noexcept { return viewFlags; }
 
-    // The update view appears: an unsupported version locks even when no new data came since.
-    void viewShown();
-
 private:
     Subscription dataChanged;
     UpdateFlags viewFlags;

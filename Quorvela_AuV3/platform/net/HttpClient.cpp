@@ -152,6 +152,11 @@ long perform (Transfer& transfer)
     // Worker threads: no signal-based DNS time-outs.
     setOption (easy, CURLOPT_NOSIGNAL, 1L, request.url);
     setOption (easy, CURLOPT_TIMEOUT_MS, static_cast<long> (std::max<std::int64_t> (1, request.timeout.count())), request.url);
+    if (request.stallTimeout.count() > 0)
+    {
+        setOption (easy, CURLOPT_LOW_SPEED_LIMIT, 1L, request.url);
+        setOption (easy, CURLOPT_LOW_SPEED_TIME, static_cast<long> (request.stallTimeout.count()), request.url);
+    }
     setOption (easy, CURLOPT_HTTPHEADER, headerList.get(), request.url);
     setOption (easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t> (request.maxBodyBytes), request.url);
     setOption (easy, CURLOPT_WRITEFUNCTION, &receiveBody, request.url);

@@ -18,6 +18,9 @@ struct HttpRequest
     std::vector<HttpHeader> headers;
     // The whole exchange, connection included.
     std::chrono::milliseconds timeout { 60'000 };
+    // When not zero: a transfer that receives nothing for this long fails, however long it may
+    // take in all. For long downloads, whose whole time-out is generous.
+    std::chrono::seconds stallTimeout { 0 };
     // Largest body accepted; a longer one ends the request with an HttpError.
     std::size_t maxBodyBytes = 16u * 1024u * 1024u;
     // Set from another thread to abort a running transfer (it then ends with an HttpError).
