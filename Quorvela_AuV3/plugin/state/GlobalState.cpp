@@ -1,0 +1,142 @@
+#include "plugin/GlobalState.h"
+
+#include "online/APIManager.h"
+#include "online/GlobalDataFetch.h"
+#include "online/PayloadGlobalData.h"
+#include "online/UpdateManager.h"
+#include "platform/Console.h"
+#include "platform/coding/EncodingError.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/files/AppFolders.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileError.h"
+#include "platform/settings/AppSettings.h"
+#include "plugin/state/SavedManagerRecords.h"
+#include "project/Chain.h"
+#include "project/ChainPreview.h"
+#include "render/loop/RenderManager.h"
+#include "render/renderer/ISFRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+
+constexpr const char* stateFileName = "globalState.json";
+constexpr const char* saveFailedLine = "[GLOBALSTATE] Failed to save";
+
+} // namespace
+
+std::filesystem::path GlobalState::file()
+{
+    return AppFolders::applicationSupport() / stateFileName;
+}
+
+// In the order the managers depend on each other: the update state first, the render loop that
+// the renderers subscribe to later, the saved records of the later parts last.
+GlobalState::GlobalState (PassKey)
+    : updates (std::make_shared<UpdateManager>()),
+      mainRenderer (std::make_shared<ISFRenderer>()),
+      preview (std::make_shared<ChainPreview>()),
+      serviceClient (std::make_shared<APIManager> (AppSettings::current().onlineServiceBaseURL)),
+      remoteData (std::make_unique<Published<std::optional<PayloadGlobalData>>>()),
+      renderLoop (std::make_shared<RenderManager>()),
+      records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh()))
+{
+}
+
+GlobalState::~GlobalState() = default;
+
+std::shared_ptr<GlobalState> GlobalState::create()
+{
+    auto state = std::make_shared<GlobalState> (PassKey {});
+    state->finishInit();
+    consoleLine ("DID INIT GLOBALSTATE");
+    return state;
+}
+
+void GlobalState::finishInit()
+{
+    save();
+    // The second save runs on the main thread like every other: the state is never encoded
+    // while the main thread may be changing it.
+    MainQueue::shared().post ([weak = weak_from_this()] {
+        if (const auto state = weak.lock())
+            state->save();
+    });
+}
+
+bool GlobalState::save()
+{
+    if (saveRefused)
+    {
+        consoleLine (saveFailedLine);
+        consoleLine ("The unreadable " + file().string() + " could not be kept aside, so it is not replaced.");
+        return false;
+    }
+
+    const auto location = file();
+    std::string text;
+    try
+    {
+        text = encode();
+    }
+    catch (const EncodingError& error)
+    {
+        consoleLine (saveFailedLine);
+        consoleLine (error.describe());
+        return false;
+    }
+
+    consoleLine ("File " + location.string());
+    try
+    {
+        writeFileAtomically (location, text);
+    }
+    catch (const FileError& error)
+    {
+        consoleLine (saveFailedLine);
+        consoleLine (error.what());
+        return false;
+    }
+    return true;
+}
+
+const Published<std::optional<PayloadGlobalData>>& GlobalState::globalData() const noexcept
+{
+    return *remoteData;
+}
+
+void GlobalState::setGlobalData (std::optional<PayloadGlobalData> data)
+{
+    remoteData->set (data);
+    updates->updateData = std::move (data);
+}
+
+void GlobalState::fetchGlobalData()
+{
+    qv::fetchGlobalData (serviceClient, MainQueue::shared(), [weak = weak_from_this()] (std::optional<PayloadGlobalData> data) {
+        if (const auto state = weak.lock())
+            state->setGlobalData (std::move (data));
+    });
+}
+
+void GlobalState::setSavedPresets (std::vector<std::shared_ptr<Chain>> newPresets)
+{
+    if (std::ranges::any_of (newPresets, [] (const auto& chain) { return chain == nullptr; }))
+        throw std::invalid_argument ("A saved preset cannot be null.");
+    presets = std::move (newPresets);
+    save();
+}
+
+void GlobalState::setUiUpdateInterval (double seconds)
+{
+    if (! std::isfinite (seconds))
+        throw std::invalid_argument ("The UI update interval must be a finite number of seconds.");
+    interfaceInterval = seconds;
+}
+
+} // namespace qv

@@ -1,0 +1,157 @@
+#include "plugin/GlobalState.h"
+
+#include "platform/Console.h"
+#include "platform/coding/JsonCoder.h"
+#include "plugin/state/ExampleProjects.h"
+#include "plugin/state/SavedManagerRecords.h"
+#include "project/Chain.h"
+
+#include <functional>
+
+namespace qv {
+
+namespace {
+
+// What a globalState.json holds, read with the rules of each key before any manager is made.
+struct DecodedState
+{
+    SavedManagerRecords records = SavedManagerRecords::fresh();
+    std::vector<std::shared_ptr<Chain>> savedPresets;
+    bool hasAddedExample = false;
+    std::vector<GlobalState::Example> addedExamples;
+    std::optional<double> uiUpdateInterval;
+};
+
+using RecordCheck = void (*) (const Json&, const CodingPath&);
+
+// A member that must be present and readable.
+Json requiredRecord (const Json& object, std::string_view key, const CodingPath& path, RecordCheck check)
+{
+    auto record = decodeMember<Json> (object, key, path);
+    check (record, path.child (key));
+    return record;
+}
+
+// A member that, when present, must be readable: absent or null gives none.
+std::optional<Json> presentRecord (const Json& object, std::string_view key, const CodingPath& path, RecordCheck check)
+{
+    auto record = decodeMemberIfPresent<Json> (object, key, path);
+    if (record)
+        check (*record, path.child (key));
+    return record;
+}
+
+// A member whose absence or failure leaves the default.
+template <class V>
+std::optional<V> lenientMember (const Json& object, std::string_view key, const CodingPath& path)
+{
+    try
+    {
+        return decodeMemberIfPresent<V> (object, key, path);
+    }
+    catch (const DecodingError&)
+    {
+        return std::nullopt;
+    }
+}
+
+std::optional<Json> lenientRecord (const Json& object, std::string_view key, const CodingPath& path, RecordCheck check)
+{
+    try
+    {
+        return presentRecord (object, key, path, check);
+    }
+    catch (const DecodingError&)
+    {
+        return std::nullopt;
+    }
+}
+
+DecodedState decodeState (const Json& object, const CodingPath& path)
+{
+    requireObject (object, path);
+
+    DecodedState state;
+    state.records.midiModule = requiredRecord (object, "midi_module", path, SavedRecordCheck::midiModule);
+    state.records.authAPI = requiredRecord (object, "auth_a_p_i", path, SavedRecordCheck::account);
+    consoleLine ("Globalstate loaded from saved");
+
+    state.uiUpdateInterval = lenientMember<double> (object, "ui_update_interval", path);
+    if (auto settings = presentRecord (object, "render_settings", path, SavedRecordCheck::renderSettings))
+        state.records.renderSettings = std::move (*settings);
+    state.records.localManager = presentRecord (object, "local_manager", path, SavedRecordCheck::localFiles);
+    if (auto presets = lenientMember<std::vector<std::shared_ptr<Chain>>> (object, "saved_presets", path))
+        state.savedPresets = std::move (*presets);
+    state.hasAddedExample = lenientMember<bool> (object, "has_added_example", path).value_or (false);
+    if (auto examples = lenientMember<std::vector<GlobalState::Example>> (object, "added_examples", path))
+        state.addedExamples = std::move (*examples);
+    if (auto site = lenientRecord (object, "isf_a_p_i", path, SavedRecordCheck::shaderSite))
+        state.records.isfAPI = std::move (*site);
+    if (auto analyser = lenientRecord (object, "dsp_processor", path, SavedRecordCheck::analyser))
+        state.records.dspProcessor = std::move (*analyser);
+    return state;
+}
+
+// Adds one member; an encoding failure names the member it came from.
+template <class V>
+void encodeMember (Json& object, const char* key, const V& value)
+{
+    try
+    {
+        object[key] = toJson (value);
+    }
+    catch (const EncodingError& error)
+    {
+        throw error.within (std::string (key));
+    }
+}
+
+} // namespace
+
+std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
+{
+    const auto document = parseJson (text);
+    const CodingPath root;
+
+    DecodedState decoded;
+    try
+    {
+        decoded = decodeState (document, root);
+    }
+    catch (const DecodingError& underlying)
+    {
+        consoleLine (underlying.describe());
+        consoleLine ("GLOBALSTATE DECODE ERROR");
+        throw DecodingError (DecodingError::Kind::typeMismatch, root.keys(), "Wrong type for GlobalState",
+                             std::make_shared<const DecodingError> (underlying));
+    }
+
+    auto state = std::make_shared<GlobalState> (PassKey {});
+    *state->records = std::move (decoded.records);
+    state->presets = std::move (decoded.savedPresets);
+    state->addedExample = decoded.hasAddedExample;
+    state->examplesAdded = std::move (decoded.addedExamples);
+    if (decoded.uiUpdateInterval)
+        state->interfaceInterval = *decoded.uiUpdateInterval;
+    state->finishInit();
+    return state;
+}
+
+// The nine keys in their fixed order; "local_manager", the global data and the renderer switch
+// are never written.
+std::string GlobalState::encode() const
+{
+    Json object = Json::object();
+    object["midi_module"] = records->midiModule;
+    object["auth_a_p_i"] = records->authAPI;
+    encodeMember (object, "saved_presets", presets.get());
+    object["dsp_processor"] = records->dspProcessor;
+    object["render_settings"] = records->renderSettings;
+    object["has_added_example"] = addedExample;
+    encodeMember (object, "added_examples", examplesAdded);
+    encodeMember (object, "ui_update_interval", interfaceInterval);
+    object["isf_a_p_i"] = records->isfAPI;
+    return prettyJson (object);
+}
+
+} // namespace qv

@@ -1,0 +1,72 @@
+#include "plugin/GlobalState.h"
+
+#include "platform/Console.h"
+#include "platform/coding/DecodingError.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileError.h"
+#include "plugin/state/UnreadableFileBackup.h"
+
+#include <cerrno>
+
+namespace qv {
+
+std::shared_ptr<GlobalState> GlobalState::load()
+{
+    const auto location = file();
+
+    std::string problem;
+    std::string text;
+    try
+    {
+        text = readWholeFile (location);
+    }
+    catch (const FileError& error)
+    {
+        // The first start: nothing to read and nothing to keep.
+        if (error.errorNumber() == ENOENT)
+            return create();
+        problem = error.what();
+    }
+
+    if (problem.empty())
+    {
+        try
+        {
+            return decode (text);
+        }
+        catch (const DecodingError& error)
+        {
+            problem = error.describe();
+        }
+    }
+
+    consoleLine ("ERROR LOADING GLOBAL STATE " + problem);
+
+    // The fresh state replaces the file as soon as it exists, so the old one goes aside first.
+    std::string loadError = location.string() + " could not be used: " + problem + ". ";
+    bool refuseSaves = false;
+    try
+    {
+        const auto backup = keepUnreadableFile (location);
+        loadError += "It was kept as " + backup.string() + ".";
+    }
+    catch (const FileError& error)
+    {
+        loadError += "It could not be kept aside (" + std::string (error.what()) + "), so it is left as it was and not replaced.";
+        refuseSaves = true;
+    }
+    consoleLine (loadError);
+    return createAfterFailedLoad (std::move (loadError), refuseSaves);
+}
+
+std::shared_ptr<GlobalState> GlobalState::createAfterFailedLoad (std::string loadError, bool refuseSaves)
+{
+    auto state = std::make_shared<GlobalState> (PassKey {});
+    state->fileLoadError = std::move (loadError);
+    state->saveRefused = refuseSaves;
+    state->finishInit();
+    consoleLine ("DID INIT GLOBALSTATE");
+    return state;
+}
+
+} // namespace qv

@@ -1,0 +1,128 @@
+#include "plugin/state/SavedManagerRecords.h"
+
+#include "platform/coding/JsonSchema.h"
+#include "values/AudioWaveFilter.h"
+#include "values/RenderSize.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace qv {
+
+namespace {
+
+// The fresh analyser's bands: low below 0.25 of the spectrum, high above 0.6.
+Json freshAnalyser()
+{
+    Json filters = Json::array();
+    filters.push_back (toJson (AudioWaveFilter (AudioFilterType::lowPass, 0.25f)));
+    filters.push_back (toJson (AudioWaveFilter (AudioFilterType::highPass, 0.6f)));
+    Json record = Json::object();
+    record["filters"] = std::move (filters);
+    record["gain"] = 0.4;
+    return record;
+}
+
+Json freshRenderSettings()
+{
+    Json syphon = Json::object();
+    syphon["output_enabled"] = false;
+    Json record = Json::object();
+    record["render_size"] = toJson (RenderSize());
+    record["fps"] = 30;
+    record["lofi_upscale"] = false;
+    record["syphon_settings"] = std::move (syphon);
+    return record;
+}
+
+Json freshMidiModule()
+{
+    Json record = Json::object();
+    record["selected_connection"] = nullptr;
+    record["selected_name"] = nullptr;
+    record["controller_smoothing"] = 0.4;
+    return record;
+}
+
+Json freshAccount()
+{
+    Json record = Json::object();
+    record["auth"] = nullptr;
+    return record;
+}
+
+// The member, or null when absent.
+const Json* member (const Json& record, std::string_view key, const CodingPath& path)
+{
+    return detail::findMember (requireObject (record, path), key);
+}
+
+// Requires the member, when present and not null, to be of the JSON type the predicate accepts.
+template <class Accepts>
+void optionalMemberOfType (const Json& record, std::string_view key, std::string_view expected,
+                           const CodingPath& path, Accepts accepts)
+{
+    const auto* found = member (record, key, path);
+    if (found != nullptr && ! found->is_null() && ! accepts (*found))
+        detail::throwUnexpectedValue (expected, *found, path.child (key));
+}
+
+constexpr std::array<std::int64_t, 4> frameRates { 24, 30, 60, 120 };
+
+} // namespace
+
+SavedManagerRecords SavedManagerRecords::fresh()
+{
+    return { freshMidiModule(), freshAccount(), freshAnalyser(), freshRenderSettings(), Json::object(), std::nullopt };
+}
+
+namespace SavedRecordCheck {
+
+void account (const Json& record, const CodingPath& path)
+{
+    optionalMemberOfType (record, "auth", "Dictionary<String, Any>", path, [] (const Json& value) { return value.is_object(); });
+}
+
+void midiModule (const Json& record, const CodingPath& path)
+{
+    requireObject (record, path);
+}
+
+void analyser (const Json& record, const CodingPath& path)
+{
+    const auto* filters = member (record, "filters", path);
+    if (filters == nullptr)
+        throw DecodingError::keyNotFound (path, "filters");
+    if (! filters->is_array())
+        detail::throwUnexpectedValue ("Array<Any>", *filters, path.child ("filters"));
+    optionalMemberOfType (record, "gain", "Float", path, [] (const Json& value) { return value.is_number(); });
+}
+
+void renderSettings (const Json& record, const CodingPath& path)
+{
+    decodeMember<RenderSize> (record, "render_size", path);
+
+    const auto fps = decodeMember<std::int64_t> (record, "fps", path);
+    if (std::find (frameRates.begin(), frameRates.end(), fps) == frameRates.end())
+        throw DecodingError::dataCorrupted (path.child ("fps"), "Cannot initialize FPS from invalid Int value " + std::to_string (fps));
+
+    decodeMemberIfPresent<bool> (record, "lofi_upscale", path);
+    if (const auto* syphon = member (record, "syphon_settings", path); syphon != nullptr && ! syphon->is_null())
+        decodeMemberIfPresent<bool> (*syphon, "output_enabled", path.child ("syphon_settings"));
+}
+
+void shaderSite (const Json& record, const CodingPath& path)
+{
+    decodeMemberIfPresent<std::vector<std::string>> (record, "added_usernames", path);
+    decodeMemberIfPresent<std::int64_t> (record, "selected_source_index", path);
+}
+
+void localFiles (const Json& record, const CodingPath& path)
+{
+    requireObject (record, path);
+}
+
+} // namespace SavedRecordCheck
+
+} // namespace qv

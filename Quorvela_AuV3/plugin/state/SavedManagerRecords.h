@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/coding/Json.h"
+
+#include <optional>
+#include <string_view>
+
+namespace qv {
+
+class CodingPath;
+
+// The saved form of the managers that the global state keeps for parts of the program that own
+// them: the MIDI module, the account, the audio analyser, the render settings, the shader-site
+// collection and the local-file collection. Each is kept exactly as read and written back
+// unchanged, unknown members included, so that a setting written by a newer version or by the
+// owning part is never lost. A plain value; main thread.
+//
+// A fresh state holds, for each, what the owner reads as its own fresh form:
+//     "midi_module"      {"selected_connection": null, "selected_name": null,
+//                         "controller_smoothing": 0.4}
+//                        (no "mappings": the owner makes its default mapping set; the smoothing
+//                        is written because an absent one reads as 0, not as the fresh 0.4)
+//     "auth_a_p_i"       {"auth": null}: nobody signed in
+//     "dsp_processor"    {"filters": [the low band at 0.25, the high band at 0.6], "gain": 0.4}
+//                        in the band filters' own form
+//     "render_settings"  {"render_size": 1280 x 720 at 16:9, "fps": 30, "lofi_upscale": false,
+//                         "syphon_settings": {"output_enabled": false}}
+//     "isf_a_p_i"        {}: no added user names, the first source
+// "local_manager" is only ever read; none in a fresh state.
+struct SavedManagerRecords
+{
+    Json midiModule;
+    Json authAPI;
+    Json dspProcessor;
+    Json renderSettings;
+    Json isfAPI;
+    std::optional<Json> localManager;
+
+    static SavedManagerRecords fresh();
+};
+
+// Whether a saved record has the shape its owner needs to read it. Each throws DecodingError at
+// the path when it does not; the global state decides whether that fails the whole file or
+// falls back to the fresh record.
+namespace SavedRecordCheck {
+
+// An object whose "auth", when present and not null, is an object.
+void account (const Json& record, const CodingPath& path);
+// An object.
+void midiModule (const Json& record, const CodingPath& path);
+// An object with a "filters" array and, when present, a numeric "gain".
+void analyser (const Json& record, const CodingPath& path);
+// An object with a readable "render_size", an "fps" of 24, 30, 60 or 120, and when present a
+// Boolean "lofi_upscale" and a "syphon_settings" object whose "output_enabled" is Boolean.
+void renderSettings (const Json& record, const CodingPath& path);
+// An object whose "added_usernames", when present, is an array of strings and whose
+// "selected_source_index", when present, is an integer.
+void shaderSite (const Json& record, const CodingPath& path);
+// An object.
+void localFiles (const Json& record, const CodingPath& path);
+
+} // namespace SavedRecordCheck
+
+} // namespace qv

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/coding/Json.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/files/AtomicFile.h"
+#include "plugin/GlobalState.h"
+#include "support/RenderQueue.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+// The keys a saved state holds, in the order they are written.
+inline const std::vector<std::string> stateKeys {
+    "midi_module", "auth_a_p_i", "saved_presets", "dsp_processor", "render_settings",
+    "has_added_example", "added_examples", "ui_update_interval", "isf_a_p_i"
+};
+
+// A MIDI module and an account as a user's file holds them.
+inline Json savedMidiModule()
+{
+    return parseJson (R"({"mappings": {"fader_1": {"controller": 7, "channel": 0, "source": {"fader": {}}}},
+                          "selected_connection": 42, "selected_name": "Pad Controller", "controller_smoothing": 0.7})");
+}
+
+inline Json savedAccount()
+{
+    return parseJson (R"({"auth": {"exp": 1900000000, "user": {"username": "vj"}}})");
+}
+
+// Every test runs in a temporary home, so the state file and the settings are its own; the work a
+// state posts to the main queue runs before the home goes away.
+class GlobalStateFileTest : public ::testing::Test
+{
+protected:
+    GlobalStateFileTest()
+    {
+        environment.set ("HOME", home.path.string());
+        environment.set ("XDG_CONFIG_HOME", (home / "config").string());
+        environment.set ("XDG_CACHE_HOME", (home / "cache").string());
+        environment.set ("XDG_DOCUMENTS_DIR", (home / "Documents").string());
+    }
+
+    ~GlobalStateFileTest() override { settle(); }
+
+    std::filesystem::path stateFile() const { return home / "config" / "Quorvela" / "globalState.json"; }
+    std::filesystem::path supportFolder() const { return stateFile().parent_path(); }
+
+    void writeStateFile (const std::string& text) const { writeFileAtomically (stateFile(), text); }
+    void writeStateFile (const Json& record) const { writeStateFile (record.dump()); }
+    std::string stateText() const { return readWholeFile (stateFile()); }
+    Json savedState() const { return parseJson (stateText()); }
+
+    // The files in the application-support folder other than the state file.
+    std::vector<std::filesystem::path> otherFiles() const
+    {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator (supportFolder()))
+            if (entry.path() != stateFile())
+                found.push_back (entry.path());
+        return found;
+    }
+
+    testing::TemporaryFolder home;
+    testing::ScopedEnvironment environment;
+};
+
+// Runs the block with standard error captured and gives what it printed.
+template <class Block>
+std::string printedBy (Block&& block)
+{
+    ::testing::internal::CaptureStderr();
+    block();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+inline bool printedLine (const std::string& printed, const std::string& line)
+{
+    return ("\n" + printed).find ("\n" + line + "\n") != std::string::npos;
+}
+
+} // namespace qv::test
