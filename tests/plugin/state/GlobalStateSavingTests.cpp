@@ -7,6 +7,7 @@
 #include "project/Chain.h"
 #include "plugin/state/UnreadableFileBackup.h"
 #include "support/JsonKeys.h"
+#include "support/LocalHttpServer.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -166,6 +167,33 @@ TEST_F (SharedData, TheServiceClientTakesTheBaseURLSetting)
     writeFileAtomically (home / "config" / "Quorvela" / "settings.json",
                          R"({"online_service_base_url": "http://127.0.0.1:9/api"})");
     EXPECT_EQ (GlobalState::create()->quorvelaAPI()->baseURL(), "http://127.0.0.1:9/api");
+}
+
+TEST_F (SharedData, AFetchedAnswerIsAssignedOnTheMainQueueAndReachesTheUpdateManager)
+{
+    const auto answer = [] (std::string body) {
+        testing::LocalHttpServer::Response response;
+        response.body = std::move (body);
+        return response;
+    };
+    testing::LocalHttpServer server;
+    server.route ("/api/globals/app", answer (R"({"latestVersionString": "999.0", "minVersionString": "0.0.1"})"));
+    writeFileAtomically (home / "config" / "Quorvela" / "settings.json",
+                         R"({"online_service_base_url": ")" + server.url ("/api") + R"("})");
+    const auto state = GlobalState::create();
+
+    state->fetchGlobalData();
+    ASSERT_TRUE (MainQueue::shared().pumpUntil ([&] { return state->globalData().get().has_value(); }, 20s));
+    EXPECT_EQ (state->globalData().get()->latestVersionString, "999.0");
+    EXPECT_EQ (state->updateManager()->updateData.get(), state->globalData().get());
+    EXPECT_TRUE (state->updateManager()->flags().updateAvailable);
+    EXPECT_FALSE (state->updateManager()->flags().lockedVersion);
+
+    // The service's error record replaces it with none.
+    server.route ("/api/globals/app", answer (R"({"errors": [{"message": "maintenance"}]})"));
+    state->fetchGlobalData();
+    ASSERT_TRUE (MainQueue::shared().pumpUntil ([&] { return ! state->globalData().get().has_value(); }, 20s));
+    EXPECT_FALSE (state->updateManager()->updateData.get().has_value());
 }
 
 } // namespace
