@@ -2,13 +2,22 @@
 
 #include "platform/Console.h"
 #include "platform/coding/DecodingError.h"
+#include "platform/coding/Json.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
 #include "plugin/state/UnreadableFileBackup.h"
 
 #include <cerrno>
+#include <system_error>
 
 namespace qv {
+
+namespace {
+
+// No state file comes near this; a larger one is not read into memory at all.
+constexpr std::uintmax_t maxStateFileBytes = JsonLimits {}.maxBytes;
+
+} // namespace
 
 std::shared_ptr<GlobalState> GlobalState::load()
 {
@@ -18,7 +27,12 @@ std::shared_ptr<GlobalState> GlobalState::load()
     std::string text;
     try
     {
-        text = readWholeFile (location);
+        std::error_code sizeError;
+        const auto size = std::filesystem::file_size (location, sizeError);
+        if (! sizeError && size > maxStateFileBytes)
+            problem = "the file is larger than " + std::to_string (maxStateFileBytes) + " bytes";
+        else
+            text = readWholeFile (location);
     }
     catch (const FileError& error)
     {

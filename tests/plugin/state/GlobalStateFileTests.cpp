@@ -279,6 +279,22 @@ TEST_F (GlobalStateFileTest, AStateFileThatCannotBeReadIsMovedAsideToo)
     EXPECT_EQ (keysOf (savedState()), stateKeys);
 }
 
+TEST_F (GlobalStateFileTest, AnOversizedStateFileIsMovedAsideUnread)
+{
+    writeStateFile (minimalFile());
+    // Sparse: it takes no room, but no state file is ever this large.
+    std::filesystem::resize_file (stateFile(), 65u * 1024u * 1024u);
+
+    const auto state = GlobalState::load();
+
+    ASSERT_TRUE (state->loadError().has_value());
+    EXPECT_NE (state->loadError()->find ("larger than"), std::string::npos) << *state->loadError();
+    const auto backups = otherFiles();
+    ASSERT_EQ (backups.size(), 1u);
+    EXPECT_EQ (std::filesystem::file_size (backups[0]), 65u * 1024u * 1024u);
+    EXPECT_EQ (savedState()["midi_module"], SavedManagerRecords::fresh().midiModule);
+}
+
 //==============================================================================
 // Members whose failure costs only themselves: the member takes its default and the rest loads.
 
