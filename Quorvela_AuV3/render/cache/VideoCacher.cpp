@@ -8,6 +8,7 @@
 #include "project/ProjectFileManager.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace qv {
 
@@ -61,20 +62,28 @@ std::vector<std::string> VideoCacher::activeJobs() const
 
 void VideoCacher::startDownload (const std::string& url, const std::string& name)
 {
-    jobs.push_back (name);
     const auto id = nextWorker++;
-    workers.emplace (id, std::thread ([this, url, name, id]
+    try
     {
-        try
+        workers.emplace (id, std::thread ([this, url, name, id]
         {
-            download (url, name);
-        }
-        catch (const std::exception&)
-        {
-            // A failed download ends without a file and without a message; the next request retries.
-        }
-        queue.async ([this, name, id] { finish (name, id); });
-    }));
+            try
+            {
+                download (url, name);
+            }
+            catch (const std::exception&)
+            {
+                // A failed download ends without a file and without a message; the next request retries.
+            }
+            // Runs after the block that started this thread, so the name is listed by then.
+            queue.async ([this, name, id] { finish (name, id); });
+        }));
+    }
+    catch (const std::system_error&)
+    {
+        return; // no thread to be had: nothing starts, and the next request tries again
+    }
+    jobs.push_back (name);
 }
 
 void VideoCacher::download (const std::string& url, const std::string& name) const
