@@ -10,6 +10,12 @@
 #include "values/AudioWaveFilter.h"
 #include "values/RenderSize.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 
@@ -277,6 +283,98 @@ TEST_F (GlobalStateFileTest, AStateFileThatCannotBeReadIsMovedAsideToo)
     EXPECT_TRUE (std::filesystem::is_directory (backups[0] / "inside"));
     ASSERT_TRUE (state->loadError().has_value());
     EXPECT_EQ (keysOf (savedState()), stateKeys);
+}
+
+// Makes a folder refuse new names and renames while it lives: by its permissions, or for a user
+// whom permissions do not stop, by the file system's immutable flag. ok() is false when neither
+// works here.
+class FrozenFolder
+{
+public:
+    explicit FrozenFolder (std::filesystem::path folderPath) : folder (std::move (folderPath))
+    {
+        ::chmod (folder.c_str(), 0555);
+        if (refusesNewFiles())
+        {
+            frozen = true;
+            return;
+        }
+        ::chmod (folder.c_str(), 0755);
+        descriptor = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (descriptor >= 0 && ::ioctl (descriptor, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags |= FS_IMMUTABLE_FL;
+            immutable = ::ioctl (descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        frozen = immutable && refusesNewFiles();
+    }
+
+    ~FrozenFolder() { thaw(); }
+
+    FrozenFolder (const FrozenFolder&) = delete;
+    FrozenFolder& operator= (const FrozenFolder&) = delete;
+
+    bool ok() const noexcept { return frozen; }
+
+    void thaw()
+    {
+        if (immutable)
+        {
+            int flags = 0;
+            if (::ioctl (descriptor, FS_IOC_GETFLAGS, &flags) == 0)
+            {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl (descriptor, FS_IOC_SETFLAGS, &flags);
+            }
+            immutable = false;
+        }
+        if (descriptor >= 0)
+            ::close (std::exchange (descriptor, -1));
+        ::chmod (folder.c_str(), 0755);
+    }
+
+private:
+    bool refusesNewFiles() const
+    {
+        const auto probe = folder / ".probe";
+        const int file = ::open (probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (file < 0)
+            return true;
+        ::close (file);
+        ::unlink (probe.c_str());
+        return false;
+    }
+
+    std::filesystem::path folder;
+    int descriptor = -1;
+    bool immutable = false;
+    bool frozen = false;
+};
+
+// When the unusable file cannot be moved aside, the fresh state never writes over it, even once
+// the folder would let it.
+TEST_F (GlobalStateFileTest, AnUnusableFileThatCannotBeKeptIsNeverOverwritten)
+{
+    const auto original = without (minimalFile(), "auth_a_p_i").dump();
+    writeStateFile (original);
+
+    std::shared_ptr<GlobalState> state;
+    {
+        FrozenFolder frozen (supportFolder());
+        if (! frozen.ok())
+            GTEST_SKIP() << "this file system lets the test user rename anything";
+        state = GlobalState::load();
+    }
+
+    ASSERT_TRUE (state->loadError().has_value());
+    EXPECT_NE (state->loadError()->find ("not replaced"), std::string::npos) << *state->loadError();
+
+    std::string printed = printedBy ([&] { EXPECT_FALSE (state->save()); });
+    MainQueue::shared().pump();
+    EXPECT_TRUE (printedLine (printed, "[GLOBALSTATE] Failed to save")) << printed;
+    EXPECT_EQ (stateText(), original);
+    EXPECT_TRUE (otherFiles().empty());
 }
 
 TEST_F (GlobalStateFileTest, AnOversizedStateFileIsMovedAsideUnread)
