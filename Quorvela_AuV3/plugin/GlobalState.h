@@ -110,7 +110,8 @@ public:
     // What the root view opens: the state decoded from file(), or a fresh one when there is no
     // file or it cannot be read or decoded. A file that cannot be used is first renamed to
     // "globalState.json.unreadable-<UTC date>-<time>" beside it, so nothing in it is lost, and
-    // the fresh state's loadError says why and where it went.
+    // the fresh state's loadError says why and where it went. When it cannot be moved either,
+    // it stays in place and that fresh state never saves over it.
     static std::shared_ptr<GlobalState> load();
 
     ~GlobalState();
@@ -125,8 +126,9 @@ public:
     std::string encode() const;
 
     // Encodes and replaces file() atomically. A failure to encode or write is printed with
-    // "[GLOBALSTATE] Failed to save" and leaves the previous file as it was; returns whether the
-    // file was written.
+    // "[GLOBALSTATE] Failed to save" and leaves the previous file as it was, as does a state that
+    // must not replace an unusable file it could not move aside; returns whether the file was
+    // written.
     bool save();
 
     // Why the file that load() found could not be used, and where it was kept; none when it
