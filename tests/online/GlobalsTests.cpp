@@ -70,6 +70,7 @@ TEST (APIManager, GlobalsAnswerIsTheRecordTheErrorRecordOrNeither)
 
     LocalHttpServer server;
     const APIManager api (server.url());
+    ::testing::internal::CaptureStderr();
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -78,6 +79,8 @@ TEST (APIManager, GlobalsAnswerIsTheRecordTheErrorRecordOrNeither)
         EXPECT_EQ (answer.record, c.record);
         EXPECT_EQ (answer.error, c.error);
     }
+    // Whatever came back, nothing is printed.
+    EXPECT_EQ (::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ (server.requestCount ("/globals/app"), static_cast<int> (std::size (cases)));
 }
 
