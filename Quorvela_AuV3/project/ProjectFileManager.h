@@ -1,11 +1,16 @@
 #pragma once
 
 #include "platform/coding/Json.h"
+#include "platform/dispatch/Published.h"
+#include "platform/dispatch/Signal.h"
 #include "project/FilePanel.h"
 #include "project/FolderKind.h"
+#include "project/ProjectPackage.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +19,9 @@
 namespace qv {
 
 class ISFShaderResponse;
+class MainQueue;
+class NotificationCenter;
+class Project;
 
 // A folder of the user tree, made and ready for writing, or the reason it could not be made.
 struct TreeFolder
@@ -22,13 +30,108 @@ struct TreeFolder
     std::string error; // set when path is none
 };
 
-// The user folder tree under Documents (Documents/Quorvela/<kind>) and its small file operations.
-// The tree holds no state: every call resolves the root from the environment and creates the
-// folder it needs, with its parents. Runs on the caller's thread; failures are printed and
-// reported through the result, never thrown. The chains folder's own files are ChainPresetFiles.
+// The owner of the open project, and the user folder tree under Documents
+// (Documents/Quorvela/<kind>) with its small file operations.
+//
+// An instance owns the open project: it starts a new one, opens and saves packages (through the
+// panels or at a given path), keeps the recent-documents list and installs the autosave writer
+// in the projects it owns. Main thread, like its panels' completions.
+//
+// The tree operations are class-level and hold no state: every call resolves the root from the
+// environment and creates the folder it needs, with its parents. Runs on the caller's thread;
+// failures are printed and reported through the result, never thrown. The chains folder's own
+// files are ChainPresetFiles.
 class ProjectFileManager
 {
 public:
+    //==============================================================================
+    // The open project.
+
+    // What a save gave: the package written, or why nothing was.
+    struct SaveResult
+    {
+        bool written = false;
+        std::optional<std::filesystem::path> target; // where the package went or was to go
+        std::string error;                            // the reason, when not written
+
+        explicit operator bool() const noexcept { return written; }
+    };
+
+    // What an open gave: opened, or the reason to show and the backup kept of what was unreadable.
+    struct OpenResult
+    {
+        bool opened = false;
+        std::string error;
+        std::optional<std::filesystem::path> backup;
+
+        explicit operator bool() const noexcept { return opened; }
+    };
+
+    using SaveCompletion = std::function<void (const SaveResult&)>;
+
+    // The autosave package's name inside projectTmp.
+    static constexpr std::string_view autosaveName = "Current Project.qvl";
+
+    // No project, no loaded URL. Projects get the notification centre and the main queue
+    // (the process's own when none is given); the panel and the queue outlive the manager.
+    explicit ProjectFileManager (FilePanel& panel, std::weak_ptr<NotificationCenter> notifications = {},
+                                 MainQueue* mainQueue = nullptr);
+    ~ProjectFileManager();
+
+    ProjectFileManager (const ProjectFileManager&) = delete;
+    ProjectFileManager& operator= (const ProjectFileManager&) = delete;
+
+    // The open project; null when none is open (the start screen shows).
+    const Published<std::shared_ptr<Project>>& project() const noexcept { return openProjectValue; }
+    // The target of the last successful save; none at start and after a new project.
+    const Published<std::optional<std::filesystem::path>>& loadedUrl() const noexcept { return loadedPackage; }
+    // Signals a change of the whole manager (after an open).
+    [[nodiscard]] Subscription subscribe (std::function<void()> slot) const { return changed.connect (std::move (slot)); }
+
+    // Clears the open project in place (the same object stays open), or opens a new one.
+    void newProject();
+    // Offers the open panel for packages; a confirmed choice is opened with openProject.
+    void openWithPanel();
+    // Reads the package and opens it, or replaces the open project's tracks with its own (on the
+    // main queue, after this returns). The save location becomes the path opened; the autosave
+    // opens untitled and stays off the recent list. An unreadable package changes nothing: a
+    // backup copy is kept beside it and the result carries the reason.
+    OpenResult openProject (const std::filesystem::path& url);
+    // Saves to the project's save location, or through the save panel when it has none; closes
+    // the project afterwards when asked and the package was written. The completion runs with the
+    // result once a write was attempted (not when the panel is cancelled).
+    void save (bool closeAfter, SaveCompletion completion = {});
+    // Writes the open project's package to the path (a path inside the program's bundle, or the
+    // autosave itself, is redirected to a new name in the projects folder) and makes it the save
+    // location. Prints "Wrote project <url>", or "Failed to write JSON data: <reason>" and leaves
+    // the save location and the package that was there as they were.
+    SaveResult saveProject (const std::filesystem::path& url);
+    // Closes the open project without saving.
+    void closeProject();
+
+    // Interrupts package writes at their steps; for tests.
+    void setPackageWriteHook (PackageWriteHook hook) { writeHook = std::move (hook); }
+
+    // projectTmp / "Current Project.qvl"; none when the folder cannot be made.
+    static std::optional<std::filesystem::path> autosaveLocation();
+    // The autosave package when one is there, found by its name.
+    static std::optional<std::filesystem::path> autosavedProjectURL();
+    // Writes the project's package to the autosave location, replacing the last one atomically.
+    // A project that cannot be encoded is skipped silently; a write error prints "Error = <reason>".
+    // Any thread; one autosave write at a time in the process.
+    static void autosave (const Project& project);
+    // The same with the record the project's timer encoded.
+    static void autosaveRecord (const Json& projectRecord);
+    // Whether a save target lies inside the program's own bundle ("Quorvela.app" in its path).
+    static bool isInsideBundle (const std::filesystem::path& target);
+
+    // Whether the project differs from the package at its save location, ignoring bookkeeping
+    // keys; prints the differences. A never-saved project is unsaved when it has tracks.
+    static bool hasUnsavedChanges (const Project& project);
+
+    //==============================================================================
+    // The user folder tree.
+
     // The plug-in's bundle identifier, as its build declares it.
     static constexpr std::string_view bundleIdentifier = "com.tessellumstudio.quorvela";
 
@@ -101,6 +204,22 @@ public:
     // Writes an online shader's fragment (and long enough vertex) source into shaders, or
     // shadersTemp when temporary; gives the fragment file's path, or none.
     static std::optional<std::string> writeShaderFiles (const ISFShaderResponse& shader, bool temporary);
+
+private:
+    void publish (std::shared_ptr<Project> project);
+    SaveResult write (Project& project, const std::filesystem::path& url);
+
+    FilePanel& panel;
+    std::weak_ptr<NotificationCenter> notifications;
+    MainQueue& mainQueue;
+    Published<std::shared_ptr<Project>> openProjectValue;
+    Published<std::optional<std::filesystem::path>> loadedPackage;
+    mutable Signal<> changed;
+    PackageWriteHook writeHook;
+    // Counts the changes of the open project, so a take-over scheduled before one does nothing.
+    std::uint64_t generation = 0;
+    // Held weakly by work that may come back after the manager is gone.
+    std::shared_ptr<ProjectFileManager*> self;
 };
 
 } // namespace qv

@@ -1,0 +1,315 @@
+// The open project of a plug-in instance: new, open, save, close and the autosave.
+#include "project/ProjectFileManager.h"
+
+#include "platform/Console.h"
+#include "platform/coding/EncodingError.h"
+#include "platform/coding/JsonCoder.h"
+#include "platform/dispatch/MainQueue.h"
+#include "project/Project.h"
+#include "project/ProjectSaveLocation.h"
+#include "project/RecentDocuments.h"
+#include "project/UnreadableBackup.h"
+
+#include <mutex>
+#include <system_error>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view bundleMarker = "Quorvela.app";
+
+FilePanelOptions packagePanel (std::string title)
+{
+    return { std::move (title), { FileContentType::projectPackage } };
+}
+
+// The project's save location as a path; none when it has none or it is no local file URL.
+std::optional<fs::path> savedPath (const Project& project)
+{
+    const auto& info = project.saveInfo().get();
+    if (! info.has_value())
+        return std::nullopt;
+    return pathFromFileURL (info->url);
+}
+
+} // namespace
+
+ProjectFileManager::ProjectFileManager (FilePanel& filePanel, std::weak_ptr<NotificationCenter> centre, MainQueue* queue)
+    : panel (filePanel),
+      notifications (std::move (centre)),
+      mainQueue (queue != nullptr ? *queue : MainQueue::shared()),
+      self (std::make_shared<ProjectFileManager*> (this))
+{
+}
+
+ProjectFileManager::~ProjectFileManager()
+{
+    // A project that outlives the manager keeps running but no longer writes the autosave
+    // through it; the writer itself holds nothing of the manager.
+    self.reset();
+}
+
+void ProjectFileManager::publish (std::shared_ptr<Project> project)
+{
+    if (project != nullptr)
+    {
+        project->attachNotifications (notifications);
+        project->setMainQueue (mainQueue);
+        project->setAutosaveWriter ([] (const Json& record) { autosaveRecord (record); });
+    }
+    ++generation;
+    openProjectValue = std::move (project);
+}
+
+void ProjectFileManager::newProject()
+{
+    if (const auto open = openProjectValue.get())
+    {
+        ++generation;
+        open->clear();
+        open->setSaveInfo (std::nullopt);
+    }
+    else
+    {
+        publish (Project::make (notifications));
+    }
+    loadedPackage = std::nullopt;
+}
+
+void ProjectFileManager::closeProject()
+{
+    publish (nullptr);
+}
+
+void ProjectFileManager::openWithPanel()
+{
+    std::weak_ptr<ProjectFileManager*> manager = self;
+    panel.presentOpen (packagePanel ("Open Project"), [manager] (std::optional<fs::path> chosen) {
+        if (const auto alive = manager.lock(); alive != nullptr && chosen.has_value())
+            (*alive)->openProject (*chosen);
+    });
+}
+
+ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& url)
+{
+    OpenResult result;
+    auto read = readProjectPackageChecked (url);
+    if (! read)
+    {
+        if (read.failure == PackageReadResult::Failure::malformed)
+            consoleLine ("ERROR INIT");
+        // Kept before anything (the next autosave, a save over it) can replace it.
+        std::string backupError;
+        result.backup = keepUnreadableCopy (url, &backupError);
+        result.error = "The project \"" + url.filename().string() + "\" could not be opened: " + read.error;
+        if (! result.backup.has_value())
+            result.error += " (" + backupError + ")";
+        return result;
+    }
+
+    const auto autosave = autosaveLocation();
+    const bool isAutosave = autosave.has_value() && samePath (url, *autosave);
+    if (! isAutosave)
+        RecentDocuments::add (url);
+
+    // The place it was opened from, whatever the record says; the autosave opens untitled, so
+    // its first save asks for a place and the next autosave cannot overwrite the work.
+    std::optional<ProjectSaveData> location;
+    if (! isAutosave)
+        location = saveDataFor (url);
+    const auto loaded = std::move (read.project);
+    loaded->setSaveInfo (location);
+
+    if (const auto open = openProjectValue.get())
+    {
+        open->setSaveInfo (location);
+        const auto expected = ++generation;
+        std::weak_ptr<ProjectFileManager*> manager = self;
+        std::weak_ptr<Project> target = open;
+        mainQueue.post ([manager, target, loaded, expected] {
+            const auto alive = manager.lock();
+            const auto project = target.lock();
+            if (alive == nullptr || project == nullptr || (*alive)->generation != expected
+                || (*alive)->openProjectValue.get() != project)
+                return;
+            project->takeOver (*loaded);
+        });
+    }
+    else
+    {
+        publish (loaded);
+    }
+
+    changed.emit();
+    result.opened = true;
+    return result;
+}
+
+void ProjectFileManager::save (bool closeAfter, SaveCompletion completion)
+{
+    const auto open = openProjectValue.get();
+    if (open != nullptr)
+    {
+        if (const auto path = savedPath (*open))
+        {
+            const auto result = saveProject (*path);
+            if (closeAfter && result.written && openProjectValue.get() == open)
+                closeProject();
+            if (completion)
+                completion (result);
+            return;
+        }
+    }
+
+    std::weak_ptr<ProjectFileManager*> manager = self;
+    panel.presentSave (packagePanel ("Save Project"), [manager, closeAfter, completion = std::move (completion)] (std::optional<fs::path> chosen) {
+        const auto alive = manager.lock();
+        if (alive == nullptr || ! chosen.has_value())
+            return;
+        auto& owner = **alive;
+        const auto saved = owner.openProjectValue.get();
+        const auto result = owner.saveProject (*chosen);
+        if (closeAfter && result.written && owner.openProjectValue.get() == saved)
+            owner.closeProject();
+        if (completion)
+            completion (result);
+    });
+}
+
+bool ProjectFileManager::isInsideBundle (const fs::path& target)
+{
+    return abbreviatedPath (target).find (bundleMarker) != std::string::npos;
+}
+
+ProjectFileManager::SaveResult ProjectFileManager::saveProject (const fs::path& url)
+{
+    const auto open = openProjectValue.get();
+    if (open == nullptr)
+        return { false, std::nullopt, "No project is open." };
+    return write (*open, url);
+}
+
+ProjectFileManager::SaveResult ProjectFileManager::write (Project& project, const fs::path& url)
+{
+    SaveResult result;
+    auto target = url;
+    const auto autosave = autosaveLocation();
+    // The bundle is replaced with the program, and the autosave with the next tick: a package
+    // saved there would be lost, so it goes to the projects folder under a name of its own.
+    if (isInsideBundle (url) || (autosave.has_value() && samePath (url, *autosave)))
+    {
+        const auto projects = urlForKind (FolderKind::projects);
+        if (! projects.path.has_value())
+        {
+            result.error = projects.error;
+            consoleLine ("Failed to write JSON data: " + result.error);
+            return result;
+        }
+        target = uniqueFileURL (*projects.path / url.filename());
+    }
+    result.target = target;
+
+    const auto previous = project.saveInfo().get();
+    project.setSaveInfo (saveDataFor (target));
+    try
+    {
+        writePackage (fileWrapper (project), target, writeHook);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        // The save location stays where the last good package is, so the next save does not
+        // head for a place that failed without asking.
+        project.setSaveInfo (previous);
+        result.error = error.what();
+        consoleLine ("Failed to write JSON data: " + result.error);
+        return result;
+    }
+
+    result.written = true;
+    loadedPackage = target;
+    RecentDocuments::add (target);
+    consoleLine ("Wrote project " + fileURL (target));
+    return result;
+}
+
+//==============================================================================
+// Autosave.
+
+std::optional<fs::path> ProjectFileManager::autosaveLocation()
+{
+    const auto folder = urlForKind (FolderKind::projectTmp);
+    if (! folder.path.has_value())
+        return std::nullopt;
+    return *folder.path / autosaveName;
+}
+
+std::optional<fs::path> ProjectFileManager::autosavedProjectURL()
+{
+    const auto location = autosaveLocation();
+    std::error_code error;
+    if (! location.has_value() || ! fs::is_directory (*location, error))
+        return std::nullopt;
+    return location;
+}
+
+void ProjectFileManager::autosave (const Project& project)
+{
+    Json record;
+    try
+    {
+        record = JsonCoder<Project>::encode (project);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        return;
+    }
+    autosaveRecord (record);
+}
+
+void ProjectFileManager::autosaveRecord (const Json& projectRecord)
+{
+    std::string text;
+    try
+    {
+        text = compactJSONText (projectRecord);
+    }
+    catch (const EncodingError&)
+    {
+        return;
+    }
+
+    // The timer's write and the close check's write may meet; the location is one per process.
+    static std::mutex writing;
+    const std::scoped_lock lock (writing);
+    const auto folder = urlForKind (FolderKind::projectTmp);
+    if (! folder.path.has_value())
+    {
+        consoleLine ("Error = " + folder.error);
+        return;
+    }
+    try
+    {
+        writePackage (projectPackageWrapper (text), *folder.path / autosaveName);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        consoleLine (std::string ("Error = ") + error.what());
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,422 @@
+#include "project/ProjectPackage.h"
+
+#include "platform/Console.h"
+#include "platform/coding/DecodingError.h"
+#include "platform/coding/EncodingError.h"
+#include "platform/coding/Json.h"
+#include "platform/coding/JsonCoder.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileError.h"
+#include "project/Project.h"
+#include "project/ProjectFileManager.h"
+#include "render/wrapper/ShaderFolderWriter.h"
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view projectEntryName = "project";
+constexpr std::string_view projectFileName = "project.json";
+constexpr std::string_view shadersEntryName = "shaders";
+
+//==============================================================================
+// Encoding.
+
+bool allNumbersFinite (const Json& value)
+{
+    if (value.is_number_float())
+        return std::isfinite (value.get<double>());
+    if (value.is_structured())
+        for (const auto& child : value)
+            if (! allNumbersFinite (child))
+                return false;
+    return true;
+}
+
+std::string compactText (const Json& record)
+{
+    // A number that is not finite has no JSON form; writing it as null would lose the value.
+    if (! allNumbersFinite (record))
+        throw EncodingError ("A number that is not finite cannot be written.");
+    try
+    {
+        return record.dump (-1, ' ', false, Json::error_handler_t::strict);
+    }
+    catch (const Json::exception& error)
+    {
+        throw EncodingError (error.what());
+    }
+}
+
+//==============================================================================
+// Writing to disk.
+
+class Descriptor
+{
+public:
+    explicit Descriptor (int descriptor) : fd (descriptor) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    Descriptor (const Descriptor&) = delete;
+    Descriptor& operator= (const Descriptor&) = delete;
+
+    int get() const noexcept { return fd; }
+    int close()
+    {
+        const int result = ::close (fd);
+        fd = -1;
+        return result;
+    }
+
+private:
+    int fd;
+};
+
+void syncItem (const fs::path& path, bool folder)
+{
+    Descriptor item (::open (path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC));
+    if (item.get() < 0)
+        throw FileError ("open", path, errno);
+    // A folder whose file system cannot flush it still holds its entries; only files must flush.
+    if (::fsync (item.get()) != 0 && ! (folder && (errno == EINVAL || errno == EROFS)))
+        throw FileError ("flush", path, errno);
+}
+
+void writeRegularFile (const fs::path& path, std::string_view contents)
+{
+    Descriptor file (::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.get() < 0)
+        throw FileError ("create", path, errno);
+    while (! contents.empty())
+    {
+        const auto written = ::write (file.get(), contents.data(), contents.size());
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            throw FileError ("write", path, errno);
+        }
+        contents.remove_prefix (static_cast<std::size_t> (written));
+    }
+    if (::fsync (file.get()) != 0)
+        throw FileError ("flush", path, errno);
+    if (file.close() != 0)
+        throw FileError ("write", path, errno);
+}
+
+bool isOneComponent (const std::string& name)
+{
+    return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos
+           && name.find ('\0') == std::string::npos;
+}
+
+// The item at a path that does not exist yet; a folder is made with O_EXCL semantics.
+void writeItem (const FileWrapper& item, const fs::path& path)
+{
+    if (item.isRegularFile())
+    {
+        writeRegularFile (path, *item.contents);
+        return;
+    }
+    if (::mkdir (path.c_str(), 0777) != 0)
+        throw FileError ("create the folder", path, errno);
+    for (const auto& [name, entry] : item.entries)
+    {
+        if (! isOneComponent (name))
+            throw FileError ("write an entry named \"" + name + "\" into", path, EINVAL);
+        writeItem (entry, path / name);
+    }
+    syncItem (path, true);
+}
+
+std::string randomSuffix()
+{
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    thread_local std::mt19937_64 generator (std::random_device {}());
+    std::uniform_int_distribution<int> pick (0, sizeof (digits) - 2);
+    std::string suffix;
+    for (int i = 0; i < 8; ++i)
+        suffix += digits[pick (generator)];
+    return suffix;
+}
+
+// A hidden sibling name nobody uses, so the renames stay on one file system.
+fs::path freeSibling (const fs::path& path, std::string_view ending)
+{
+    for (;;)
+    {
+        auto candidate = path.parent_path() / ("." + path.filename().string() + "." + randomSuffix() + std::string (ending));
+        std::error_code error;
+        if (! fs::exists (fs::symlink_status (candidate, error)))
+            return candidate;
+    }
+}
+
+// Removes the item with everything in it unless kept.
+class ScratchItem
+{
+public:
+    explicit ScratchItem (fs::path item) : path (std::move (item)) {}
+    ~ScratchItem()
+    {
+        if (! kept)
+        {
+            std::error_code ignored;
+            fs::remove_all (path, ignored);
+        }
+    }
+    ScratchItem (const ScratchItem&) = delete;
+    ScratchItem& operator= (const ScratchItem&) = delete;
+
+    void keep() noexcept { kept = true; }
+
+    const fs::path path;
+
+private:
+    bool kept = false;
+};
+
+//==============================================================================
+// Reading.
+
+std::string describeDecodingFailure (const std::exception& error)
+{
+    if (const auto* decoding = dynamic_cast<const DecodingError*> (&error))
+        return decoding->describe();
+    return error.what();
+}
+
+// The record's online shaders write their files into the user tree unless the caller chose
+// where they go.
+std::shared_ptr<Project> decodeProject (std::string_view text)
+{
+    if (ScopedShaderFileWriter::current() != nullptr)
+        return decodeJsonText<std::shared_ptr<Project>> (text);
+
+    const auto shaders = ProjectFileManager::urlForKind (FolderKind::shaders);
+    const auto temporary = ProjectFileManager::urlForKind (FolderKind::shadersTemp);
+    if (! shaders.path.has_value() || ! temporary.path.has_value())
+        return decodeJsonText<std::shared_ptr<Project>> (text);
+    const ShaderFolderWriter writer (*shaders.path, *temporary.path);
+    const ScopedShaderFileWriter scope (writer);
+    return decodeJsonText<std::shared_ptr<Project>> (text);
+}
+
+PackageReadResult failed (PackageReadResult::Failure failure, std::string error)
+{
+    PackageReadResult result;
+    result.failure = failure;
+    result.error = std::move (error);
+    return result;
+}
+
+} // namespace
+
+const ProjectContentType& projectPackageType() noexcept
+{
+    static constexpr ProjectContentType type { "com.tessellumStudio.quorvela", "qvl" };
+    return type;
+}
+
+FileWrapper FileWrapper::regularFile (std::string contents, std::string preferredFileName)
+{
+    FileWrapper file;
+    file.preferredFileName = std::move (preferredFileName);
+    file.contents = std::move (contents);
+    return file;
+}
+
+FileWrapper FileWrapper::directory (std::map<std::string, FileWrapper> entries)
+{
+    FileWrapper folder;
+    folder.entries = std::move (entries);
+    return folder;
+}
+
+std::string compactJSONText (const Json& record)
+{
+    return compactText (record);
+}
+
+std::string compactProjectJSON (const Project& project)
+{
+    return compactText (JsonCoder<Project>::encode (project));
+}
+
+FileWrapper projectPackageWrapper (std::string_view compactProjectJSON)
+{
+    std::map<std::string, FileWrapper> entries;
+    entries.emplace (projectEntryName, FileWrapper::regularFile (std::string (compactProjectJSON), std::string (projectFileName)));
+    entries.emplace (shadersEntryName, FileWrapper::directory ({}));
+    return FileWrapper::directory (std::move (entries));
+}
+
+FileWrapper fileWrapper (const Project& project)
+{
+    return projectPackageWrapper (compactProjectJSON (project));
+}
+
+void writePackage (const FileWrapper& package, const fs::path& path, const PackageWriteHook& hook)
+{
+    const auto target = path.has_parent_path() ? path : fs::path (".") / path;
+    const auto folder = target.parent_path();
+    std::error_code error;
+    fs::create_directories (folder, error);
+    if (error)
+        throw FileError ("create the folder", folder, error.value());
+
+    ScratchItem fresh (freeSibling (target, ".tmp"));
+    writeItem (package, fresh.path);
+    syncItem (folder, true);
+    if (hook)
+        hook (PackageWriteStep::newPackageWritten);
+
+    if (! fs::exists (fs::symlink_status (target, error)))
+    {
+        if (::rename (fresh.path.c_str(), target.c_str()) != 0)
+            throw FileError ("write", target, errno);
+        fresh.keep();
+        syncItem (folder, true);
+        return;
+    }
+
+    // A folder cannot be renamed over a folder that holds entries, so the old item steps aside.
+    const auto aside = freeSibling (target, ".old");
+    if (::rename (target.c_str(), aside.c_str()) != 0)
+        throw FileError ("replace", target, errno);
+    try
+    {
+        if (hook)
+            hook (PackageWriteStep::oldPackageMovedAside);
+        if (::rename (fresh.path.c_str(), target.c_str()) != 0)
+            throw FileError ("replace", target, errno);
+    }
+    catch (...)
+    {
+        ::rename (aside.c_str(), target.c_str());
+        throw;
+    }
+    fresh.keep();
+    syncItem (folder, true);
+    fs::remove_all (aside, error);
+}
+
+PackageReadResult readProjectPackageChecked (const fs::path& path)
+{
+    using Failure = PackageReadResult::Failure;
+    std::error_code error;
+    if (! fs::is_directory (path, error))
+        return failed (Failure::malformed, "\"" + path.string() + "\" is no project package.");
+
+    const auto entry = path / projectEntryName;
+    if (! fs::is_regular_file (entry, error))
+        return failed (Failure::malformed, "The package \"" + path.string() + "\" holds no project.");
+
+    const JsonLimits limits;
+    const auto bytes = fs::file_size (entry, error);
+    if (error)
+        return failed (Failure::malformed, "Could not read \"" + entry.string() + "\": " + error.message());
+    if (bytes > limits.maxBytes)
+        return failed (Failure::undecodable, "The project in \"" + path.string() + "\" is larger than "
+                                                 + std::to_string (limits.maxBytes) + " bytes.");
+
+    std::string text;
+    try
+    {
+        text = readWholeFile (entry);
+    }
+    catch (const FileError& readError)
+    {
+        return failed (Failure::malformed, readError.what());
+    }
+
+    try
+    {
+        PackageReadResult result;
+        result.project = decodeProject (text);
+        return result;
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception& decodeError)
+    {
+        return failed (Failure::undecodable, describeDecodingFailure (decodeError));
+    }
+}
+
+std::shared_ptr<Project> readProjectPackage (const fs::path& path)
+{
+    auto result = readProjectPackageChecked (path);
+    if (result.failure == PackageReadResult::Failure::malformed)
+        consoleLine ("ERROR INIT");
+    return std::move (result.project);
+}
+
+//==============================================================================
+// Documents.
+
+Quorvela_LiveDocument Quorvela_LiveDocument::read (const fs::path& package)
+{
+    std::error_code error;
+    const auto entry = package / projectEntryName;
+    if (! fs::is_directory (package, error) || ! fs::is_regular_file (entry, error))
+    {
+        consoleLine ("ERROR INIT");
+        throw DecodingError::typeMismatch (CodingPath(), "NOT WORKING");
+    }
+    std::string text;
+    try
+    {
+        text = readWholeFile (entry);
+    }
+    catch (const FileError&)
+    {
+        consoleLine ("ERROR INIT");
+        throw DecodingError::typeMismatch (CodingPath(), "NOT WORKING");
+    }
+    return { decodeProject (text) };
+}
+
+std::shared_ptr<Project> Quorvela_LiveDocument::snapshot() const
+{
+    return Project::copying (*project);
+}
+
+FileWrapper Quorvela_LiveDocument::fileWrapper (const Project& snapshot)
+{
+    return qv::fileWrapper (snapshot);
+}
+
+ProjectDocument ProjectDocument::read (const fs::path& file)
+{
+    std::error_code error;
+    if (fs::is_directory (file, error))
+        throw DocumentReadError ("The file \"" + file.filename().string()
+                                 + "\" couldn't be opened because it isn't in the correct format.");
+    const auto bytes = fs::file_size (file, error);
+    if (! error && bytes > JsonLimits {}.maxBytes)
+        throw DocumentReadError ("The file \"" + file.filename().string() + "\" is too large to be a project.");
+    return { decodeProject (readWholeFile (file)) };
+}
+
+FileWrapper ProjectDocument::fileWrapper (const Project& snapshot)
+{
+    return FileWrapper::regularFile (compactProjectJSON (snapshot), "project.json");
+}
+
+} // namespace qv

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
+#include "platform/coding/Json.h"
+#include "platform/files/AtomicFile.h"
+#include "project/Chain.h"
+#include "project/FilePanel.h"
+#include "project/Project.h"
+#include "project/Track.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+// A temporary home: Documents, the config folder (recent documents) and the caches live in it.
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        environment.set ("HOME", folder.path.string());
+        environment.set ("XDG_DOCUMENTS_DIR", (folder.path / "Documents").string());
+        environment.set ("XDG_CONFIG_HOME", (folder.path / ".config").string());
+        environment.set ("XDG_CACHE_HOME", (folder.path / ".cache").string());
+    }
+
+    std::filesystem::path operator/ (const std::string& name) const { return folder.path / name; }
+    std::filesystem::path tree() const { return folder.path / "Documents" / "Quorvela"; }
+    std::filesystem::path autosave() const { return tree() / "projectTmp" / "Current Project.qvl"; }
+
+    qv::testing::TemporaryFolder folder;
+    qv::testing::ScopedEnvironment environment;
+};
+
+// A panel that answers at once with the location the test chose, or cancels.
+struct FakePanel final : FilePanel
+{
+    void presentOpen (const FilePanelOptions& options, Completion completion) override
+    {
+        shown.push_back (options);
+        ++opens;
+        completion (answer);
+    }
+    void presentSave (const FilePanelOptions& options, Completion completion) override
+    {
+        shown.push_back (options);
+        ++saves;
+        completion (answer);
+    }
+
+    std::optional<std::filesystem::path> answer;
+    std::vector<FilePanelOptions> shown;
+    int opens = 0;
+    int saves = 0;
+};
+
+inline std::shared_ptr<Track> namedTrack (const std::string& name)
+{
+    auto track = Track::make (Track::ChainList { std::make_shared<Chain>() }, false);
+    track->setName (name);
+    return track;
+}
+
+inline std::shared_ptr<Project> projectWithTracks (const std::vector<std::string>& names)
+{
+    auto project = Project::make();
+    Project::TrackList tracks;
+    for (const auto& name : names)
+        tracks.push_back (namedTrack (name));
+    project->setTracks (std::move (tracks));
+    return project;
+}
+
+inline std::vector<std::string> trackNames (const Project& project)
+{
+    std::vector<std::string> names;
+    for (const auto& track : project.tracks().get())
+        names.push_back (track->name().get());
+    return names;
+}
+
+inline void writeText (const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories (path.parent_path());
+    std::ofstream (path, std::ios::binary) << text;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entriesOf (const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator (folder))
+        names.push_back (entry.path().filename().string());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+// The project entry of a package, parsed.
+inline Json storedRecord (const std::filesystem::path& package)
+{
+    return parseJson (readWholeFile (package / "project"));
+}
+
+// Console lines written while the block runs.
+template <class Block>
+std::string consoleOf (Block&& block)
+{
+    ::testing::internal::CaptureStderr();
+    block();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+} // namespace qv::test
