@@ -306,7 +306,9 @@ void writePackage (const FileWrapper& package, const fs::path& path, const Packa
     }
     catch (...)
     {
-        ::rename (aside.c_str(), target.c_str());
+        // Should the old item not go back, the error says where it is, so nothing is lost.
+        if (::rename (aside.c_str(), target.c_str()) != 0)
+            throw FileError ("put back the old item, kept at \"" + aside.string() + "\", at", target, errno);
         throw;
     }
     fresh.keep();

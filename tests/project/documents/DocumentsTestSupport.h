@@ -13,12 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qv::test {
 
@@ -117,6 +122,29 @@ std::string consoleOf (Block&& block)
     ::testing::internal::CaptureStderr();
     block();
     return ::testing::internal::GetCapturedStderr();
+}
+
+// Runs the check as a user whom file permissions bind: itself, or, when the tests run as root,
+// in a child process that has given up root (its console lines are dropped). Whether it held.
+inline bool holdsWithoutPrivileges (const std::function<bool()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    const auto child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+    {
+        std::freopen ("/dev/null", "w", stderr);
+        constexpr unsigned nobody = 65534;
+        if (::setgid (nobody) != 0 || ::setuid (nobody) != 0)
+            ::_exit (2);
+        ::_exit (check() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid (child, &status, 0) != child)
+        return false;
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 
 } // namespace qv::test

@@ -258,23 +258,27 @@ TEST (PackageWrite, AFolderThatCannotBeWrittenFailsAndKeepsTheOldPackage)
     TemporaryHome home;
     const auto folder = home / "locked";
     const auto path = writeProjectPackage (folder / "Set.qvl", { "Old" });
-    fs::permissions (folder, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access (folder.c_str(), W_OK) == 0)
-    {
-        fs::permissions (folder, fs::perms::owner_all);
-        GTEST_SKIP() << "permissions do not bind this user";
-    }
-    try
-    {
-        writePackage (fileWrapper (*projectWithTracks ({ "New" })), path);
-        ADD_FAILURE() << "wrote into a read-only folder";
-    }
-    catch (const FileError& error)
-    {
-        EXPECT_EQ (error.errorNumber(), EACCES);
-    }
+    // Encoded here: the child that gives up root has no render thread to encode with.
+    const auto newer = fileWrapper (*projectWithTracks ({ "New" }));
+
+    constexpr auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+                              | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions (folder, readOnly);
+    const bool refused = holdsWithoutPrivileges ([&] {
+        try
+        {
+            writePackage (newer, path);
+            return false;
+        }
+        catch (const FileError& error)
+        {
+            return error.errorNumber() == EACCES;
+        }
+    });
     fs::permissions (folder, fs::perms::owner_all);
+    EXPECT_TRUE (refused);
     EXPECT_EQ (namesInPackage (path), (std::vector<std::string> { "Old" }));
+    EXPECT_EQ (straysBeside (path), 0);
 }
 
 //==============================================================================
