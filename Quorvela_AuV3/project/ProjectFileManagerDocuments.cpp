@@ -93,8 +93,9 @@ void ProjectFileManager::openWithPanel()
     });
 }
 
-ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& url)
+ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& chosen)
 {
+    const auto url = packagePath (chosen);
     OpenResult result;
     auto read = readProjectPackageChecked (url);
     if (! read)
@@ -192,8 +193,9 @@ ProjectFileManager::SaveResult ProjectFileManager::saveProject (const fs::path& 
     return write (*open, url);
 }
 
-ProjectFileManager::SaveResult ProjectFileManager::write (Project& project, const fs::path& url)
+ProjectFileManager::SaveResult ProjectFileManager::write (Project& project, const fs::path& chosen)
 {
+    const auto url = packagePath (chosen);
     SaveResult result;
     auto target = url;
     const auto autosave = autosaveLocation();

@@ -16,7 +16,13 @@ fs::path absoluteNormal (const fs::path& path)
 {
     std::error_code error;
     auto full = fs::absolute (path, error);
-    return (error ? path : full).lexically_normal();
+    if (error)
+        full = path;
+    full = full.lexically_normal();
+    // "Set.qvl/" names the package itself, as a panel may give a chosen folder.
+    if (full.filename().empty() && full.has_relative_path())
+        full = full.parent_path();
+    return full;
 }
 
 bool unreservedInPath (unsigned char c)
@@ -122,6 +128,11 @@ std::optional<fs::path> pathFromFileURL (std::string_view url)
         i += 2;
     }
     return fs::path (decoded).lexically_normal();
+}
+
+fs::path packagePath (const fs::path& path)
+{
+    return absoluteNormal (path);
 }
 
 ProjectSaveData saveDataFor (const fs::path& package)

@@ -21,6 +21,9 @@ std::string fileURL (const std::filesystem::path& path);
 // else, including an encoded NUL or a relative path.
 std::optional<std::filesystem::path> pathFromFileURL (std::string_view url);
 
+// The absolute, normal form of a package's path, without a final separator.
+std::filesystem::path packagePath (const std::filesystem::path& path);
+
 // The save record of a package at the path: its name, file URL and abbreviated path.
 ProjectSaveData saveDataFor (const std::filesystem::path& package);
 

@@ -240,6 +240,14 @@ TEST_F (FileManager, OpeningTakesThePathActuallyOpened)
     EXPECT_EQ (project->saveInfo().get(), saveDataFor (path));
     EXPECT_EQ (RecentDocuments::list(), std::vector<fs::path> { path });
     EXPECT_FALSE (manager.loadedUrl().get().has_value()) << "only a save sets the loaded URL";
+
+    // A folder given with a final separator, as a panel may give it, is the same package.
+    manager.closeProject();
+    ASSERT_TRUE (manager.openProject (path.string() + "/"));
+    EXPECT_EQ (manager.project().get()->saveInfo().get(), saveDataFor (path));
+    consoleOf ([&] { ASSERT_TRUE (manager.saveProject ((home / "Slash.qvl").string() + "/")); });
+    EXPECT_EQ (storedNames (home / "Slash.qvl"), (Names { "A", "B" }));
+    EXPECT_EQ (manager.loadedUrl().get(), home / "Slash.qvl");
 }
 
 TEST_F (FileManager, OpeningWhileOpenHandsTheTracksOverOnTheMainQueue)
