@@ -1,4 +1,5 @@
 #include "project/ChainPreset.h"
+#include "platform/files/FileURL.h"
 
 #include "platform/Console.h"
 #include "platform/coding/Base64.h"
@@ -140,7 +141,7 @@ void JsonCoder<ChainPreset>::decodeInto (ChainPreset& preset, const Json& json, 
 //==============================================================================
 void ChainImageManager::saveImage (std::string_view imageText, std::string_view target)
 {
-    const auto file = ChainPresetFiles::pathFromFileURL (target);
+    const auto file = pathFromFileURL (target);
     if (! file.has_value())
         return;
     if (const auto compressed = compressToBase64 (CompressionAlgorithm::lzma, imageText))

@@ -42,11 +42,6 @@ void setChainImage (const std::filesystem::path& file, const std::string& imageT
 // else a preset record; either gets the file as its localURL. None, silently, otherwise.
 std::shared_ptr<ChainPreset> readPresetFile (const std::filesystem::path& file);
 
-// "file://" and the percent-encoded absolute path.
-std::string fileURLString (const std::filesystem::path& path);
-// The absolute path of a "file://" URL (empty or "localhost" host); none for anything else.
-std::optional<std::filesystem::path> pathFromFileURL (std::string_view url);
-
 } // namespace ChainPresetFiles
 
 } // namespace qv

@@ -5,5 +5,4 @@ target_sources(qv_project PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ProjectPackage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProjectSaveLocation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecentDocuments.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UnreadableBackup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UnsavedChanges.cpp)

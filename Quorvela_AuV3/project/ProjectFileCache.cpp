@@ -1,12 +1,11 @@
-#include "project/ChainPresetFiles.h"
 #include "project/ProjectFileManager.h"
 #include "project/SafeFileName.h"
 
 #include "platform/Console.h"
+#include "platform/files/FileURL.h"
+#include "platform/files/NoReplaceRename.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -23,24 +22,6 @@ bool isEntryName (std::string_view name)
     return ! name.empty() && name.front() != '.' && safeFileName (name, {}) == name;
 }
 
-// Renames without replacing: an entry of that name already present makes it fail with EEXIST.
-bool renameNoReplace (const fs::path& from, const fs::path& to, int& error)
-{
-    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return false;
-    // A file system without the flag: a hard link also refuses an existing name.
-    if (::link (from.c_str(), to.c_str()) != 0)
-    {
-        error = errno;
-        return false;
-    }
-    ::unlink (from.c_str());
-    return true;
-}
-
 // A download from another file system: copied to a hidden sibling first, then renamed into place.
 bool copyIntoPlace (const fs::path& from, const fs::path& to)
 {
@@ -53,8 +34,7 @@ bool copyIntoPlace (const fs::path& from, const fs::path& to)
 
     std::error_code error;
     fs::copy_file (from, staging, fs::copy_options::overwrite_existing, error);
-    int renameError = 0;
-    if (error || ! renameNoReplace (staging, to, renameError))
+    if (error || renameWithoutReplacing (staging, to))
     {
         fs::remove (staging, error);
         return false;
@@ -90,10 +70,9 @@ void ProjectFileManager::moveIntoCache (std::string_view name, const fs::path& d
     }
 
     const auto destination = *folder.path / std::string (name);
-    int error = 0;
-    const bool moved = renameNoReplace (downloadedFile, destination, error)
-                       || (error == EXDEV && copyIntoPlace (downloadedFile, destination));
-    consoleLine (moved ? "CACHED FILE " + ChainPresetFiles::fileURLString (destination) : std::string ("ERROR CACHING"));
+    const auto error = renameWithoutReplacing (downloadedFile, destination);
+    const bool moved = ! error || (error == std::errc::cross_device_link && copyIntoPlace (downloadedFile, destination));
+    consoleLine (moved ? "CACHED FILE " + fileURL (destination) : std::string ("ERROR CACHING"));
 }
 
 } // namespace qv

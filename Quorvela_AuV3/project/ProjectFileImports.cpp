@@ -3,12 +3,11 @@
 #include "platform/Console.h"
 #include "platform/coding/Uuid.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/NoReplaceRename.h"
 #include "project/SafeFileName.h"
 #include "render/wrapper/ShaderFolderWriter.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <system_error>
 
 namespace qv {
@@ -27,25 +26,6 @@ constexpr int maxRenameAttempts = 64;
 void printCopyFailure (const fs::path& source, const fs::path& destination, const std::string& reason)
 {
     consoleLine ("Cannot copy item at " + source.string() + " to " + destination.string() + ": " + reason);
-}
-
-// Gives the file the new name only while that name is free: an entry someone placed there in
-// the meantime is never replaced (EEXIST instead).
-std::error_code renameIntoFreeName (const fs::path& from, const fs::path& to)
-{
-    if (::renameat2 (AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return {};
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return { error, std::generic_category() };
-
-    // A file system without the no-replace rename: check, then rename.
-    std::error_code status;
-    if (fs::exists (fs::symlink_status (to, status)))
-        return std::make_error_code (std::errc::file_exists);
-    std::error_code renamed;
-    fs::rename (from, to, renamed);
-    return renamed;
 }
 
 // The copy lands beside its destination under a hidden name first, so a copy that fails half
@@ -99,7 +79,7 @@ std::optional<fs::path> ProjectFileManager::copyIntoFolder (const fs::path& file
     for (int attempt = 0; attempt < maxRenameAttempts; ++attempt)
     {
         destination = uniqueFileURL (intended);
-        error = renameIntoFreeName (temporary, destination);
+        error = renameWithoutReplacing (temporary, destination);
         if (! error)
             return destination;
         if (error != std::errc::file_exists)

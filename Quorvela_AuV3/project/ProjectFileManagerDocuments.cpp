@@ -8,7 +8,7 @@
 #include "project/Project.h"
 #include "project/ProjectSaveLocation.h"
 #include "project/RecentDocuments.h"
-#include "project/UnreadableBackup.h"
+#include "platform/files/UnreadableBackup.h"
 
 #include <mutex>
 #include <system_error>

@@ -2,10 +2,10 @@
 #include "project/ProjectFileManager.h"
 
 #include "platform/Console.h"
+#include "platform/coding/EncodingError.h"
 #include "platform/files/AtomicFile.h"
 #include "project/SafeFileName.h"
 
-#include <cmath>
 #include <system_error>
 
 namespace qv {
@@ -18,28 +18,14 @@ constexpr std::string_view jsonExtension = ".json";
 constexpr std::string_view mappingFallbackName = "Mapping";
 constexpr std::string_view favoriteFallbackName = "Favorite";
 
-// A number that is not finite has no JSON form; writing it as null would lose the value.
-bool allNumbersFinite (const Json& value)
-{
-    if (value.is_number_float())
-        return std::isfinite (value.get<double>());
-    if (value.is_structured())
-        for (const auto& child : value)
-            if (! allNumbersFinite (child))
-                return false;
-    return true;
-}
-
 // Compact text, or none when the record cannot be encoded.
 std::optional<std::string> encodeCompact (const Json& value)
 {
-    if (! allNumbersFinite (value))
-        return std::nullopt;
     try
     {
-        return value.dump (-1, ' ', false, Json::error_handler_t::strict);
+        return compactJson (value);
     }
-    catch (const Json::exception&)
+    catch (const EncodingError&)
     {
         return std::nullopt;
     }

@@ -7,17 +7,15 @@
 #include "platform/coding/JsonCoder.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
+#include "platform/files/FileWriting.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
 #include "render/wrapper/ShaderFolderWriter.h"
 
 #include <cerrno>
-#include <cmath>
-#include <fcntl.h>
-#include <random>
+#include <cstdio>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace qv {
 
@@ -30,92 +28,7 @@ constexpr std::string_view projectFileName = "project.json";
 constexpr std::string_view shadersEntryName = "shaders";
 
 //==============================================================================
-// Encoding.
-
-bool allNumbersFinite (const Json& value)
-{
-    if (value.is_number_float())
-        return std::isfinite (value.get<double>());
-    if (value.is_structured())
-        for (const auto& child : value)
-            if (! allNumbersFinite (child))
-                return false;
-    return true;
-}
-
-std::string compactText (const Json& record)
-{
-    // A number that is not finite has no JSON form; writing it as null would lose the value.
-    if (! allNumbersFinite (record))
-        throw EncodingError ("A number that is not finite cannot be written.");
-    try
-    {
-        return record.dump (-1, ' ', false, Json::error_handler_t::strict);
-    }
-    catch (const Json::exception& error)
-    {
-        throw EncodingError (error.what());
-    }
-}
-
-//==============================================================================
 // Writing to disk.
-
-class Descriptor
-{
-public:
-    explicit Descriptor (int descriptor) : fd (descriptor) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-    Descriptor (const Descriptor&) = delete;
-    Descriptor& operator= (const Descriptor&) = delete;
-
-    int get() const noexcept { return fd; }
-    int close()
-    {
-        const int result = ::close (fd);
-        fd = -1;
-        return result;
-    }
-
-private:
-    int fd;
-};
-
-void syncItem (const fs::path& path, bool folder)
-{
-    Descriptor item (::open (path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC));
-    if (item.get() < 0)
-        throw FileError ("open", path, errno);
-    // A folder whose file system cannot flush it still holds its entries; only files must flush.
-    if (::fsync (item.get()) != 0 && ! (folder && (errno == EINVAL || errno == EROFS)))
-        throw FileError ("flush", path, errno);
-}
-
-void writeRegularFile (const fs::path& path, std::string_view contents)
-{
-    Descriptor file (::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.get() < 0)
-        throw FileError ("create", path, errno);
-    while (! contents.empty())
-    {
-        const auto written = ::write (file.get(), contents.data(), contents.size());
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            throw FileError ("write", path, errno);
-        }
-        contents.remove_prefix (static_cast<std::size_t> (written));
-    }
-    if (::fsync (file.get()) != 0)
-        throw FileError ("flush", path, errno);
-    if (file.close() != 0)
-        throw FileError ("write", path, errno);
-}
 
 bool isOneComponent (const std::string& name)
 {
@@ -128,7 +41,7 @@ void writeItem (const FileWrapper& item, const fs::path& path)
 {
     if (item.isRegularFile())
     {
-        writeRegularFile (path, *item.contents);
+        writeNewFile (path, *item.contents);
         return;
     }
     if (::mkdir (path.c_str(), 0777) != 0)
@@ -139,18 +52,7 @@ void writeItem (const FileWrapper& item, const fs::path& path)
             throw FileError ("write an entry named \"" + name + "\" into", path, EINVAL);
         writeItem (entry, path / name);
     }
-    syncItem (path, true);
-}
-
-std::string randomSuffix()
-{
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    thread_local std::mt19937_64 generator (std::random_device {}());
-    std::uniform_int_distribution<int> pick (0, sizeof (digits) - 2);
-    std::string suffix;
-    for (int i = 0; i < 8; ++i)
-        suffix += digits[pick (generator)];
-    return suffix;
+    syncFolder (path);
 }
 
 // A hidden sibling name nobody uses, so the renames stay on one file system.
@@ -158,7 +60,7 @@ fs::path freeSibling (const fs::path& path, std::string_view ending)
 {
     for (;;)
     {
-        auto candidate = path.parent_path() / ("." + path.filename().string() + "." + randomSuffix() + std::string (ending));
+        auto candidate = path.parent_path() / ("." + path.filename().string() + "." + randomNameSuffix() + std::string (ending));
         std::error_code error;
         if (! fs::exists (fs::symlink_status (candidate, error)))
             return candidate;
@@ -248,12 +150,12 @@ FileWrapper FileWrapper::directory (std::map<std::string, FileWrapper> entries)
 
 std::string compactJSONText (const Json& record)
 {
-    return compactText (record);
+    return compactJson (record);
 }
 
 std::string compactProjectJSON (const Project& project)
 {
-    return compactText (JsonCoder<Project>::encode (project));
+    return compactJson (JsonCoder<Project>::encode (project));
 }
 
 FileWrapper projectPackageWrapper (std::string_view compactProjectJSON)
@@ -280,7 +182,7 @@ void writePackage (const FileWrapper& package, const fs::path& path, const Packa
 
     ScratchItem fresh (freeSibling (target, ".tmp"));
     writeItem (package, fresh.path);
-    syncItem (folder, true);
+    syncFolder (folder);
     if (hook)
         hook (PackageWriteStep::newPackageWritten);
 
@@ -289,7 +191,7 @@ void writePackage (const FileWrapper& package, const fs::path& path, const Packa
         if (::rename (fresh.path.c_str(), target.c_str()) != 0)
             throw FileError ("write", target, errno);
         fresh.keep();
-        syncItem (folder, true);
+        syncFolder (folder);
         return;
     }
 
@@ -312,7 +214,7 @@ void writePackage (const FileWrapper& package, const fs::path& path, const Packa
         throw;
     }
     fresh.keep();
-    syncItem (folder, true);
+    syncFolder (folder);
     fs::remove_all (aside, error);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/FileURL.h"
 #include "project/ProjectSaveData.h"
 
 #include <filesystem>
@@ -14,12 +15,6 @@ std::string saveName (const std::filesystem::path& package);
 
 // The absolute path with the home folder written as "~" ("~/Documents/Set.qvl").
 std::string abbreviatedPath (const std::filesystem::path& path);
-
-// The absolute file URL of a path, with the characters a URL cannot hold percent-encoded.
-std::string fileURL (const std::filesystem::path& path);
-// The path of a local file URL ("file:///..." or "file://localhost/..."); none for anything
-// else, including an encoded NUL or a relative path.
-std::optional<std::filesystem::path> pathFromFileURL (std::string_view url);
 
 // The absolute, normal form of a package's path, without a final separator.
 std::filesystem::path packagePath (const std::filesystem::path& path);

@@ -5,7 +5,7 @@
 #include "platform/files/AppFolders.h"
 #include "platform/files/AtomicFile.h"
 #include "project/ProjectSaveLocation.h"
-#include "project/UnreadableBackup.h"
+#include "platform/files/UnreadableBackup.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,9 @@
 #include "platform/coding/Json.h"
 
 #include "platform/coding/DecodingError.h"
+#include "platform/coding/EncodingError.h"
+
+#include <cmath>
 
 #include <memory>
 #include <optional>
@@ -171,6 +174,35 @@ Json parseJson (std::string_view text, const JsonLimits& limits)
 std::string prettyJson (const Json& value)
 {
     return value.dump (2, ' ', false, Json::error_handler_t::replace);
+}
+
+namespace {
+
+bool allNumbersFinite (const Json& value)
+{
+    if (value.is_number_float())
+        return std::isfinite (value.get<double>());
+    if (value.is_structured())
+        for (const auto& child : value)
+            if (! allNumbersFinite (child))
+                return false;
+    return true;
+}
+
+} // namespace
+
+std::string compactJson (const Json& value)
+{
+    if (! allNumbersFinite (value))
+        throw EncodingError ("A number that is not finite cannot be written.");
+    try
+    {
+        return value.dump (-1, ' ', false, Json::error_handler_t::strict);
+    }
+    catch (const Json::exception& error)
+    {
+        throw EncodingError (error.what());
+    }
 }
 
 } // namespace qv

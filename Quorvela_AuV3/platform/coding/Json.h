@@ -29,4 +29,9 @@ Json parseJson (std::string_view text, const JsonLimits& limits = {});
 // inside strings is written as U+FFFD rather than failing.
 std::string prettyJson (const Json& value);
 
+// Compact text for a file that must read back as written: a number that is not finite (JSON has
+// no form for it; it would be written as null) or a string that is not UTF-8 throws
+// EncodingError instead of being replaced.
+std::string compactJson (const Json& value);
+
 } // namespace qv

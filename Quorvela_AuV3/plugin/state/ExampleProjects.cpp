@@ -1,29 +1,11 @@
 #include "plugin/state/ExampleProjects.h"
 
-#include <dlfcn.h>
+#include "platform/files/ModuleFolder.h"
 
 #include <string>
 #include <system_error>
 
 namespace qv {
-
-namespace {
-
-// The folder of the binary this code was linked into: the plug-in's shared object, or the
-// program itself.
-std::optional<std::filesystem::path> moduleFolder()
-{
-    Dl_info module {};
-    if (dladdr (reinterpret_cast<const void*> (&moduleFolder), &module) == 0 || module.dli_fname == nullptr)
-        return std::nullopt;
-    std::error_code error;
-    auto binary = std::filesystem::canonical (module.dli_fname, error);
-    if (error)
-        return std::nullopt;
-    return binary.parent_path();
-}
-
-} // namespace
 
 std::vector<std::filesystem::path> ExampleProjects::searchFolders()
 {

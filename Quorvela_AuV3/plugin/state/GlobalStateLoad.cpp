@@ -5,7 +5,7 @@
 #include "platform/coding/Json.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
-#include "plugin/state/UnreadableFileBackup.h"
+#include "platform/files/UnreadableBackup.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,4 +1,5 @@
 #include "render/cache/VideoCacher.h"
+#include "platform/files/FileURL.h"
 
 #include "render/cache/CacheEntryName.h"
 
@@ -47,7 +48,7 @@ std::string VideoCacher::cache (const std::string& url, bool suppressDownload)
         if (std::find (jobs.begin(), jobs.end(), name) != jobs.end())
             return url;
         if (const auto local = ProjectFileManager::cachedFileURL (name))
-            return ChainPresetFiles::fileURLString (*local);
+            return fileURL (*local);
         if (suppressDownload)
             return url;
         startDownload (url, name);

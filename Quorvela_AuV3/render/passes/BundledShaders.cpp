@@ -1,6 +1,6 @@
 #include "render/passes/BundledShaders.h"
 
-#include <dlfcn.h>
+#include "platform/files/ModuleFolder.h"
 
 #include <array>
 #include <string>
@@ -18,19 +18,6 @@ bool isPlainName (std::string_view name) noexcept
         && name.find_first_of (std::string_view ("/\\\0", 3)) == std::string_view::npos;
 }
 
-// The folder of the binary this code was linked into: the plug-in's shared object, or the
-// program itself.
-std::optional<std::filesystem::path> moduleFolder()
-{
-    Dl_info module {};
-    if (dladdr (reinterpret_cast<const void*> (&moduleFolder), &module) == 0 || module.dli_fname == nullptr)
-        return std::nullopt;
-    std::error_code error;
-    auto binary = std::filesystem::canonical (module.dli_fname, error);
-    if (error)
-        return std::nullopt;
-    return binary.parent_path();
-}
 
 std::optional<std::filesystem::path> existingFile (const std::filesystem::path& path)
 {

@@ -5,7 +5,6 @@ target_sources(qv_render PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ISFFeedback.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ISFLayerTransform.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ISFResize.cpp)
-target_link_libraries(qv_render PRIVATE ${CMAKE_DL_LIBS})
 
 # A build run from its tree finds the shipped shaders in the source folder; the plug-in bundles
 # get their own copy (qv_bundle_shaders).

@@ -244,7 +244,7 @@ TEST_P (UnusableStateFile, IsKeptAsABackupAndAFreshStateReplacesIt)
 
     const auto backups = otherFiles();
     ASSERT_EQ (backups.size(), 1u);
-    EXPECT_EQ (backups[0].filename().string().rfind ("globalState.json.unreadable-", 0), 0u) << backups[0];
+    EXPECT_EQ (backups[0].filename().string().rfind ("globalState (unreadable ", 0), 0u) << backups[0];
     EXPECT_EQ (readWholeFile (backups[0]), original);
 
     ASSERT_TRUE (state->loadError().has_value());

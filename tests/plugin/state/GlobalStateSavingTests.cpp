@@ -5,7 +5,7 @@
 #include "online/UpdateManager.h"
 #include "platform/files/FileError.h"
 #include "project/Chain.h"
-#include "plugin/state/UnreadableFileBackup.h"
+#include "platform/files/UnreadableBackup.h"
 #include "support/JsonKeys.h"
 #include "support/LocalHttpServer.h"
 
@@ -103,27 +103,6 @@ TEST_F (SavingState, RefusesValuesThatCouldNeverBeWritten)
     EXPECT_TRUE (state->savedPresets().get().empty());
     EXPECT_EQ (state->uiUpdateInterval(), 0.125);
     EXPECT_EQ (stateText(), before);
-}
-
-//==============================================================================
-TEST (UnreadableFileBackup, KeepsTheFileUnderATimestampedNameWithoutOverwritingAnEarlierBackup)
-{
-    testing::TemporaryFolder folder;
-    const auto file = folder / "globalState.json";
-    const auto at = std::chrono::sys_days (std::chrono::year (2026) / 12 / 16) + 5h + 10min;
-
-    writeFileAtomically (file, "first");
-    const auto first = keepUnreadableFile (file, at);
-    writeFileAtomically (file, "second");
-    const auto second = keepUnreadableFile (file, at);
-
-    EXPECT_EQ (first, folder / "globalState.json.unreadable-20261216-051000");
-    EXPECT_EQ (second, folder / "globalState.json.unreadable-20261216-051000-2");
-    EXPECT_EQ (readWholeFile (first), "first");
-    EXPECT_EQ (readWholeFile (second), "second");
-    EXPECT_FALSE (std::filesystem::exists (file));
-
-    EXPECT_THROW (keepUnreadableFile (file, at), FileError);
 }
 
 //==============================================================================

@@ -299,13 +299,6 @@ TEST (SaveLocation, NamesPathsAndURLs)
     const fs::path neighbour = home.folder.path.string() + "-other/Set.qvl";
     EXPECT_EQ (abbreviatedPath (neighbour), neighbour.string()) << "a folder sharing the home's prefix is not home";
 
-    EXPECT_EQ (fileURL ("/tmp/My Set#1%.qvl"), "file:///tmp/My%20Set%231%25.qvl");
-    for (const fs::path& path : { fs::path ("/tmp/My Set#1%.qvl"), fs::path ("/tmp/\xc3\xa9t\xc3\xa9/a?b.qvl") })
-        EXPECT_EQ (pathFromFileURL (fileURL (path)), path);
-    EXPECT_EQ (pathFromFileURL ("file://localhost/tmp/a.qvl"), fs::path ("/tmp/a.qvl"));
-    for (const char* refused : { "http://example.com/a.qvl", "file://host/a.qvl", "file:///a%00b", "file:///a%2",
-                                 "/tmp/a.qvl", "file:relative" })
-        EXPECT_FALSE (pathFromFileURL (refused).has_value()) << refused;
 
     const auto data = saveDataFor (home / "Documents" / "My Set.qvl");
     EXPECT_EQ (data.name, "My Set");

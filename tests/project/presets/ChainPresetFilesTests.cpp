@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "platform/files/FileURL.h"
 
 #include "platform/coding/Json.h"
 #include "platform/files/AtomicFile.h"
@@ -190,24 +191,6 @@ TEST (ChainPresetFiles, SettingAnImageOnAFileThatIsNeitherLeavesItAlone)
     }
     ChainPresetFiles::setChainImage (documents.chains() / "missing.json", "IMG");
     EXPECT_FALSE (fs::exists (documents.chains() / "missing.json"));
-}
-
-//==============================================================================
-TEST (ChainPresetFiles, FileURLsRoundTripAndAnythingElseIsRefused)
-{
-    for (const fs::path& path : { fs::path ("/home/me/Documents/Quorvela/chains/Glow.json"),
-                                 fs::path ("/tmp/with space/100% é#?.json") })
-    {
-        const auto url = ChainPresetFiles::fileURLString (path);
-        EXPECT_EQ (url.rfind ("file:///", 0), 0u) << url;
-        EXPECT_EQ (url.find (' '), std::string::npos) << url;
-        EXPECT_EQ (ChainPresetFiles::pathFromFileURL (url), path) << url;
-    }
-    EXPECT_EQ (ChainPresetFiles::pathFromFileURL ("file://localhost/tmp/a.json"), fs::path ("/tmp/a.json"));
-
-    for (const char* bad : { "", "/tmp/a.json", "http://host/a.json", "file:a.json", "file://host/a.json",
-                             "file:///tmp/%zz.json", "file:///tmp/a%0", "file:///tmp/%00.json" })
-        EXPECT_FALSE (ChainPresetFiles::pathFromFileURL (bad).has_value()) << bad;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "platform/files/FileURL.h"
 
 #include "platform/coding/Base64.h"
 #include "platform/files/AtomicFile.h"
@@ -200,7 +201,7 @@ TEST (ChainImageManager, StoresTheScreenshotInThePresetFile)
     ChainPresetFiles::saveChainPreset (ChainPreset (namedChain ("Shot"), true, std::nullopt, false), file);
 
     ::testing::internal::CaptureStderr();
-    ChainImageManager::saveImage (test::twoPixelPNG, ChainPresetFiles::fileURLString (file));
+    ChainImageManager::saveImage (test::twoPixelPNG, fileURL (file));
     const auto printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE (printed.find ("Saved image"), std::string::npos);
 

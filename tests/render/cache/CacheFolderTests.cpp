@@ -1,4 +1,5 @@
 #include "CacheHome.h"
+#include "platform/files/FileURL.h"
 
 #include "platform/files/AtomicFile.h"
 #include "project/ChainPresetFiles.h"
@@ -46,7 +47,7 @@ TEST (CacheFolder, ADownloadMovesInUnderItsNameAndNeverReplacesAnEntry)
     const auto destination = home.cacheFolder() / "clip.mp4";
 
     EXPECT_EQ (captured ([&] { ProjectFileManager::moveIntoCache ("clip.mp4", download); }),
-               "CACHED FILE " + ChainPresetFiles::fileURLString (destination) + "\n");
+               "CACHED FILE " + fileURL (destination) + "\n");
     EXPECT_EQ (readWholeFile (destination), "new video");
     EXPECT_FALSE (fs::exists (download));
 

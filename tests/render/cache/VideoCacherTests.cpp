@@ -1,4 +1,5 @@
 #include "render/cache/VideoCacher.h"
+#include "platform/files/FileURL.h"
 
 #include "CacheHome.h"
 
@@ -58,7 +59,7 @@ struct CacherFixture : ::testing::Test
 
     std::string localURL (const std::string& url) const
     {
-        return ChainPresetFiles::fileURLString (home.cacheFolder() / cacheEntryName (url));
+        return fileURL (home.cacheFolder() / cacheEntryName (url));
     }
 
     CacheHome home;
@@ -104,7 +105,7 @@ TEST_F (CacherFixture, URLsThatAreNotRemoteAreReturnedAsTheyAre)
 {
     const auto local = home.folder / "local.mp4";
     writeFileAtomically (local, "local video");
-    for (const auto& url : { ChainPresetFiles::fileURLString (local), local.string(), std::string ("ftp://127.0.0.1/a.mp4") })
+    for (const auto& url : { fileURL (local), local.string(), std::string ("ftp://127.0.0.1/a.mp4") })
     {
         EXPECT_EQ (cacher->cache (url), url);
         EXPECT_TRUE (cacher->activeJobs().empty());

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace qv {
+
+// Keeping a file or package that could not be read before anything replaces it. The backup lies
+// beside it as "<stem> (unreadable 2026-12-16 05-10-00 UTC)<extension>" (the time of `now`),
+// with "-1", "-2", ... before the extension when that name is taken, so an earlier backup is
+// never overwritten and a package backup still opens as a package.
+
+// The backup name for a time and a try: 0 is the plain name, n adds "-n".
+std::string unreadableBackupName (const std::filesystem::path& item, std::chrono::system_clock::time_point now,
+                                  int attempt);
+
+// Moves the item aside and gives the backup's path; throws FileError when it cannot be moved,
+// and then it stays where it was.
+std::filesystem::path keepUnreadableFile (const std::filesystem::path& item,
+                                          std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+// Copies the item (a folder with all it holds, links as links) and gives the copy's path; none,
+// with the reason in error, when nothing could be copied.
+std::optional<std::filesystem::path> keepUnreadableCopy (const std::filesystem::path& item, std::string* error = nullptr,
+                                                         std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+} // namespace qv
