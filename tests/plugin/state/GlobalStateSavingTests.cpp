@@ -143,7 +143,7 @@ TEST_F (SharedData, WithoutAServiceBaseURLNothingIsFetched)
 
 TEST_F (SharedData, TheServiceClientTakesTheBaseURLSetting)
 {
-    writeFileAtomically (home / "config" / "Quorvela" / "settings.json",
+    writeFileAtomically (home.applicationSupport() / "settings.json",
                          R"({"online_service_base_url": "http://127.0.0.1:9/api"})");
     EXPECT_EQ (GlobalState::create()->quorvelaAPI()->baseURL(), "http://127.0.0.1:9/api");
 }
@@ -157,7 +157,7 @@ TEST_F (SharedData, AFetchedAnswerIsAssignedOnTheMainQueueAndReachesTheUpdateMan
     };
     testing::LocalHttpServer server;
     server.route ("/api/globals/app", answer (R"({"latestVersionString": "999.0", "minVersionString": "0.0.1"})"));
-    writeFileAtomically (home / "config" / "Quorvela" / "settings.json",
+    writeFileAtomically (home.applicationSupport() / "settings.json",
                          R"({"online_service_base_url": ")" + server.url ("/api") + R"("})");
     const auto state = GlobalState::create();
 

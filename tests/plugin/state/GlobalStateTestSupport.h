@@ -5,8 +5,7 @@
 #include "platform/files/AtomicFile.h"
 #include "plugin/GlobalState.h"
 #include "support/RenderQueue.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +38,9 @@ inline Json savedAccount()
 class GlobalStateFileTest : public ::testing::Test
 {
 protected:
-    GlobalStateFileTest()
-    {
-        environment.set ("HOME", home.path.string());
-        environment.set ("XDG_CONFIG_HOME", (home / "config").string());
-        environment.set ("XDG_CACHE_HOME", (home / "cache").string());
-        environment.set ("XDG_DOCUMENTS_DIR", (home / "Documents").string());
-    }
-
     ~GlobalStateFileTest() override { settle(); }
 
-    std::filesystem::path stateFile() const { return home / "config" / "Quorvela" / "globalState.json"; }
+    std::filesystem::path stateFile() const { return home.applicationSupport() / "globalState.json"; }
     std::filesystem::path supportFolder() const { return stateFile().parent_path(); }
 
     void writeStateFile (const std::string& text) const { writeFileAtomically (stateFile(), text); }
@@ -67,8 +58,7 @@ protected:
         return found;
     }
 
-    testing::TemporaryFolder home;
-    testing::ScopedEnvironment environment;
+    testing::TemporaryHome home;
 };
 
 // Runs the block with standard error captured and gives what it printed.

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 
 #include "platform/coding/Json.h"
 #include "platform/files/AtomicFile.h"
@@ -27,23 +26,10 @@
 
 namespace qv::test {
 
-// A temporary home: Documents, the config folder (recent documents) and the caches live in it.
-struct TemporaryHome
+// A temporary home with the autosave package's place in its tree.
+struct TemporaryHome : qv::testing::TemporaryHome
 {
-    TemporaryHome()
-    {
-        environment.set ("HOME", folder.path.string());
-        environment.set ("XDG_DOCUMENTS_DIR", (folder.path / "Documents").string());
-        environment.set ("XDG_CONFIG_HOME", (folder.path / ".config").string());
-        environment.set ("XDG_CACHE_HOME", (folder.path / ".cache").string());
-    }
-
-    std::filesystem::path operator/ (const std::string& name) const { return folder.path / name; }
-    std::filesystem::path tree() const { return folder.path / "Documents" / "Quorvela"; }
     std::filesystem::path autosave() const { return tree() / "projectTmp" / "Current Project.qvl"; }
-
-    qv::testing::TemporaryFolder folder;
-    qv::testing::ScopedEnvironment environment;
 };
 
 // A panel that answers at once with the location the test chose, or cancels.

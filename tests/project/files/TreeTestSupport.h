@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ScopedEnvironment.h"
+#include "support/TemporaryHome.h"
 #include "support/TemporaryFolder.h"
 
 #include <chrono>
@@ -12,19 +12,9 @@
 namespace qv::test {
 
 // A temporary home whose Documents folder holds the tree.
-struct TemporaryTree
+struct TemporaryTree : qv::testing::TemporaryHome
 {
-    TemporaryTree()
-    {
-        environment.set ("HOME", folder.path.string());
-        environment.set ("XDG_DOCUMENTS_DIR", documents().string());
-    }
-
-    std::filesystem::path documents() const { return folder.path / "Documents"; }
-    std::filesystem::path root() const { return documents() / "Quorvela"; }
-
-    qv::testing::TemporaryFolder folder;
-    qv::testing::ScopedEnvironment environment;
+    std::filesystem::path root() const { return tree(); }
 };
 
 inline void writeFile (const std::filesystem::path& path, const std::string& text)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 
 #include "platform/files/AtomicFile.h"
 
@@ -12,20 +11,10 @@
 
 namespace qv::test {
 
-// A temporary home: Documents, configuration and caches all point into it, so the tree the
-// operations make is the test's own.
-struct TemporaryHome
+// A temporary home whose files the tests list whole.
+struct TemporaryHome : qv::testing::TemporaryHome
 {
-    TemporaryHome()
-    {
-        environment.set ("HOME", folder.path.string());
-        environment.set ("XDG_DOCUMENTS_DIR", (folder.path / "Documents").string());
-        environment.set ("XDG_CONFIG_HOME", (folder.path / ".config").string());
-        environment.set ("XDG_CACHE_HOME", (folder.path / ".cache").string());
-        environment.set ("XDG_DATA_HOME", (folder.path / ".local" / "share").string());
-    }
-
-    std::filesystem::path root() const { return folder.path / "Documents" / "Quorvela"; }
+    std::filesystem::path root() const { return tree(); }
 
     // Every file below the home, relative to it.
     std::set<std::string> allFiles() const
@@ -36,9 +25,6 @@ struct TemporaryHome
                 files.insert (entry.path().lexically_relative (folder.path).string());
         return files;
     }
-
-    qv::testing::TemporaryFolder folder;
-    qv::testing::ScopedEnvironment environment;
 };
 
 inline void writeFile (const std::filesystem::path& path, const std::string& text)

@@ -5,7 +5,7 @@
 #include "render/chain/ISFRenderWrapper.h"
 #include "render/chain/TextureRenderer.h"
 #include "render/chain/VideoEffect.h"
-#include "support/ScopedEnvironment.h"
+#include "support/TemporaryHome.h"
 #include "support/TemporaryFolder.h"
 
 #include <filesystem>
@@ -38,18 +38,9 @@ inline std::shared_ptr<Chain> namedChain (const std::string& name, std::size_t i
 }
 
 // A temporary home whose Documents folder is where the tree goes.
-struct TemporaryDocuments
+struct TemporaryDocuments : qv::testing::TemporaryHome
 {
-    TemporaryDocuments()
-    {
-        environment.set ("HOME", folder.path.string());
-        environment.set ("XDG_DOCUMENTS_DIR", (folder.path / "Documents").string());
-    }
-
-    std::filesystem::path chains() const { return folder.path / "Documents" / "Quorvela" / "chains"; }
-
-    qv::testing::TemporaryFolder folder;
-    qv::testing::ScopedEnvironment environment;
+    std::filesystem::path chains() const { return tree() / "chains"; }
 };
 
 } // namespace qv::test

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "project/ProjectFileManager.h"
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 
 #include <filesystem>
 #include <string>
@@ -11,17 +10,9 @@
 namespace qv::testing {
 
 // A temporary home for one test: its Documents tree holds the cache folder.
-struct CacheHome
+struct CacheHome : TemporaryHome
 {
-    CacheHome()
-    {
-        environment.set ("HOME", folder.path.string());
-        environment.set ("XDG_DOCUMENTS_DIR", (folder.path / "Documents").string());
-        environment.set ("XDG_CONFIG_HOME", (folder.path / ".config").string());
-        environment.set ("XDG_CACHE_HOME", (folder.path / ".cache").string());
-    }
-
-    std::filesystem::path cacheFolder() const { return folder.path / "Documents" / "Quorvela" / "cache"; }
+    std::filesystem::path cacheFolder() const { return tree() / "cache"; }
 
     // Every entry of the cache folder, hidden ones too.
     std::vector<std::string> cacheEntries() const
@@ -32,9 +23,6 @@ struct CacheHome
             names.push_back (it->path().filename().string());
         return names;
     }
-
-    TemporaryFolder folder;
-    ScopedEnvironment environment;
 };
 
 } // namespace qv::testing
