@@ -133,17 +133,13 @@ std::optional<fs::path> ProjectFileManager::latestTempProjectURL()
         consoleLine ("No tmp project");
         return std::nullopt;
     }
-
+    // Found by its name: the folder can also hold a write's hidden temporary or a package moved
+    // aside, which are no autosave.
+    const auto package = *folder.path / autosaveName;
     std::error_code error;
-    fs::directory_iterator it (*folder.path, error);
-    if (error)
-    {
-        consoleLine ("No tmp project");
+    if (! fs::is_directory (package, error))
         return std::nullopt;
-    }
-    if (it == fs::directory_iterator())
-        return std::nullopt;
-    return it->path();
+    return package;
 }
 
 void ProjectFileManager::removeItemQuietly (const fs::path& path)

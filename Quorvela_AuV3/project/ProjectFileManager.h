@@ -114,8 +114,6 @@ public:
 
     // projectTmp / "Current Project.qvl"; none when the folder cannot be made.
     static std::optional<std::filesystem::path> autosaveLocation();
-    // The autosave package when one is there, found by its name.
-    static std::optional<std::filesystem::path> autosavedProjectURL();
     // Writes the project's package to the autosave location, replacing the last one atomically.
     // A project that cannot be encoded is skipped silently; a write error prints "Error = <reason>".
     // Any thread; one autosave write at a time in the process.
@@ -175,8 +173,8 @@ public:
     // from 1, always built from the given name so suffixes never pile up.
     static std::filesystem::path uniqueFileURL (const std::filesystem::path& path);
 
-    // The first entry of projectTmp as the folder lists it, none when it is empty; prints
-    // "No tmp project" and returns none when the folder cannot be made or read.
+    // The autosave package, projectTmp / "Current Project.qvl", when one is there; prints
+    // "No tmp project" and returns none when the folder cannot be made.
     static std::optional<std::filesystem::path> latestTempProjectURL();
 
     // Deletes the file or folder with all it holds; any error is ignored.
@@ -190,8 +188,10 @@ public:
     // Moves a finished download to cache/<name>; prints "CACHED FILE" and the destination, or
     // "ERROR CACHING" (also when an entry of that name already exists).
     static void moveIntoCache (std::string_view name, const std::filesystem::path& downloadedFile);
-    // Copies the file into the kind's folder under its own file name and gives the new path;
-    // none, after "Cannot copy item at <source> to <destination>: <error>", on failure.
+    // Copies the file into the kind's folder and gives the new path: under its own file name, or
+    // the first free variant of it when another file has that name (nothing there is replaced);
+    // a file already in the folder is used in place. None, after "Cannot copy item at <source>
+    // to <destination>: <error>", on failure.
     static std::optional<std::filesystem::path> copyIntoFolder (const std::filesystem::path& file, FolderKind kind);
     // An open panel for one file of the given types; the handler runs on the main thread with
     // the chosen file, and not at all when the user cancels.

@@ -252,15 +252,6 @@ std::optional<fs::path> ProjectFileManager::autosaveLocation()
     return *folder.path / autosaveName;
 }
 
-std::optional<fs::path> ProjectFileManager::autosavedProjectURL()
-{
-    const auto location = autosaveLocation();
-    std::error_code error;
-    if (! location.has_value() || ! fs::is_directory (*location, error))
-        return std::nullopt;
-    return location;
-}
-
 void ProjectFileManager::autosave (const Project& project)
 {
     Json record;

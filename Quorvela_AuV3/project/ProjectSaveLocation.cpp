@@ -1,6 +1,7 @@
 #include "project/ProjectSaveLocation.h"
 
 #include "platform/files/AppFolders.h"
+#include "platform/files/FileURL.h"
 
 #include <system_error>
 
@@ -11,19 +12,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view packageExtension = ".qvl";
-
-fs::path absoluteNormal (const fs::path& path)
-{
-    std::error_code error;
-    auto full = fs::absolute (path, error);
-    if (error)
-        full = path;
-    full = full.lexically_normal();
-    // "Set.qvl/" names the package itself, as a panel may give a chosen folder.
-    if (full.filename().empty() && full.has_relative_path())
-        full = full.parent_path();
-    return full;
-}
 
 } // namespace
 
@@ -39,8 +27,8 @@ std::string saveName (const fs::path& package)
 
 std::string abbreviatedPath (const fs::path& path)
 {
-    const auto full = absoluteNormal (path);
-    const auto home = absoluteNormal (AppFolders::home());
+    const auto full = absoluteNormalPath (path);
+    const auto home = absoluteNormalPath (AppFolders::home());
     if (home.empty() || home == home.root_path())
         return full.string();
 
@@ -61,7 +49,7 @@ std::string abbreviatedPath (const fs::path& path)
 
 fs::path packagePath (const fs::path& path)
 {
-    return absoluteNormal (path);
+    return absoluteNormalPath (path);
 }
 
 ProjectSaveData saveDataFor (const fs::path& package)
@@ -76,7 +64,7 @@ bool samePath (const fs::path& a, const fs::path& b)
     const auto first = fs::weakly_canonical (a, errorA);
     const auto second = fs::weakly_canonical (b, errorB);
     if (errorA || errorB)
-        return absoluteNormal (a) == absoluteNormal (b);
+        return absoluteNormalPath (a) == absoluteNormalPath (b);
     return first == second;
 }
 

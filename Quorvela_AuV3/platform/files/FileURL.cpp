@@ -8,19 +8,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path absoluteNormal (const fs::path& path)
-{
-    std::error_code error;
-    auto full = fs::absolute (path, error);
-    if (error)
-        full = path;
-    full = full.lexically_normal();
-    // "Set.qvl/" names the folder itself.
-    if (full.filename().empty() && full.has_relative_path())
-        full = full.parent_path();
-    return full;
-}
-
 // The characters a URL path keeps as they are: unreserved ones, sub-delimiters, ':' , '@', '/'.
 bool unreservedInPath (unsigned char c)
 {
@@ -42,11 +29,24 @@ int hexValue (char c)
 
 } // namespace
 
+fs::path absoluteNormalPath (const fs::path& path)
+{
+    std::error_code error;
+    auto full = fs::absolute (path, error);
+    if (error)
+        full = path;
+    full = full.lexically_normal();
+    // "Set.qvl/" names the folder itself.
+    if (full.filename().empty() && full.has_relative_path())
+        full = full.parent_path();
+    return full;
+}
+
 std::string fileURL (const fs::path& path)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string url = "file://";
-    for (const char c : absoluteNormal (path).string())
+    for (const char c : absoluteNormalPath (path).string())
     {
         const auto byte = static_cast<unsigned char> (c);
         if (unreservedInPath (byte))

@@ -7,6 +7,10 @@
 
 namespace qv {
 
+// The absolute, normal form of a path ("." and ".." resolved by name, links kept), without a
+// final separator: "Set.qvl/" names the folder itself.
+std::filesystem::path absoluteNormalPath (const std::filesystem::path& path);
+
 // The absolute file URL of a path ("file:///tmp/My%20Set.qvl"): the absolute, normal form of the
 // path with the characters a URL path cannot hold percent-encoded.
 std::string fileURL (const std::filesystem::path& path);

@@ -324,7 +324,7 @@ TEST_F (FileManager, TheAutosaveOpensUntitledAndStaysOffTheRecentList)
     auto earlier = projectWithTracks ({ "Autosaved" });
     earlier->setSaveInfo (saveDataFor (home / "Work.qvl"));
     ProjectFileManager::autosave (*earlier);
-    ASSERT_EQ (ProjectFileManager::autosavedProjectURL(), home.autosave());
+    ASSERT_EQ (ProjectFileManager::latestTempProjectURL(), home.autosave());
 
     // Reached through a path that is not spelled the same way.
     const auto spelledOtherwise = home.tree() / "projectTmp" / ".." / "projectTmp" / "Current Project.qvl";

@@ -150,12 +150,18 @@ TEST (FolderTree, ADanglingLinkStillTakesItsName)
 }
 
 //==============================================================================
-TEST (FolderTree, TheLatestAutosaveIsTheTemporaryFoldersEntry)
+TEST (FolderTree, TheLatestAutosaveIsFoundByItsName)
 {
     TemporaryTree tree;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ (ProjectFileManager::latestTempProjectURL(), std::nullopt);
     EXPECT_EQ (::testing::internal::GetCapturedStderr(), "");
+
+    // What a write interrupted by a crash leaves beside it is no autosave, whatever the order
+    // the folder lists them in.
+    writeFile (tree.root() / "projectTmp" / ".Current Project.qvl.k3j9x0ab.tmp" / "project", "{}");
+    writeFile (tree.root() / "projectTmp" / "A.qvl" / "project", "{}");
+    EXPECT_EQ (ProjectFileManager::latestTempProjectURL(), std::nullopt);
 
     const auto package = tree.root() / "projectTmp" / "Current Project.qvl";
     writeFile (package / "project", "{}");
