@@ -20,6 +20,8 @@ packages=(
     liblzma-dev
     # image files: ISF imported images, PNG output of the shader tool
     libstb-dev
+    # media layer: recording and export (H.264 + AAC in MP4)
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # hosting the built LV2 plug-in in tests
