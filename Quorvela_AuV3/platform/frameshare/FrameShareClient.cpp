@@ -1,0 +1,130 @@
+#include "platform/frameshare/FrameShareClient.h"
+
+#include "platform/frameshare/FrameShareError.h"
+#include "platform/frameshare/SegmentLayout.h"
+
+#include <atomic>
+#include <cstring>
+
+#include <fcntl.h>
+
+namespace qv {
+
+using namespace frameshare;
+
+namespace {
+
+// How often a read is retried when the writer overwrote the slot while it was being copied.
+constexpr int readAttempts = 4;
+
+SegmentHeader& headerOf (const Mapping& mapping)
+{
+    return *reinterpret_cast<SegmentHeader*> (mapping.data());
+}
+
+} // namespace
+
+FrameShareClient::FrameShareClient (std::string_view serverId, const FrameShareDirectory& directory)
+    : path (directory.segmentPath (serverId)), id (serverId)
+{
+    open();
+}
+
+FrameShareClient FrameShareClient::connectByName (std::string_view name, const FrameShareDirectory& directory)
+{
+    const auto server = directory.find (name);
+    if (! server)
+        throw FrameShareError ("No frame server is named \"" + std::string (name) + "\"");
+    return FrameShareClient (server->id, directory);
+}
+
+void FrameShareClient::open()
+{
+    auto opened = openFile (path, O_RDONLY | O_NOFOLLOW);
+    const auto size = fileSize (opened.get(), path);
+    if (size < sizeof (SegmentHeader))
+        throw FrameShareError ("Invalid frame segment: " + std::to_string (size) + " bytes is too short");
+
+    auto headerOnly = Mapping::map (opened.get(), sizeof (SegmentHeader), false);
+    auto checked = validateHeader (headerOf (headerOnly), size);
+
+    file = std::move (opened);
+    mapping = Mapping::map (file.get(), checked.totalBytes(), false);
+    // The mapped header must still describe the layout just checked.
+    if (headerOf (mapping).slotBytes != checked.slotBytes)
+        throw FrameShareError ("Invalid frame segment: its layout changed while it was opened");
+    layout = std::move (checked);
+}
+
+bool FrameShareClient::serverAlive() const
+{
+    auto probe = openFile (path, O_RDONLY | O_NOFOLLOW);
+    return ! tryLockExclusively (probe.get());
+}
+
+bool FrameShareClient::pull (SharedFrame& frame)
+{
+    if (shared (headerOf (mapping).retired).load (std::memory_order_acquire) != 0)
+    {
+        // The server moved to a larger segment; the old one keeps no newer frame.
+        try
+        {
+            open();
+        }
+        catch (const FrameShareError&)
+        {
+            if (! std::filesystem::exists (path))
+                return false;
+            throw;
+        }
+    }
+
+    // A file cut short after it was mapped would fault on reading; refuse it instead.
+    if (fileSize (file.get(), path) < layout.totalBytes())
+        throw FrameShareError ("Invalid frame segment: the file shrank below its slots");
+
+    auto& header = headerOf (mapping);
+    for (int attempt = 0; attempt < readAttempts; ++attempt)
+    {
+        const auto latest = shared (header.latest).load (std::memory_order_acquire);
+        if ((latest >> 1) <= lastRead)
+            return false;
+
+        const auto slot = std::uint32_t (latest & 1);
+        auto& meta = header.slot[slot];
+        const auto before = shared (meta.sequence).load (std::memory_order_acquire);
+        if ((before & 1) != 0)
+            continue;
+
+        const auto width = shared (meta.width).load (std::memory_order_relaxed);
+        const auto height = shared (meta.height).load (std::memory_order_relaxed);
+        const auto number = shared (meta.frameNumber).load (std::memory_order_relaxed);
+        const auto bytes = std::uint64_t (width) * height * bytesPerPixel;
+        const bool fits = isValidFrameSize (width, height) && bytes <= layout.slotBytes;
+        if (fits)
+        {
+            scratch.resize (bytes);
+            std::memcpy (scratch.data(), mapping.data() + headerBytes + slot * layout.slotBytes, bytes);
+        }
+        std::atomic_thread_fence (std::memory_order_acquire);
+        if (shared (meta.sequence).load (std::memory_order_relaxed) != before)
+            continue;
+
+        // Read undisturbed, so these are the values the writer meant.
+        if (! fits)
+            throw FrameShareError ("Invalid frame segment: frame of " + std::to_string (width) + " x "
+                                   + std::to_string (height) + " does not fit its slot of "
+                                   + std::to_string (layout.slotBytes) + " bytes");
+        if (number <= lastRead)
+            return false;
+        frame.pixels.swap (scratch);
+        frame.width = width;
+        frame.height = height;
+        frame.frameNumber = number;
+        lastRead = number;
+        return true;
+    }
+    return false;
+}
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/frameshare/FrameShareDirectory.h"
+#include "platform/frameshare/FrameShareSystem.h"
+#include "platform/frameshare/SegmentLayout.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// One frame as a client read it: RGBA8 rows top first, tightly packed.
+struct SharedFrame
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t frameNumber = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Reads the newest frame of one frame server. The segment is another process's writing, so
+// every size in it is checked before it is used; a segment that fails a check is refused with a
+// FrameShareError. Use from one thread at a time.
+class FrameShareClient
+{
+public:
+    // Connects to the server with that id. Throws FrameShareError when it has no segment or the
+    // segment is malformed.
+    explicit FrameShareClient (std::string_view serverId, const FrameShareDirectory& directory = {});
+
+    // Connects to the live server with that name; throws FrameShareError when there is none.
+    static FrameShareClient connectByName (std::string_view name, const FrameShareDirectory& directory = {});
+
+    const std::string& serverId() const noexcept { return id; }
+    const std::string& serverName() const noexcept { return layout.name; }
+
+    // Puts the newest frame into `frame` when it is newer than the last one read, reusing the
+    // frame's buffer, and returns true; false when there is nothing newer (or the server is in the
+    // middle of overwriting it again and again; the next call tries anew). Throws FrameShareError
+    // when the segment turns out malformed.
+    bool pull (SharedFrame& frame);
+
+    // The number of the last frame read; 0 before the first.
+    std::uint64_t lastFrameNumber() const noexcept { return lastRead; }
+
+    // Whether the server still holds its segment.
+    bool serverAlive() const;
+
+private:
+    void open();
+
+    std::filesystem::path path;
+    std::string id;
+    frameshare::FileDescriptor file;
+    frameshare::Mapping mapping;
+    frameshare::SegmentLayout layout;
+    std::uint64_t lastRead = 0;
+    // Copies land here first and are swapped into the caller's frame only once known whole, so a
+    // read that fails leaves the caller's last frame as it was. The two buffers take turns.
+    std::vector<std::uint8_t> scratch;
+};
+
+} // namespace qv

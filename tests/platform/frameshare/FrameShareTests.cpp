@@ -1,0 +1,199 @@
+#include "ChildServer.h"
+#include "FrameShareFixture.h"
+
+#include "platform/frameshare/FrameShareClient.h"
+#include "platform/frameshare/FrameShareError.h"
+#include "platform/frameshare/FrameShareServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace qv::test {
+
+using FrameShare = FrameShareFixture;
+
+TEST_F (FrameShare, AnotherProcessReadsTheSamePixelsAndACrashedServerVanishes)
+{
+    const auto sent = pattern (7, 5, 3);
+    ChildServer child ("Quorvela", 7, 5, sent);
+    FrameShareDirectory directory;
+
+    ASSERT_EQ (directory.servers(), (std::vector<FrameShareServerInfo> { { child.id, "Quorvela" } }));
+
+    auto client = FrameShareClient::connectByName ("Quorvela");
+    EXPECT_EQ (client.serverId(), child.id);
+    SharedFrame frame;
+    ASSERT_TRUE (client.pull (frame));
+    EXPECT_EQ (frame.width, 7u);
+    EXPECT_EQ (frame.height, 5u);
+    EXPECT_EQ (frame.frameNumber, 1u);
+    EXPECT_EQ (frame.pixels, sent);
+    EXPECT_FALSE (client.pull (frame)) << "the same frame is not read twice";
+    EXPECT_TRUE (client.serverAlive());
+
+    const auto segment = directory.segmentPath (child.id);
+    child.kill();
+    EXPECT_FALSE (client.serverAlive());
+    EXPECT_TRUE (directory.servers().empty());
+    EXPECT_FALSE (std::filesystem::exists (segment)) << "the dead server's segment is cleaned away";
+    EXPECT_THROW (FrameShareClient::connectByName ("Quorvela"), FrameShareError);
+}
+
+TEST_F (FrameShare, ASecondLiveServerGetsTheNextFreeName)
+{
+    ChildServer other ("Quorvela", 1, 1, pattern (1, 1, 0));
+    EXPECT_EQ (other.name, "Quorvela");
+
+    std::optional<FrameShareServer> second (std::in_place, "Quorvela");
+    FrameShareServer third ("Quorvela");
+    EXPECT_EQ (second->name(), "Quorvela 2");
+    EXPECT_EQ (third.name(), "Quorvela 3");
+
+    // Names free up when their server goes, whether it closed or crashed.
+    second.reset();
+    other.kill();
+    FrameShareServer fourth ("Quorvela");
+    FrameShareServer fifth ("Quorvela");
+    EXPECT_EQ (fourth.name(), "Quorvela");
+    EXPECT_EQ (fifth.name(), "Quorvela 2");
+
+    std::vector<std::string> listed;
+    for (const auto& server : FrameShareDirectory().servers())
+        listed.push_back (server.name);
+    EXPECT_EQ (listed, (std::vector<std::string> { "Quorvela", "Quorvela 2", "Quorvela 3" }));
+}
+
+TEST_F (FrameShare, RefusesFramesOutsideTheBounds)
+{
+    FrameShareServer server ("Quorvela");
+    struct Case
+    {
+        const char* what;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        { "no width",           0,    4, 0 },
+        { "no height",          4,    0, 0 },
+        { "wider than 8192",    8193, 1, 8193 * 4 },
+        { "taller than 8192",   1, 8193, 8193 * 4 },
+        { "too few bytes",      2,    2, 15 },
+        { "too many bytes",     2,    2, 17 },
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE (each.what);
+        const std::vector<std::uint8_t> pixels (each.bytes);
+        EXPECT_THROW (server.publish (each.width, each.height, pixels), std::invalid_argument);
+    }
+    EXPECT_EQ (server.frameNumber(), 0u);
+    EXPECT_THROW (FrameShareServer (""), FrameShareError);
+    EXPECT_THROW (FrameShareServer (std::string (200, 'Q')), FrameShareError);
+}
+
+TEST_F (FrameShare, RowsReadBackBottomFirstArriveTopFirst)
+{
+    FrameShareServer server ("Quorvela");
+    FrameShareClient client (server.id());
+    const auto rows = pattern (3, 4, 9);
+    server.publish (3, 4, rows, RowOrder::bottomFirst);
+
+    SharedFrame frame;
+    ASSERT_TRUE (client.pull (frame));
+    for (std::size_t row = 0; row < 4; ++row)
+        EXPECT_TRUE (std::equal (frame.pixels.begin() + std::ptrdiff_t (row * 12), frame.pixels.begin() + std::ptrdiff_t (row * 12 + 12),
+                                 rows.begin() + std::ptrdiff_t ((3 - row) * 12)))
+            << "row " << row;
+}
+
+TEST_F (FrameShare, AClientFollowsTheServerToALargerFrameAndBack)
+{
+    FrameShareServer server ("Quorvela");
+    FrameShareClient client (server.id());
+    SharedFrame frame;
+    EXPECT_FALSE (client.pull (frame)) << "nothing published yet";
+
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes { { 2, 2 }, { 64, 32 }, { 1, 1 }, { 64, 32 }, { 100, 3 } };
+    std::uint8_t seed = 0;
+    for (const auto& [width, height] : sizes)
+    {
+        SCOPED_TRACE (std::to_string (width) + " x " + std::to_string (height));
+        const auto sent = pattern (width, height, ++seed);
+        server.publish (width, height, sent);
+        ASSERT_TRUE (client.pull (frame));
+        EXPECT_EQ (frame.width, width);
+        EXPECT_EQ (frame.height, height);
+        EXPECT_EQ (frame.frameNumber, server.frameNumber());
+        EXPECT_EQ (frame.pixels, sent);
+        EXPECT_FALSE (client.pull (frame));
+    }
+    EXPECT_EQ (FrameShareDirectory().servers().size(), 1u) << "the replaced segments leave no entries behind";
+}
+
+TEST_F (FrameShare, OnlyTheNewestFrameIsRead)
+{
+    FrameShareServer server ("Quorvela");
+    FrameShareClient client (server.id());
+    for (std::uint8_t seed = 1; seed <= 5; ++seed)
+        server.publish (4, 4, pattern (4, 4, seed));
+
+    SharedFrame frame;
+    ASSERT_TRUE (client.pull (frame));
+    EXPECT_EQ (frame.frameNumber, 5u);
+    EXPECT_EQ (frame.pixels, pattern (4, 4, 5));
+}
+
+TEST_F (FrameShare, AReaderNeverSeesAFrameHalfWritten)
+{
+    FrameShareServer server ("Quorvela");
+    FrameShareClient client (server.id());
+    constexpr std::uint64_t frames = 4000;
+    std::atomic<bool> done { false };
+
+    // Every frame is one byte value throughout, the low byte of its number, so a copy that mixes
+    // two frames shows as a frame of two values.
+    std::thread writer ([&] {
+        std::vector<std::uint8_t> pixels (48 * 48 * 4);
+        for (std::uint64_t number = 1; number <= frames; ++number)
+        {
+            std::fill (pixels.begin(), pixels.end(), static_cast<std::uint8_t> (number));
+            server.publish (48, 48, pixels);
+        }
+        done = true;
+    });
+
+    SharedFrame frame;
+    std::uint64_t read = 0, previous = 0, mixed = 0;
+    while (! done || client.lastFrameNumber() < frames)
+    {
+        if (! client.pull (frame))
+            continue;
+        ++read;
+        EXPECT_GT (frame.frameNumber, previous);
+        previous = frame.frameNumber;
+        const auto expected = static_cast<std::uint8_t> (frame.frameNumber);
+        if (std::any_of (frame.pixels.begin(), frame.pixels.end(), [&] (std::uint8_t b) { return b != expected; }))
+            ++mixed;
+    }
+    writer.join();
+    EXPECT_EQ (mixed, 0u);
+    EXPECT_GT (read, 0u);
+    EXPECT_EQ (client.lastFrameNumber(), frames);
+}
+
+TEST_F (FrameShare, IdsThatLeaveTheFolderAreRefused)
+{
+    for (const char* id : { "../escape", "a/b", "", "UPPER", "with space" })
+    {
+        SCOPED_TRACE (id);
+        EXPECT_THROW (FrameShareClient client (id), FrameShareError);
+    }
+}
+
+} // namespace qv::test
