@@ -1,0 +1,175 @@
+#include "platform/media/MediaTestFiles.h"
+#include "platform/media/VideoRecordingWriter.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+
+namespace qv {
+namespace {
+
+using testing::readBack;
+using testing::TemporaryFolder;
+using Handover = VideoRecordingWriter::Handover;
+
+TEST (VideoRecordingWriter, WritesEveryFrameIntoAnH264FileAtItsFrameRate)
+{
+    TemporaryFolder folder;
+    const auto file = folder / "clip.mp4";
+    auto opened = VideoRecordingWriter::open (file, { 64, 36, 30 }, 60);
+    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened));
+    auto& writer = *std::get<0> (opened);
+
+    // The render size may change mid-recording: those frames are scaled to the file's size.
+    for (int i = 0; i < 60; ++i)
+    {
+        const int width = i < 30 ? 64 : 32;
+        const int height = i < 30 ? 36 : 18;
+        ASSERT_EQ (writer.push (width, height, testing::gradientFrame (width, height, i)), Handover::queued);
+    }
+    ASSERT_FALSE (writer.finish());
+    EXPECT_EQ (writer.writtenFrames(), 60u);
+    EXPECT_EQ (writer.droppedFrames(), 0u);
+
+    const auto back = readBack (file);
+    ASSERT_TRUE (back.opened);
+    ASSERT_EQ (back.video.size(), 1u);
+    EXPECT_TRUE (back.audio.empty());
+    EXPECT_EQ (back.video[0].codec, AV_CODEC_ID_H264);
+    EXPECT_EQ (back.video[0].packets, 60);
+    EXPECT_NEAR (back.video[0].durationSeconds, 2.0, 0.05);
+}
+
+TEST (VideoRecordingWriter, RejectsFramesWhoseBytesDoNotMatchTheirSizeAndFramesAfterFinish)
+{
+    TemporaryFolder folder;
+    auto opened = VideoRecordingWriter::open (folder / "clip.mp4", { 64, 36, 30 });
+    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened));
+    auto& writer = *std::get<0> (opened);
+
+    const auto frame = testing::gradientFrame (64, 36, 0);
+    EXPECT_EQ (writer.push (64, 36, std::span (frame).first (frame.size() - 1)), Handover::rejected);
+    EXPECT_EQ (writer.push (0, 36, frame), Handover::rejected);
+    EXPECT_EQ (writer.push (-64, -36, frame), Handover::rejected);
+    EXPECT_EQ (writer.push (64, 36, frame), Handover::queued);
+    EXPECT_FALSE (writer.finish());
+    EXPECT_EQ (writer.push (64, 36, frame), Handover::rejected);
+    EXPECT_EQ (writer.writtenFrames(), 1u);
+}
+
+TEST (VideoRecordingWriter, OpeningRefusesSettingsAFileCannotHave)
+{
+    TemporaryFolder folder;
+    const struct
+    {
+        const char* what;
+        std::filesystem::path file;
+        VideoFileSettings settings;
+    } cases[] = {
+        { "odd width", folder / "a.mp4", { 63, 36, 30 } },
+        { "zero height", folder / "a.mp4", { 64, 0, 30 } },
+        { "huge", folder / "a.mp4", { 16384, 36, 30 } },
+        { "no frame rate", folder / "a.mp4", { 64, 36, 0 } },
+        { "unknown encoder", folder / "a.mp4", { 64, 36, 30, "no-such-encoder" } },
+        { "missing folder", folder / "missing" / "a.mp4", { 64, 36, 30 } },
+    };
+    for (const auto& c : cases)
+    {
+        auto opened = VideoRecordingWriter::open (c.file, c.settings);
+        ASSERT_TRUE (std::holds_alternative<MediaError> (opened)) << c.what;
+        EXPECT_FALSE (std::get<MediaError> (opened).message.empty()) << c.what;
+    }
+}
+
+// An encoder that holds the worker inside encode() until the test lets it go.
+class GatedEncoder final : public VideoFrameEncoder
+{
+public:
+    std::optional<MediaError> encode (const RgbaFrame& frame) override
+    {
+        std::unique_lock lock (mutex);
+        seen.push_back (frame.bytes.front());
+        if (! enteredOnce)
+        {
+            enteredOnce = true;
+            entered.set_value();
+        }
+        changed.wait (lock, [this] { return open; });
+        if (failOnFrame && seen.size() == *failOnFrame)
+            return MediaError { "disk full" };
+        return std::nullopt;
+    }
+
+    std::optional<MediaError> finish() override
+    {
+        std::lock_guard lock (mutex);
+        ++finishes;
+        return std::nullopt;
+    }
+
+    void release()
+    {
+        {
+            std::lock_guard lock (mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::promise<void> entered;
+    bool enteredOnce = false;
+    bool open = false;
+    std::optional<std::size_t> failOnFrame;
+    std::vector<std::uint8_t> seen; // first byte of each frame encoded
+    int finishes = 0;
+};
+
+std::vector<std::uint8_t> solidFrame (std::uint8_t value) { return std::vector<std::uint8_t> (4 * 4 * 4, value); }
+
+TEST (VideoRecordingWriter, DropsAndCountsFramesWhileTheEncoderIsBusyInsteadOfWaiting)
+{
+    auto encoder = std::make_unique<GatedEncoder>();
+    auto& gate = *encoder;
+    auto entered = gate.entered.get_future();
+    VideoRecordingWriter writer (std::move (encoder), 2);
+
+    ASSERT_EQ (writer.push (4, 4, solidFrame (1)), Handover::queued);
+    entered.wait(); // the worker holds frame 1; the queue is empty again
+
+    EXPECT_EQ (writer.push (4, 4, solidFrame (2)), Handover::queued);
+    EXPECT_EQ (writer.push (4, 4, solidFrame (3)), Handover::queued);
+    EXPECT_EQ (writer.push (4, 4, solidFrame (4)), Handover::dropped);
+    EXPECT_EQ (writer.push (4, 4, solidFrame (5)), Handover::dropped);
+    EXPECT_EQ (writer.droppedFrames(), 2u);
+
+    gate.release();
+    EXPECT_FALSE (writer.finish());
+    EXPECT_EQ (gate.seen, (std::vector<std::uint8_t> { 1, 2, 3 }));
+    EXPECT_EQ (writer.writtenFrames(), 3u);
+    EXPECT_EQ (gate.finishes, 1);
+}
+
+TEST (VideoRecordingWriter, AnEncodingErrorStopsTheRecordingAndIsItsResult)
+{
+    auto encoder = std::make_unique<GatedEncoder>();
+    auto& gate = *encoder;
+    gate.failOnFrame = 2;
+    gate.release();
+    VideoRecordingWriter writer (std::move (encoder), 8);
+
+    for (std::uint8_t i = 1; i <= 4; ++i)
+        writer.push (4, 4, solidFrame (i));
+    const auto error = writer.finish();
+    ASSERT_TRUE (error);
+    EXPECT_EQ (error->message, "disk full");
+    EXPECT_EQ (writer.finish()->message, "disk full");
+    EXPECT_EQ (writer.writtenFrames(), 1u);
+    EXPECT_EQ (writer.push (4, 4, solidFrame (9)), Handover::rejected);
+}
+
+} // namespace
+} // namespace qv
