@@ -1,0 +1,117 @@
+// Publishing a 1280 x 720 RGBA frame to a frame server and reading it back through a client, side
+// by side with one memcpy of the same bytes, and the ratio. Sharing costs a copy in and a copy
+// out, so twice the memcpy is the mark; two plain memcpys through a buffer in between are printed
+// as well, the least any copy-out design can cost on the machine at hand.
+
+#include "platform/frameshare/FrameShareClient.h"
+#include "platform/frameshare/FrameShareServer.h"
+
+#include "MedianReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t width = 1280;
+constexpr std::uint32_t height = 720;
+
+std::vector<std::uint8_t> frame()
+{
+    std::vector<std::uint8_t> pixels (std::size_t (width) * height * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t> (i * 31);
+    return pixels;
+}
+
+std::optional<qv::FrameShareDirectory> directory;
+
+void publishAndRead (benchmark::State& state)
+{
+    const auto pixels = frame();
+    qv::FrameShareServer server ("Quorvela Bench", *directory);
+    qv::FrameShareClient client (server.id(), *directory);
+    qv::SharedFrame received;
+    for (auto _ : state)
+    {
+        server.publish (width, height, pixels);
+        if (! client.pull (received))
+            state.SkipWithError ("the client read no frame");
+        benchmark::DoNotOptimize (received.pixels.data());
+    }
+    if (received.pixels != pixels)
+        state.SkipWithError ("the frame read is not the frame published");
+}
+
+void copyOnce (benchmark::State& state)
+{
+    const auto pixels = frame();
+    std::vector<std::uint8_t> copy (pixels.size());
+    for (auto _ : state)
+    {
+        std::memcpy (copy.data(), pixels.data(), pixels.size());
+        benchmark::DoNotOptimize (copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Context for the ratio: a copy in and a copy out through a buffer in between, as sharing must do
+// when the reader keeps its own frame.
+void copyTwice (benchmark::State& state)
+{
+    const auto pixels = frame();
+    std::vector<std::uint8_t> between (pixels.size()), copy (pixels.size());
+    for (auto _ : state)
+    {
+        std::memcpy (between.data(), pixels.data(), pixels.size());
+        benchmark::ClobberMemory();
+        std::memcpy (copy.data(), between.data(), pixels.size());
+        benchmark::DoNotOptimize (copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The runtime folder is a memory file system on a desktop session; /dev/shm is one too, where
+    // /tmp may be a disk whose write-back would be measured instead.
+    std::string pattern = std::filesystem::is_directory ("/dev/shm") ? "/dev/shm/quorvela-frameshare-bench-XXXXXX"
+                                                                     : "/tmp/quorvela-frameshare-bench-XXXXXX";
+    std::vector<char> folder (pattern.begin(), pattern.end());
+    folder.push_back ('\0');
+    if (::mkdtemp (folder.data()) == nullptr)
+    {
+        std::perror ("mkdtemp");
+        return 1;
+    }
+    directory.emplace (std::filesystem::path (folder.data()) / "servers");
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RegisterBenchmark ("publishAndRead", publishAndRead)->Repetitions (9)->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("memcpy", copyOnce)->Repetitions (9)->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("memcpyTwice", copyTwice)->Repetitions (9)->ReportAggregatesOnly (true);
+    qv::bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+
+    const double shared = reporter.median ("publishAndRead");
+    const double copied = reporter.median ("memcpy");
+    const double twice = reporter.median ("memcpyTwice");
+    if (shared > 0.0 && copied > 0.0 && twice > 0.0)
+        std::printf ("\n1280 x 720 RGBA (median)  publish + read %8.1f us   memcpy %8.1f us   ratio %.2f (mark 2)"
+                     "   [two memcpys %8.1f us, ratio %.2f]\n",
+                     shared / 1000.0, copied / 1000.0, shared / copied, twice / 1000.0, twice / copied);
+
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.data(), ignored);
+    return 0;
+}
