@@ -48,11 +48,14 @@ void FrameShareClient::open()
     auto headerOnly = Mapping::map (opened.get(), sizeof (SegmentHeader), false);
     auto checked = validateHeader (headerOf (headerOnly), size);
 
-    file = std::move (opened);
-    mapping = Mapping::map (file.get(), checked.totalBytes(), false);
+    auto whole = Mapping::map (opened.get(), checked.totalBytes(), false);
     // The mapped header must still describe the layout just checked.
-    if (headerOf (mapping).slotBytes != checked.slotBytes)
+    if (headerOf (whole).slotBytes != checked.slotBytes)
         throw FrameShareError ("Invalid frame segment: its layout changed while it was opened");
+
+    // Only a segment that passed every check replaces the one in use.
+    file = std::move (opened);
+    mapping = std::move (whole);
     layout = std::move (checked);
 }
 

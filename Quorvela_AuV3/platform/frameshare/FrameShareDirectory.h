@@ -32,7 +32,8 @@ public:
     const std::filesystem::path& folder() const noexcept { return root; }
 
     // The live servers by name, then id. Removes the segments of servers that died. An
-    // unreadable or malformed segment of a live process is left alone and not listed.
+    // unreadable or malformed segment of a live process is left alone and not listed. Throws
+    // FrameShareError when the folder's lock cannot be taken.
     std::vector<FrameShareServerInfo> servers() const;
 
     // The live server with that name, if any.
