@@ -9,6 +9,23 @@
 
 namespace qv {
 
+FileDescriptor& FileDescriptor::operator= (FileDescriptor&& other) noexcept
+{
+    if (this != &other)
+    {
+        close();
+        fd = other.release();
+    }
+    return *this;
+}
+
+int FileDescriptor::release() noexcept
+{
+    const int owned = fd;
+    fd = -1;
+    return owned;
+}
+
 int FileDescriptor::close() noexcept
 {
     if (fd < 0)

@@ -8,23 +8,28 @@ namespace qv {
 
 // The small steps every durable write is made of.
 
-// Closes the descriptor when it goes out of scope.
+// An open file descriptor, closed when its owner goes; movable, never copied.
 class FileDescriptor
 {
 public:
+    FileDescriptor() noexcept = default;
     explicit FileDescriptor (int descriptor) noexcept : fd (descriptor) {}
+    FileDescriptor (FileDescriptor&& other) noexcept : fd (other.release()) {}
+    FileDescriptor& operator= (FileDescriptor&& other) noexcept;
     ~FileDescriptor() { close(); }
     FileDescriptor (const FileDescriptor&) = delete;
     FileDescriptor& operator= (const FileDescriptor&) = delete;
 
     int get() const noexcept { return fd; }
     bool valid() const noexcept { return fd >= 0; }
+    // Gives up ownership: the caller closes it.
+    int release() noexcept;
 
     // Closes now and reports the result; close can report a failed delayed write.
     int close() noexcept;
 
 private:
-    int fd;
+    int fd = -1;
 };
 
 // Eight random letters and digits for a temporary name nobody else uses.

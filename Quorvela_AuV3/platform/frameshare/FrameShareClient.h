@@ -54,7 +54,7 @@ private:
 
     std::filesystem::path path;
     std::string id;
-    frameshare::FileDescriptor file;
+    FileDescriptor file;
     frameshare::Mapping mapping;
     frameshare::SegmentLayout layout;
     std::uint64_t lastRead = 0;

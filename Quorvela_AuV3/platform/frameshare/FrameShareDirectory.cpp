@@ -43,7 +43,7 @@ Probe probe (const std::filesystem::path& path)
     const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return result;
-    frameshare::FileDescriptor file (fd);
+    FileDescriptor file (fd);
 
     // The server holds the lock for its whole life; taking it means nobody does.
     if (frameshare::tryLockExclusively (file.get()))

@@ -47,7 +47,7 @@ public:
 private:
     struct Segment
     {
-        frameshare::FileDescriptor file;
+        FileDescriptor file;
         frameshare::Mapping mapping;
         std::uint64_t slotBytes = 0;
     };

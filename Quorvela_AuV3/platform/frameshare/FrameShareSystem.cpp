@@ -14,28 +14,6 @@
 
 namespace qv::frameshare {
 
-FileDescriptor& FileDescriptor::operator= (FileDescriptor&& other) noexcept
-{
-    if (this != &other)
-    {
-        if (fd >= 0)
-            ::close (fd);
-        fd = other.release();
-    }
-    return *this;
-}
-
-FileDescriptor::~FileDescriptor()
-{
-    if (fd >= 0)
-        ::close (fd);
-}
-
-int FileDescriptor::release() noexcept
-{
-    return std::exchange (fd, -1);
-}
-
 Mapping::Mapping (Mapping&& other) noexcept
     : address (std::exchange (other.address, nullptr)), length (std::exchange (other.length, 0))
 {

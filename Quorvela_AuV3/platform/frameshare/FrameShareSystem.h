@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FileWriting.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -7,26 +9,6 @@
 // Owners of the system resources the frame-share files need: descriptors, mappings and locks.
 namespace qv::frameshare {
 
-// An open file descriptor, closed when the owner goes.
-class FileDescriptor
-{
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor (int descriptor) noexcept : fd (descriptor) {}
-    FileDescriptor (FileDescriptor&& other) noexcept : fd (other.release()) {}
-    FileDescriptor& operator= (FileDescriptor&& other) noexcept;
-    ~FileDescriptor();
-
-    FileDescriptor (const FileDescriptor&) = delete;
-    FileDescriptor& operator= (const FileDescriptor&) = delete;
-
-    int get() const noexcept { return fd; }
-    bool isOpen() const noexcept { return fd >= 0; }
-    int release() noexcept;
-
-private:
-    int fd = -1;
-};
 
 // A shared read-write or read-only mapping of a file, unmapped when the owner goes.
 class Mapping
