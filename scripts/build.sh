@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything (plug-in formats, standalone app, tests, benchmarks).
+# Configures and builds everything (plug-in formats, standalone app, tests, benchmarks; the
+# sanitized build leaves the benchmarks out).
 # Usage: scripts/build.sh [--sanitize] [extra cmake --build arguments]
 # The build folder is build/ (build-asan/ with --sanitize), or $QV_BUILD_DIR. Progress goes to
 # standard error; the last line on standard output is the build folder.
@@ -14,14 +15,18 @@ fi
 
 "$(dirname "$0")/install-deps.sh" >&2
 
+extra=()
 if [ "$sanitize" = ON ]; then
     build_dir="${QV_BUILD_DIR:-build-asan}"
     build_type=Debug
+    # The sanitized build only runs the tests: no benchmarks, and line tables rather than full
+    # debug information, which is enough for the sanitizers' stack traces and links much faster.
+    extra=(-DQV_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 else
     build_dir="${QV_BUILD_DIR:-build}"
     build_type=RelWithDebInfo
 fi
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DQV_SANITIZE="$sanitize" >&2
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DQV_SANITIZE="$sanitize" "${extra[@]}" >&2
 cmake --build "$build_dir" "$@" >&2
 echo "$build_dir"
