@@ -77,6 +77,22 @@ public:
     bool done = false;
 
 protected:
+    // Opens the file and picks its best stream of the kind: false when it has none.
+    MediaResult<bool> openStream (const std::filesystem::path& file, AVMediaType kind)
+    {
+        source = file;
+        auto opened = openMediaInput (file);
+        if (auto* error = std::get_if<MediaError> (&opened))
+            return *error;
+        input = std::move (std::get<media::InputFormat> (opened));
+
+        const int index = av_find_best_stream (input.get(), kind, -1, -1, nullptr, 0);
+        if (index < 0)
+            return false;
+        stream = input->streams[index];
+        return true;
+    }
+
     // The next packet of the stream, or false at the end of the file.
     MediaResult<bool> readPacket (AVPacket& packet)
     {
@@ -103,16 +119,11 @@ class VideoTrack final : public InputTrack
 public:
     std::optional<MediaError> open (const std::filesystem::path& file, AVFormatContext& output)
     {
-        source = file;
-        auto opened = openMediaInput (file);
-        if (auto* error = std::get_if<MediaError> (&opened))
+        auto found = openStream (file, AVMEDIA_TYPE_VIDEO);
+        if (auto* error = std::get_if<MediaError> (&found))
             return *error;
-        input = std::move (std::get<media::InputFormat> (opened));
-
-        const int index = av_find_best_stream (input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (index < 0)
+        if (! std::get<bool> (found))
             return MediaError { "The recording has no video track" };
-        stream = input->streams[index];
         start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
 
         packet.reset (av_packet_alloc());
@@ -293,16 +304,9 @@ public:
     // False when the file holds no audio stream: the movie goes without audio.
     MediaResult<bool> open (const std::filesystem::path& file, AVFormatContext& output)
     {
-        source = file;
-        auto opened = openMediaInput (file);
-        if (auto* error = std::get_if<MediaError> (&opened))
-            return *error;
-        input = std::move (std::get<media::InputFormat> (opened));
-
-        const int index = av_find_best_stream (input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-        if (index < 0)
-            return false;
-        stream = input->streams[index];
+        auto found = openStream (file, AVMEDIA_TYPE_AUDIO);
+        if (! std::holds_alternative<bool> (found) || ! std::get<bool> (found))
+            return found;
 
         auto decoderOpened = openDecoder (*stream);
         if (auto* error = std::get_if<MediaError> (&decoderOpened))
