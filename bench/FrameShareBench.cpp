@@ -1,7 +1,8 @@
 // Publishing a 1280 x 720 RGBA frame to a frame server and reading it back through a client, side
-// by side with one memcpy of the same bytes, and the ratio. Sharing costs a copy in and a copy
-// out, so twice the memcpy is the mark; two plain memcpys through a buffer in between are printed
-// as well, the least any copy-out design can cost on the machine at hand.
+// by side with one memcpy of the same bytes, and the ratio. The mark is twice the memcpy for
+// publishing plus a reader that looks at the frame in place (it reads every byte, as an upload
+// to a texture would). The copying read is printed too, with two plain memcpys through a buffer
+// in between: the least any copy-out design can cost on the machine at hand.
 
 #include "platform/frameshare/FrameShareClient.h"
 #include "platform/frameshare/FrameShareServer.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,41 @@ void publishAndRead (benchmark::State& state)
     }
     if (received.pixels != pixels)
         state.SkipWithError ("the frame read is not the frame published");
+}
+
+// Reads every byte of the frame, as a texture upload from the mapped segment would; four sums
+// side by side so the loop runs at the memory's pace rather than one addition's latency.
+std::uint64_t checksum (std::span<const std::uint8_t> pixels)
+{
+    std::uint64_t a = 0, b = 0, c = 0, d = 0;
+    for (std::size_t i = 0; i + 32 <= pixels.size(); i += 32)
+    {
+        std::uint64_t words[4];
+        std::memcpy (words, pixels.data() + i, sizeof words);
+        a += words[0];
+        b += words[1];
+        c += words[2];
+        d += words[3];
+    }
+    return a + b + c + d;
+}
+
+void publishAndView (benchmark::State& state)
+{
+    const auto pixels = frame();
+    const auto expected = checksum (pixels);
+    qv::FrameShareServer server ("Quorvela Bench", *directory);
+    qv::FrameShareClient client (server.id(), *directory);
+    std::uint64_t seen = 0;
+    for (auto _ : state)
+    {
+        server.publish (width, height, pixels);
+        if (! client.view ([&seen] (const qv::SharedFrameView& newest) { seen = checksum (newest.pixels); }))
+            state.SkipWithError ("the client saw no frame");
+        benchmark::DoNotOptimize (seen);
+    }
+    if (seen != expected)
+        state.SkipWithError ("the frame seen is not the frame published");
 }
 
 void copyOnce (benchmark::State& state)
@@ -96,19 +133,23 @@ int main (int argc, char** argv)
     directory.emplace (std::filesystem::path (folder.data()) / "servers");
 
     benchmark::Initialize (&argc, argv);
+    benchmark::RegisterBenchmark ("publishAndView", publishAndView)->Repetitions (9)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("publishAndRead", publishAndRead)->Repetitions (9)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("memcpy", copyOnce)->Repetitions (9)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("memcpyTwice", copyTwice)->Repetitions (9)->ReportAggregatesOnly (true);
     qv::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
+    const double viewed = reporter.median ("publishAndView");
     const double shared = reporter.median ("publishAndRead");
     const double copied = reporter.median ("memcpy");
     const double twice = reporter.median ("memcpyTwice");
-    if (shared > 0.0 && copied > 0.0 && twice > 0.0)
-        std::printf ("\n1280 x 720 RGBA (median)  publish + read %8.1f us   memcpy %8.1f us   ratio %.2f (mark 2)"
+    if (viewed > 0.0 && shared > 0.0 && copied > 0.0 && twice > 0.0)
+        std::printf ("\n1280 x 720 RGBA (median)  publish + view in place %8.1f us   memcpy %8.1f us   ratio %.2f (mark 2)"
+                     "\n                          publish + copying read %8.1f us   ratio %.2f"
                      "   [two memcpys %8.1f us, ratio %.2f]\n",
-                     shared / 1000.0, copied / 1000.0, shared / copied, twice / 1000.0, twice / copied);
+                     viewed / 1000.0, copied / 1000.0, viewed / copied, shared / 1000.0, shared / copied,
+                     twice / 1000.0, twice / copied);
 
     benchmark::Shutdown();
     std::error_code ignored;

@@ -14,9 +14,6 @@ using namespace frameshare;
 
 namespace {
 
-// How often a read is retried when the writer overwrote the slot while it was being copied.
-constexpr int readAttempts = 4;
-
 SegmentHeader& headerOf (const Mapping& mapping)
 {
     return *reinterpret_cast<SegmentHeader*> (mapping.data());
@@ -65,8 +62,9 @@ bool FrameShareClient::serverAlive() const
     return ! tryLockExclusively (probe.get());
 }
 
-bool FrameShareClient::pull (SharedFrame& frame)
+FrameShareClient::PendingRead FrameShareClient::beginRead()
 {
+    PendingRead pending;
     if (shared (headerOf (mapping).retired).load (std::memory_order_acquire) != 0)
     {
         // The server moved to a larger segment; the old one keeps no newer frame.
@@ -77,7 +75,7 @@ bool FrameShareClient::pull (SharedFrame& frame)
         catch (const FrameShareError&)
         {
             if (! std::filesystem::exists (path))
-                return false;
+                return pending;
             throw;
         }
     }
@@ -87,47 +85,69 @@ bool FrameShareClient::pull (SharedFrame& frame)
         throw FrameShareError ("Invalid frame segment: the file shrank below its slots");
 
     auto& header = headerOf (mapping);
-    for (int attempt = 0; attempt < readAttempts; ++attempt)
+    const auto latest = shared (header.latest).load (std::memory_order_acquire);
+    if ((latest >> 1) <= lastRead)
+        return pending;
+
+    pending.slot = std::uint32_t (latest & 1);
+    auto& meta = header.slot[pending.slot];
+    pending.sequence = shared (meta.sequence).load (std::memory_order_acquire);
+    pending.state = PendingRead::State::busy;
+    if ((pending.sequence & 1) != 0)
+        return pending;
+
+    const auto width = shared (meta.width).load (std::memory_order_relaxed);
+    const auto height = shared (meta.height).load (std::memory_order_relaxed);
+    const auto number = shared (meta.frameNumber).load (std::memory_order_relaxed);
+    const auto bytes = std::uint64_t (width) * height * bytesPerPixel;
+    if (! isValidFrameSize (width, height) || bytes > layout.slotBytes)
     {
-        const auto latest = shared (header.latest).load (std::memory_order_acquire);
-        if ((latest >> 1) <= lastRead)
-            return false;
-
-        const auto slot = std::uint32_t (latest & 1);
-        auto& meta = header.slot[slot];
-        const auto before = shared (meta.sequence).load (std::memory_order_acquire);
-        if ((before & 1) != 0)
-            continue;
-
-        const auto width = shared (meta.width).load (std::memory_order_relaxed);
-        const auto height = shared (meta.height).load (std::memory_order_relaxed);
-        const auto number = shared (meta.frameNumber).load (std::memory_order_relaxed);
-        const auto bytes = std::uint64_t (width) * height * bytesPerPixel;
-        const bool fits = isValidFrameSize (width, height) && bytes <= layout.slotBytes;
-        if (fits)
-        {
-            scratch.resize (bytes);
-            std::memcpy (scratch.data(), mapping.data() + headerBytes + slot * layout.slotBytes, bytes);
-        }
         std::atomic_thread_fence (std::memory_order_acquire);
-        if (shared (meta.sequence).load (std::memory_order_relaxed) != before)
-            continue;
-
+        if (shared (meta.sequence).load (std::memory_order_relaxed) != pending.sequence)
+            return pending;
         // Read undisturbed, so these are the values the writer meant.
-        if (! fits)
-            throw FrameShareError ("Invalid frame segment: frame of " + std::to_string (width) + " x "
-                                   + std::to_string (height) + " does not fit its slot of "
-                                   + std::to_string (layout.slotBytes) + " bytes");
-        if (number <= lastRead)
-            return false;
-        frame.pixels.swap (scratch);
-        frame.width = width;
-        frame.height = height;
-        frame.frameNumber = number;
-        lastRead = number;
-        return true;
+        throw FrameShareError ("Invalid frame segment: frame of " + std::to_string (width) + " x "
+                               + std::to_string (height) + " does not fit its slot of "
+                               + std::to_string (layout.slotBytes) + " bytes");
     }
-    return false;
+    if (number <= lastRead)
+    {
+        pending.state = PendingRead::State::nothingNewer;
+        return pending;
+    }
+
+    pending.state = PendingRead::State::ready;
+    pending.frame = SharedFrameView { width, height, number,
+                                      std::span<const std::uint8_t> (reinterpret_cast<const std::uint8_t*> (mapping.data() + headerBytes + pending.slot * layout.slotBytes),
+                                                                     std::size_t (bytes)) };
+    return pending;
+}
+
+bool FrameShareClient::finishRead (const PendingRead& pending)
+{
+    std::atomic_thread_fence (std::memory_order_acquire);
+    if (shared (headerOf (mapping).slot[pending.slot].sequence).load (std::memory_order_relaxed) != pending.sequence)
+        return false;
+    lastRead = pending.frame.frameNumber;
+    return true;
+}
+
+bool FrameShareClient::pull (SharedFrame& frame)
+{
+    // Copies land in the scratch buffer and are swapped in only once known whole.
+    SharedFrameView copied;
+    const bool read = view ([this, &copied] (const SharedFrameView& newest) {
+        scratch.resize (newest.pixels.size());
+        std::memcpy (scratch.data(), newest.pixels.data(), newest.pixels.size());
+        copied = newest;
+    });
+    if (! read)
+        return false;
+    frame.pixels.swap (scratch);
+    frame.width = copied.width;
+    frame.height = copied.height;
+    frame.frameNumber = copied.frameNumber;
+    return true;
 }
 
 } // namespace qv

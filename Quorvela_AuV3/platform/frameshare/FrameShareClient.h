@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,16 @@ struct SharedFrame
     std::uint32_t height = 0;
     std::uint64_t frameNumber = 0;
     std::vector<std::uint8_t> pixels;
+};
+
+// The newest frame where it lies in the server's segment: RGBA8 rows top first, tightly packed.
+// Valid only inside FrameShareClient::view's call of its look.
+struct SharedFrameView
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t frameNumber = 0;
+    std::span<const std::uint8_t> pixels;
 };
 
 // Reads the newest frame of one frame server. The segment is another process's writing, so
@@ -43,6 +55,30 @@ public:
     // when the segment turns out malformed.
     bool pull (SharedFrame& frame);
 
+    // Shows the newest frame, when it is newer than the last one read, to look (called with a
+    // const SharedFrameView&) where it lies, without copying it, and returns true once a look saw
+    // the frame whole. The server may come round to the same slot while the look runs; then that
+    // look's result must be thrown away and the look runs again on the frame now newest, so look
+    // only reads, and only what its last run made counts. False when there is nothing newer or
+    // the server kept overwriting the frame; nothing a look made counts then. Throws
+    // FrameShareError as pull does.
+    template <class Look>
+    bool view (Look&& look)
+    {
+        for (int attempt = 0; attempt < readAttempts; ++attempt)
+        {
+            const auto pending = beginRead();
+            if (pending.state == PendingRead::State::nothingNewer)
+                return false;
+            if (pending.state == PendingRead::State::busy)
+                continue;
+            look (pending.frame);
+            if (finishRead (pending))
+                return true;
+        }
+        return false;
+    }
+
     // The number of the last frame read; 0 before the first.
     std::uint64_t lastFrameNumber() const noexcept { return lastRead; }
 
@@ -50,7 +86,30 @@ public:
     bool serverAlive() const;
 
 private:
+    // How often a read is tried again when the writer overwrote the slot while it was read.
+    static constexpr int readAttempts = 4;
+
+    // One read begun: where the newest frame lies and the slot's sequence before reading it.
+    struct PendingRead
+    {
+        enum class State
+        {
+            nothingNewer,
+            busy, // the slot is being written; try again
+            ready
+        };
+        State state = State::nothingNewer;
+        SharedFrameView frame;
+        std::uint32_t slot = 0;
+        std::uint64_t sequence = 0;
+    };
+
     void open();
+    // Follows a retired segment, checks the file still covers the slots and finds the newest
+    // frame. Throws FrameShareError for a malformed segment.
+    PendingRead beginRead();
+    // True when the slot was not written while it was read; the frame then counts as read.
+    bool finishRead (const PendingRead& pending);
 
     std::filesystem::path path;
     std::string id;

@@ -187,6 +187,80 @@ TEST_F (FrameShare, AReaderNeverSeesAFrameHalfWritten)
     EXPECT_EQ (client.lastFrameNumber(), frames);
 }
 
+TEST_F (FrameShare, AViewShowsTheNewestFrameInPlaceOnce)
+{
+    FrameShareServer server ("Quorvela");
+    FrameShareClient client (server.id());
+    int looks = 0;
+    const auto countLook = [&] (const SharedFrameView&) { ++looks; };
+    EXPECT_FALSE (client.view (countLook)) << "nothing published yet";
+    EXPECT_EQ (looks, 0);
+
+    for (std::uint8_t seed = 1; seed <= 3; ++seed)
+        server.publish (5, 3, pattern (5, 3, seed));
+    const auto rows = pattern (5, 3, 4);
+    server.publish (5, 3, rows, RowOrder::bottomFirst);
+
+    std::vector<std::uint8_t> seen;
+    SharedFrameView shown;
+    ASSERT_TRUE (client.view ([&] (const SharedFrameView& frame) {
+        shown = frame;
+        seen.assign (frame.pixels.begin(), frame.pixels.end());
+    }));
+    EXPECT_EQ (shown.width, 5u);
+    EXPECT_EQ (shown.height, 3u);
+    EXPECT_EQ (shown.frameNumber, 4u);
+    EXPECT_EQ (client.lastFrameNumber(), 4u);
+    ASSERT_EQ (seen.size(), rows.size());
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_TRUE (std::equal (seen.begin() + std::ptrdiff_t (row * 20), seen.begin() + std::ptrdiff_t (row * 20 + 20),
+                                 rows.begin() + std::ptrdiff_t ((2 - row) * 20)))
+            << "row " << row;
+
+    EXPECT_FALSE (client.view (countLook)) << "the same frame is not shown twice";
+    SharedFrame copied;
+    EXPECT_FALSE (client.pull (copied)) << "a view counts as a read for pull too";
+    EXPECT_EQ (looks, 0);
+}
+
+// A look that saw two frames mixed must never be the one a true result stands for.
+TEST_F (FrameShare, AViewNeverCountsAFrameHalfWritten)
+{
+    FrameShareServer server ("Quorvela");
+    FrameShareClient client (server.id());
+    constexpr std::uint64_t frames = 4000;
+    std::atomic<bool> done { false };
+
+    std::thread writer ([&] {
+        std::vector<std::uint8_t> pixels (48 * 48 * 4);
+        for (std::uint64_t number = 1; number <= frames; ++number)
+        {
+            std::fill (pixels.begin(), pixels.end(), static_cast<std::uint8_t> (number));
+            server.publish (48, 48, pixels);
+        }
+        done = true;
+    });
+
+    std::uint64_t read = 0, mixed = 0;
+    while (! done || client.lastFrameNumber() < frames)
+    {
+        bool lastLookMixed = false;
+        const bool whole = client.view ([&] (const SharedFrameView& frame) {
+            const auto expected = static_cast<std::uint8_t> (frame.frameNumber);
+            lastLookMixed = std::any_of (frame.pixels.begin(), frame.pixels.end(), [&] (std::uint8_t b) { return b != expected; });
+        });
+        if (! whole)
+            continue;
+        ++read;
+        if (lastLookMixed)
+            ++mixed;
+    }
+    writer.join();
+    EXPECT_EQ (mixed, 0u);
+    EXPECT_GT (read, 0u);
+    EXPECT_EQ (client.lastFrameNumber(), frames);
+}
+
 TEST_F (FrameShare, IdsThatLeaveTheFolderAreRefused)
 {
     for (const char* id : { "../escape", "a/b", "", "UPPER", "with space" })
