@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,14 @@ class NotificationCenter;
 class ProjectAppState;
 class Track;
 class VideoEffect;
+
+// A still of the project's output, shown as its preview: 8-bit RGBA, top row first.
+struct ProjectImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
 
 // The phase of a fader gesture handed on to the host.
 enum class FaderEditPhase
@@ -85,6 +94,10 @@ public:
 
     const Published<std::optional<ProjectSaveData>>& saveInfo() const noexcept { return saveLocation; }
     void setSaveInfo (std::optional<ProjectSaveData> info) { saveLocation = std::move (info); }
+
+    // The newest screenshot of the output; none until one is taken.
+    const Published<std::shared_ptr<const ProjectImage>>& image() const noexcept { return previewImage; }
+    void setImage (std::shared_ptr<const ProjectImage> picture) { previewImage = std::move (picture); }
 
     const Published<float>& masterOutput() const noexcept { return master; }
     // Kept within 0 to 1; a value that is no number changes nothing.
@@ -201,6 +214,7 @@ private:
     std::shared_ptr<ISFMixer> previewItemMixer;
     GlobalTime time;
     Published<float> master { 1.0f };
+    Published<std::shared_ptr<const ProjectImage>> previewImage;
     std::shared_ptr<ManualModSources> macros;
     AutosaveWriter autosaveWriter;
     MainQueue* mainQueue;

@@ -10,7 +10,7 @@
 namespace qv {
 
 class FrameDrawer;
-class SharedFrame;
+class FencedFrame;
 
 // The engine half of an on-screen render view, free of any window toolkit: the render thread
 // hands it frames (drawBuffer), each behind a GL fence so the view's own context samples the
@@ -47,8 +47,8 @@ public:
 private:
     std::function<void()> arrived;
     mutable std::mutex mutex;
-    std::shared_ptr<const SharedFrame> pending;
-    std::shared_ptr<const SharedFrame> shown;
+    std::shared_ptr<const FencedFrame> pending;
+    std::shared_ptr<const FencedFrame> shown;
     FrameTransform placement;
     unsigned long long received = 0;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "platform/coding/Uuid.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/NotificationCenter.h"
-#include "render/gpu/PixelStreamer.h"
+#include "render/view/FrameReadBack.h"
 #include "render/loop/RenderSubscriber.h"
 #include "render/view/FlipController.h"
 
@@ -19,7 +20,6 @@ class BufferView;
 class FrameBuffer;
 class ISFLiteRenderer;
 class ISFRenderer;
-class MainQueue;
 class Project;
 class RenderManager;
 
@@ -50,6 +50,10 @@ public:
                                 std::weak_ptr<NotificationCenter> notifications = {},
                                 MainQueue& mainQueue = MainQueue::shared());
     ~ISFViewController() override;
+
+    // Main thread, before the first capture: the read-back in place of the GPU streamer (tests
+    // choose when its reads finish).
+    void useReadBack (std::unique_ptr<FrameReadBack> readBack);
 
     bool isMain() const noexcept { return mainView; }
     // How far the view reaches beyond each edge of its container, in points (80 for previews).
@@ -91,6 +95,8 @@ public:
 private:
     void captureFrame (const std::shared_ptr<FrameBuffer>& buffer, const std::string& captureId);
     void clearRequest();
+    void subscribe();
+    void finishCapture (const std::string& captureId);
 
     const Uuid identity = Uuid::random();
     const bool mainView;
@@ -99,19 +105,22 @@ private:
     MainQueue& queue;
     FlipController flip;
 
-    std::weak_ptr<Project> project;
-    std::weak_ptr<RenderManager> manager;
-    std::weak_ptr<ISFRenderer> renderer;
-    std::weak_ptr<ISFLiteRenderer> liteRenderer;
+    // Set on the main thread, read by render on the render thread.
+    std::atomic<std::weak_ptr<Project>> project;
+    std::atomic<std::weak_ptr<RenderManager>> manager;
+    std::atomic<std::weak_ptr<ISFRenderer>> renderer;
+    std::atomic<std::weak_ptr<ISFLiteRenderer>> liteRenderer;
     std::atomic<std::shared_ptr<BufferView>> view;
     NotificationCenter::Token screenshotObserver;
 
     mutable std::mutex requestMutex;
     std::optional<Capture> wantsImage;
 
-    // Render thread.
-    PixelStreamer streamer;
+    // Render thread. The streamer's GL objects are dropped on the render queue.
+    std::unique_ptr<FrameReadBack> streamer;
     std::vector<std::uint8_t> bitmap;
+    int queuedWidth = 0;
+    int queuedHeight = 0;
     int failures = 0;
     bool waitingForGPU = false;
 };
