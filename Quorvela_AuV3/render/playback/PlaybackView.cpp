@@ -25,6 +25,11 @@ constexpr int progressWidth = 200;
 // How often the view looks for a new frame; the player itself keeps the clip's frame rate.
 constexpr int framePollHz = 60;
 
+void printOutcome (bool ok)
+{
+    consoleLine (std::string ("Saved ") + (ok ? "true" : "false"));
+}
+
 juce::Path backChevron()
 {
     juce::Path chevron;
@@ -73,7 +78,7 @@ struct PlaybackView::Impl final : private juce::Timer
     Impl (PlaybackView& view, std::weak_ptr<AppState> state, std::function<void()> closeHandler)
         : owner (view), appState (std::move (state)), onClose (std::move (closeHandler))
     {
-        manager.setRevealInFileViewer ([] (const std::filesystem::path& movie)
+        manager->setRevealInFileViewer ([] (const std::filesystem::path& movie)
         {
             juce::File (movie.string()).revealToUser();
         });
@@ -105,12 +110,12 @@ struct PlaybackView::Impl final : private juce::Timer
         closeButton.setVisible (true);
         backButton.setVisible (true);
 
-        itemChanged = manager.playerItem().subscribe ([this] (const std::shared_ptr<const CompositionWrapper>& item)
+        itemChanged = manager->playerItem().subscribe ([this] (const std::shared_ptr<const CompositionWrapper>& item)
         {
             if (item != nullptr)
                 play (*item);
         });
-        progressChanged = manager.progress().subscribe ([this] (float done) { progress = done; });
+        progressChanged = manager->progress().subscribe ([this] (float done) { progress = done; });
         refreshRow();
     }
 
@@ -141,7 +146,7 @@ struct PlaybackView::Impl final : private juce::Timer
 
     void finishSaving (bool ok)
     {
-        consoleLine (std::string ("Saved ") + (ok ? "true" : "false"));
+        printOutcome (ok);
         isSaving = false;
         isSaved = ok;
         refreshRow();
@@ -150,8 +155,9 @@ struct PlaybackView::Impl final : private juce::Timer
     PlaybackView& owner;
     std::weak_ptr<AppState> appState;
     std::function<void()> onClose;
+    // Shared with a running export's completion, so leaving the view does not stop the export.
     // Before the subscriptions and the player, so it goes after them.
-    RenderExportManager manager;
+    std::shared_ptr<RenderExportManager> manager = std::make_shared<RenderExportManager>();
 
     bool isSaving = false;
     bool isSaved = false;
@@ -177,12 +183,12 @@ PlaybackView::PlaybackView (std::optional<std::filesystem::path> recording, std:
     // The view lives for one appearance in its navigation stack, so it prepares once, here.
     // Without a recording nothing is prepared and the player stays empty.
     if (recording)
-        impl->manager.setup (std::move (recording), std::move (audio));
+        impl->manager->setup (std::move (recording), std::move (audio));
 }
 
 PlaybackView::~PlaybackView()
 {
-    // An export still running is stopped by the manager; its completion never reaches this view.
+    // An export still running goes on: its completion holds the manager, and finds no view.
     impl.reset();
 }
 
@@ -212,17 +218,23 @@ void PlaybackView::saveClicked()
         return;
     // Nothing to export yet (no recording, or its composition is not ready): the manager would
     // never answer, so this counts as a failed export and "Save" stays.
-    if (impl->manager.composition() == nullptr)
+    if (impl->manager->composition() == nullptr)
         return impl->finishSaving (false);
 
     impl->isSaving = true;
     impl->refreshRow();
-    // The manager answers on the main thread, and not at all once it is gone with this view;
-    // the safe pointer also keeps a late answer off a view that is being taken down.
-    impl->manager.exportComposition ([view = juce::Component::SafePointer<PlaybackView> (this)] (bool ok)
+    // The manager answers on the main thread. The completion keeps the manager (and so the
+    // export) alive when the view is closed first; then the outcome is only printed.
+    impl->manager->exportComposition ([view = juce::Component::SafePointer<PlaybackView> (this),
+                                       keepAlive = impl->manager] (bool ok) mutable
     {
+        // Let go here, not wherever the queue drops this block: the last hold on a closed view's
+        // manager ends in plain code on the main thread.
+        const auto manager = std::move (keepAlive);
         if (view != nullptr && view->impl != nullptr)
             view->impl->finishSaving (ok);
+        else
+            printOutcome (ok);
     });
 }
 
@@ -247,7 +259,7 @@ bool PlaybackView::isSaved() const noexcept
 
 RenderExportManager& PlaybackView::exportManager() noexcept
 {
-    return impl->manager;
+    return *impl->manager;
 }
 
 } // namespace qv

@@ -250,7 +250,7 @@ TEST_F (PlaybackViewTest, ClosingWorksWhenTheHandlerDeletesTheViewOrTheStateIsGo
     EXPECT_EQ (calls, 2);
 }
 
-TEST_F (PlaybackViewTest, AViewTakenDownWhileItExportsAndPlaysHearsNothingMore)
+TEST_F (PlaybackViewTest, AnExportGoesOnAfterItsViewIsClosedAndTakenDown)
 {
     auto view = makeView (clip, audio);
     ASSERT_TRUE (waitForPlayerItem (*view));
@@ -262,13 +262,26 @@ TEST_F (PlaybackViewTest, AViewTakenDownWhileItExportsAndPlaysHearsNothingMore)
     view->closeClicked();
     EXPECT_EQ (closes, 1);
     view.reset();
-    runMessagesFor (1s);
+
+    const bool revealedTheMovie = runMessagesUntil ([&] { return ! revealed.empty(); }, 60s);
+    runMessagesFor (100ms);
     const auto console = ::testing::internal::GetCapturedStderr();
-    EXPECT_THAT (console, Not (HasSubstr ("Saved")));
-    EXPECT_TRUE (revealed.empty());
-    // What the stopped export began is not left behind as a movie.
-    for (const auto& file : recordingsFolder())
-        EXPECT_FALSE (isExportName (file.filename().string())) << file;
+    ASSERT_TRUE (revealedTheMovie);
+    EXPECT_THAT (console, HasSubstr ("Saved true"));
+    const auto files = recordingsFolder();
+    ASSERT_EQ (files.size(), 1u);
+    EXPECT_TRUE (isExportName (files[0].filename().string())) << files[0];
+    EXPECT_EQ (revealed, files);
+}
+
+TEST_F (PlaybackViewTest, AViewTakenDownWhileItPlaysStopsItsPlayer)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto view = makeView (clip, audio);
+        ASSERT_TRUE (waitForPlayerItem (*view));
+        runMessagesFor (std::chrono::milliseconds (20 * round));
+    }
 }
 
 } // namespace
