@@ -16,14 +16,18 @@ namespace qv {
 class APIManager;
 class Chain;
 class ChainPreview;
+class FrameReadbackOutput;
 class ISFRenderer;
 class RenderManager;
+class RenderSettings;
 class UpdateManager;
+class VideoRecorder;
 struct PayloadGlobalData;
 struct SavedManagerRecords;
 
-// The app-wide state of one plug-in instance: it owns the long-lived managers (the main renderer,
-// the chain preview, the render loop, the online service client, the update state), keeps the
+// The app-wide state of one plug-in instance: it owns the long-lived managers (the main renderer
+// with its recorder and frame output, the chain preview, the render loop, the render settings,
+// the online service client, the update state), keeps the
 // app-wide settings and writes them to globalState.json. Render code needs only the static part
 // (the render queue); the instance part is defined in the global-state library. The instance
 // belongs to the main thread: it is made, changed, saved and destroyed there. Held by
@@ -144,6 +148,14 @@ public:
     // The online service client over the service base-URL setting (empty: online features off).
     const std::shared_ptr<APIManager>& quorvelaAPI() const noexcept { return serviceClient; }
     const std::shared_ptr<RenderManager>& renderManager() const noexcept { return renderLoop; }
+    // The recorder of the main renderer's output; made with the state, which makes the
+    // "recordings" folder.
+    const std::shared_ptr<VideoRecorder>& videoRecorder() const noexcept { return recorder; }
+
+    // The output format and the frame output switch, saved as "render_settings". The settings
+    // window reads and changes it on the message thread.
+    RenderSettings& renderSettings() noexcept { return *settings; }
+    const RenderSettings& renderSettings() const noexcept { return *settings; }
 
     //==============================================================================
     // Settings and shared data.
@@ -176,7 +188,7 @@ public:
     const std::vector<Example>& addedExamples() const noexcept { return examplesAdded; }
 
     // The saved form of the managers that later parts of the program own (MIDI, account,
-    // analyser, render settings, shader site, local files), kept as read so that none is lost.
+    // analyser, shader site, local files), kept as read so that none is lost.
     const SavedManagerRecords& managerRecords() const noexcept { return *records; }
 
 private:
@@ -185,8 +197,10 @@ private:
     };
 
 public:
-    // Builds the managers and settings of a fresh state, unsaved. Use create, decode or load.
-    explicit GlobalState (PassKey);
+    // Builds the managers and settings of a fresh state, unsaved, with the given decoded render
+    // settings in place of fresh ones. Use create, decode or load. The main renderer's frame
+    // output feeds frame sharing and the recorder from one read-back.
+    explicit GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings = nullptr);
 
 private:
     // A fresh state with the given load error, saved unless saves are refused.
@@ -198,9 +212,13 @@ private:
     // Kept in declaration order of creation.
     std::shared_ptr<UpdateManager> updates;
     std::shared_ptr<ISFRenderer> mainRenderer;
+    std::shared_ptr<VideoRecorder> recorder;
     std::shared_ptr<ChainPreview> preview;
     std::shared_ptr<APIManager> serviceClient;
     std::unique_ptr<Published<std::optional<PayloadGlobalData>>> remoteData;
+    // Shared with the frame output's frame-share sink, which may outlive the state on the render queue.
+    std::shared_ptr<RenderSettings> settings;
+    std::shared_ptr<FrameReadbackOutput> frameOutput;
     Published<std::vector<std::shared_ptr<Chain>>> presets;
     double interfaceInterval = 0.125;
     std::shared_ptr<RenderManager> renderLoop;

@@ -15,6 +15,11 @@
 #include "project/Chain.h"
 #include "project/ChainPreview.h"
 #include "render/loop/RenderManager.h"
+#include "render/loop/RenderSettings.h"
+#include "render/output/FrameReadbackOutput.h"
+#include "render/output/FrameShareSink.h"
+#include "render/output/VideoRecorder.h"
+#include "render/output/VideoRecorderSink.h"
 #include "render/renderer/ISFRenderer.h"
 
 #include <algorithm>
@@ -37,18 +42,30 @@ std::filesystem::path GlobalState::file()
 
 // In the order the managers depend on each other: the update state first, the render loop that
 // the renderers subscribe to later, the saved records of the later parts last.
-GlobalState::GlobalState (PassKey)
+GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings)
     : updates (std::make_shared<UpdateManager>()),
       mainRenderer (std::make_shared<ISFRenderer>()),
+      recorder (std::make_shared<VideoRecorder>()),
       preview (std::make_shared<ChainPreview>()),
       serviceClient (std::make_shared<APIManager> (AppSettings::current().onlineServiceBaseURL)),
       remoteData (std::make_unique<Published<std::optional<PayloadGlobalData>>>()),
+      // Decoded settings have set the shared size and rate already; fresh ones set them now.
+      settings (decodedSettings != nullptr ? std::move (decodedSettings) : std::make_shared<RenderSettings>()),
       renderLoop (std::make_shared<RenderManager>()),
       records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh()))
 {
+    const std::shared_ptr<const SyphonSettings> frameSharing (settings, &settings->syphonSettings());
+    frameOutput = std::make_shared<FrameReadbackOutput> (std::vector<std::shared_ptr<FrameSink>> {
+        std::make_shared<FrameShareSink> (frameSharing), std::make_shared<VideoRecorderSink> (recorder) });
+    mainRenderer->setFrameOutput (frameOutput);
 }
 
-GlobalState::~GlobalState() = default;
+GlobalState::~GlobalState()
+{
+    // The renderer may outlive the state; it stops feeding this state's outputs now.
+    if (mainRenderer != nullptr)
+        mainRenderer->setFrameOutput (nullptr);
+}
 
 std::shared_ptr<GlobalState> GlobalState::create()
 {

@@ -5,6 +5,7 @@
 #include "plugin/state/ExampleProjects.h"
 #include "plugin/state/SavedManagerRecords.h"
 #include "project/Chain.h"
+#include "render/loop/RenderSettings.h"
 
 #include <functional>
 
@@ -16,6 +17,8 @@ namespace {
 struct DecodedState
 {
     SavedManagerRecords records = SavedManagerRecords::fresh();
+    // None when the file has no render settings: the state makes fresh ones.
+    std::shared_ptr<RenderSettings> renderSettings;
     std::vector<std::shared_ptr<Chain>> savedPresets;
     bool hasAddedExample = false;
     std::vector<GlobalState::Example> addedExamples;
@@ -77,8 +80,12 @@ DecodedState decodeState (const Json& object, const CodingPath& path)
     consoleLine ("Globalstate loaded from saved");
 
     state.uiUpdateInterval = lenientMember<double> (object, "ui_update_interval", path);
-    if (auto settings = presentRecord (object, "render_settings", path, SavedRecordCheck::renderSettings))
-        state.records.renderSettings = std::move (*settings);
+    if (const auto settings = decodeMemberIfPresent<Json> (object, "render_settings", path))
+    {
+        // Decoding applies the size and rate as it goes, as the settings window's changes do.
+        state.renderSettings = std::make_shared<RenderSettings>();
+        JsonCoder<RenderSettings>::decodeInto (*state.renderSettings, *settings, path.child ("render_settings"));
+    }
     state.records.localManager = presentRecord (object, "local_manager", path, SavedRecordCheck::localFiles);
     if (auto presets = lenientMember<std::vector<std::shared_ptr<Chain>>> (object, "saved_presets", path))
         state.savedPresets = std::move (*presets);
@@ -126,7 +133,7 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
                              std::make_shared<const DecodingError> (underlying));
     }
 
-    auto state = std::make_shared<GlobalState> (PassKey {});
+    auto state = std::make_shared<GlobalState> (PassKey {}, std::move (decoded.renderSettings));
     *state->records = std::move (decoded.records);
     state->presets = std::move (decoded.savedPresets);
     state->addedExample = decoded.hasAddedExample;
@@ -146,7 +153,7 @@ std::string GlobalState::encode() const
     object["auth_a_p_i"] = records->authAPI;
     encodeMember (object, "saved_presets", presets.get());
     object["dsp_processor"] = records->dspProcessor;
-    object["render_settings"] = records->renderSettings;
+    encodeMember (object, "render_settings", *settings);
     object["has_added_example"] = addedExample;
     encodeMember (object, "added_examples", examplesAdded);
     encodeMember (object, "ui_update_interval", interfaceInterval);

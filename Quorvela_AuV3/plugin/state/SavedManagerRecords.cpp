@@ -2,10 +2,7 @@
 
 #include "platform/coding/JsonSchema.h"
 #include "values/AudioWaveFilter.h"
-#include "values/RenderSize.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace qv {
@@ -21,18 +18,6 @@ Json freshAnalyser()
     Json record = Json::object();
     record["filters"] = std::move (filters);
     record["gain"] = 0.4;
-    return record;
-}
-
-Json freshRenderSettings()
-{
-    Json syphon = Json::object();
-    syphon["output_enabled"] = false;
-    Json record = Json::object();
-    record["render_size"] = toJson (RenderSize());
-    record["fps"] = 30;
-    record["lofi_upscale"] = false;
-    record["syphon_settings"] = std::move (syphon);
     return record;
 }
 
@@ -68,13 +53,11 @@ void optionalMemberOfType (const Json& record, std::string_view key, std::string
         detail::throwUnexpectedValue (expected, *found, path.child (key));
 }
 
-constexpr std::array<std::int64_t, 4> frameRates { 24, 30, 60, 120 };
-
 } // namespace
 
 SavedManagerRecords SavedManagerRecords::fresh()
 {
-    return { freshMidiModule(), freshAccount(), freshAnalyser(), freshRenderSettings(), Json::object(), std::nullopt };
+    return { freshMidiModule(), freshAccount(), freshAnalyser(), Json::object(), std::nullopt };
 }
 
 namespace SavedRecordCheck {
@@ -97,19 +80,6 @@ void analyser (const Json& record, const CodingPath& path)
     if (! filters->is_array())
         detail::throwUnexpectedValue ("Array<Any>", *filters, path.child ("filters"));
     optionalMemberOfType (record, "gain", "Float", path, [] (const Json& value) { return value.is_number(); });
-}
-
-void renderSettings (const Json& record, const CodingPath& path)
-{
-    decodeMember<RenderSize> (record, "render_size", path);
-
-    const auto fps = decodeMember<std::int64_t> (record, "fps", path);
-    if (std::find (frameRates.begin(), frameRates.end(), fps) == frameRates.end())
-        throw DecodingError::dataCorrupted (path.child ("fps"), "Cannot initialize FPS from invalid Int value " + std::to_string (fps));
-
-    decodeMemberIfPresent<bool> (record, "lofi_upscale", path);
-    if (const auto* syphon = member (record, "syphon_settings", path); syphon != nullptr && ! syphon->is_null())
-        decodeMemberIfPresent<bool> (*syphon, "output_enabled", path.child ("syphon_settings"));
 }
 
 void shaderSite (const Json& record, const CodingPath& path)

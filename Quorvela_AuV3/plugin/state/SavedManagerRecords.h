@@ -10,8 +10,8 @@ namespace qv {
 class CodingPath;
 
 // The saved form of the managers that the global state keeps for parts of the program that own
-// them: the MIDI module, the account, the audio analyser, the render settings, the shader-site
-// collection and the local-file collection. Each is kept exactly as read and written back
+// them: the MIDI module, the account, the audio analyser, the shader-site collection and the
+// local-file collection. Each is kept exactly as read and written back
 // unchanged, unknown members included, so that a setting written by a newer version or by the
 // owning part is never lost. A plain value; main thread.
 //
@@ -23,8 +23,6 @@ class CodingPath;
 //     "auth_a_p_i"       {"auth": null}: nobody signed in
 //     "dsp_processor"    {"filters": [the low band at 0.25, the high band at 0.6], "gain": 0.4}
 //                        in the band filters' own form
-//     "render_settings"  {"render_size": 1280 x 720 at 16:9, "fps": 30, "lofi_upscale": false,
-//                         "syphon_settings": {"output_enabled": false}}
 //     "isf_a_p_i"        {}: no added user names, the first source
 // "local_manager" is only ever read; none in a fresh state.
 struct SavedManagerRecords
@@ -32,7 +30,6 @@ struct SavedManagerRecords
     Json midiModule;
     Json authAPI;
     Json dspProcessor;
-    Json renderSettings;
     Json isfAPI;
     std::optional<Json> localManager;
 
@@ -50,9 +47,6 @@ void account (const Json& record, const CodingPath& path);
 void midiModule (const Json& record, const CodingPath& path);
 // An object with a "filters" array and, when present, a numeric "gain".
 void analyser (const Json& record, const CodingPath& path);
-// An object with a readable "render_size", an "fps" of 24, 30, 60 or 120, and when present a
-// Boolean "lofi_upscale" and a "syphon_settings" object whose "output_enabled" is Boolean.
-void renderSettings (const Json& record, const CodingPath& path);
 // An object whose "added_usernames", when present, is an array of strings and whose
 // "selected_source_index", when present, is an integer.
 void shaderSite (const Json& record, const CodingPath& path);

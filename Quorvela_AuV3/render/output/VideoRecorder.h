@@ -2,6 +2,7 @@
 
 #include "render/loop/RecordQuality.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,9 +68,16 @@ public:
 
 private:
     struct Session;
+
     std::filesystem::path base;
+    // Why the recordings folder could not be made; empty when it was.
+    std::string folderError;
     RecordQuality quality = RecordQuality::mid;
-    std::shared_ptr<Session> session;
+    // Swapped on the main thread, read by the render thread: a push that holds the session keeps
+    // it alive while stopRecording finishes it, and its late frame is then refused.
+    std::atomic<std::shared_ptr<Session>> session;
+    std::atomic<bool> recording { false };
+    std::atomic<std::uint64_t> lastDropped { 0 };
 };
 
 } // namespace qv

@@ -137,7 +137,7 @@ TEST_F (DecodingState, AFileWithOnlyTheMidiModuleAndTheAccountLoads)
     EXPECT_EQ (keysOf (saved), stateKeys);
     EXPECT_EQ (saved["midi_module"], savedMidiModule());
     EXPECT_EQ (saved["auth_a_p_i"], savedAccount());
-    EXPECT_EQ (saved["render_settings"], SavedManagerRecords::fresh().renderSettings);
+    EXPECT_EQ (saved["render_settings"], freshRenderSettings());
     EXPECT_TRUE (otherFiles().empty());
 }
 
@@ -149,10 +149,6 @@ TEST_F (DecodingState, MembersFromALaterVersionAreWrittenBackUnchanged)
         "midi_module": {"controller_smoothing": 0.2, "future_learn": [1, 2, {"pad": true}]},
         "auth_a_p_i": {"auth": null, "future_region": "eu"},
         "dsp_processor": {"filters": [], "gain": 0.9, "future_window": "hann"},
-        "render_settings": {"render_size": {"render_size": 7, "aspect_ratio": 5},
-                            "fps": 60, "lofi_upscale": true,
-                            "syphon_settings": {"output_enabled": true, "future_name": "Out"},
-                            "future_hdr": true},
         "local_manager": {"folders": ["/media/clips"]},
         "future_manager": {"kept": false},
         "has_added_example": true,
@@ -168,7 +164,7 @@ TEST_F (DecodingState, MembersFromALaterVersionAreWrittenBackUnchanged)
 
     const auto saved = savedState();
     EXPECT_EQ (keysOf (saved), stateKeys);
-    for (const char* key : { "midi_module", "auth_a_p_i", "dsp_processor", "render_settings", "isf_a_p_i",
+    for (const char* key : { "midi_module", "auth_a_p_i", "dsp_processor", "isf_a_p_i",
                              "added_examples", "has_added_example", "ui_update_interval" })
         EXPECT_EQ (saved[key], file[key]) << key;
     // Read, but never written.
@@ -259,11 +255,11 @@ INSTANTIATE_TEST_SUITE_P (Files, UnusableStateFile, ::testing::Values (
     UnusableFile { "AccountNull", [] { return with (minimalFile(), "auth_a_p_i", nullptr).dump(); }, true },
     UnusableFile { "AccountSessionNotAnObject", [] { return with (minimalFile(), "auth_a_p_i", parseJson (R"({"auth": "token"})")).dump(); }, true },
     UnusableFile { "RenderSettingsWithAnUnknownFrameRate", [] {
-        return with (minimalFile(), "render_settings", with (SavedManagerRecords::fresh().renderSettings, "fps", 25)).dump(); }, true },
+        return with (minimalFile(), "render_settings", with (freshRenderSettings(), "fps", 25)).dump(); }, true },
     UnusableFile { "RenderSettingsWithoutASize", [] {
-        return with (minimalFile(), "render_settings", without (SavedManagerRecords::fresh().renderSettings, "render_size")).dump(); }, true },
+        return with (minimalFile(), "render_settings", without (freshRenderSettings(), "render_size")).dump(); }, true },
     UnusableFile { "RenderSettingsWithABadSyphonSwitch", [] {
-        return with (minimalFile(), "render_settings", with (SavedManagerRecords::fresh().renderSettings, "syphon_settings",
+        return with (minimalFile(), "render_settings", with (freshRenderSettings(), "syphon_settings",
                                                              parseJson (R"({"output_enabled": "yes"})"))).dump(); }, true },
     UnusableFile { "LocalFilesNotAnObject", [] { return with (minimalFile(), "local_manager", Json::array()).dump(); }, true },
     UnusableFile { "NotAnObject", [] { return std::string ("[1, 2]"); }, true },

@@ -4,6 +4,8 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/files/AtomicFile.h"
 #include "plugin/GlobalState.h"
+#include "render/loop/SharedRenderSettings.h"
+#include "values/RenderSize.h"
 #include "support/RenderQueue.h"
 #include "support/TemporaryHome.h"
 
@@ -33,12 +35,29 @@ inline Json savedAccount()
     return parseJson (R"({"auth": {"exp": 1900000000, "user": {"username": "vj"}}})");
 }
 
-// Every test runs in a temporary home, so the state file and the settings are its own; the work a
-// state posts to the main queue runs before the home goes away.
+// The render settings a fresh state writes: 1280 x 720 at 16:9, thirty, lo-fi and output off.
+inline Json freshRenderSettings()
+{
+    return Json { { "render_size", toJson (RenderSize()) },
+                  { "fps", 30 },
+                  { "lofi_upscale", false },
+                  { "syphon_settings", Json { { "output_enabled", false } } } };
+}
+
+// Every test runs in a temporary home, so the state file, the settings and the frame servers are
+// its own; the work a state posts to the main queue runs before the home goes away, and the
+// process-wide render size and rate are left as they were found.
 class GlobalStateFileTest : public ::testing::Test
 {
 protected:
-    ~GlobalStateFileTest() override { settle(); }
+    GlobalStateFileTest() { home.environment.set ("XDG_RUNTIME_DIR", (home / "run").string()); }
+
+    ~GlobalStateFileTest() override
+    {
+        settle();
+        setSharedFPS (savedFPS);
+        setSharedRenderSize (savedSize);
+    }
 
     std::filesystem::path stateFile() const { return home.applicationSupport() / "globalState.json"; }
     std::filesystem::path supportFolder() const { return stateFile().parent_path(); }
@@ -59,6 +78,8 @@ protected:
     }
 
     testing::TemporaryHome home;
+    FrameRate savedFPS = sharedFPS();
+    RenderSize savedSize = sharedRenderSize();
 };
 
 // Runs the block with standard error captured and gives what it printed.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "render/output/FrameSink.h"
+#include "render/renderer/FrameOutput.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class PixelStreamer;
+
+// The main renderer's frame output: while any sink wants frames, each composite is queued for
+// read-back and the newest read that has finished is handed to every such sink, one read-back
+// per frame for all of them. It never waits for the GPU, so a sink gets the frame of a tick or
+// two before; a tick whose read has not finished yet hands the last finished frame again, so the
+// sinks keep one frame per tick. In steady state nothing is allocated per frame. With no sink
+// wanting frames nothing is read back and what was in flight is forgotten.
+// Made on the main thread; publishFrame runs on the render queue.
+class FrameReadbackOutput final : public FrameOutput
+{
+public:
+    explicit FrameReadbackOutput (std::vector<std::shared_ptr<FrameSink>> sinks);
+    // The GL objects are deleted on the render queue when it is not the caller's thread.
+    ~FrameReadbackOutput() override;
+
+    FrameReadbackOutput (const FrameReadbackOutput&) = delete;
+    FrameReadbackOutput& operator= (const FrameReadbackOutput&) = delete;
+
+    void publishFrame (const GPUBuffer& frame) override;
+
+    // Read-backs queued so far. Render queue.
+    std::uint64_t readbacksQueued() const noexcept { return queued; }
+
+private:
+    std::vector<std::shared_ptr<FrameSink>> sinks;
+    // This frame's sinks that want pixels; sized once so the per-frame pass allocates nothing.
+    std::vector<FrameSink*> wanting;
+    // Made on the render queue at the first frame any sink wants.
+    std::unique_ptr<PixelStreamer> streamer;
+    std::vector<std::uint8_t> pixels;
+    bool streaming = false;
+    std::uint64_t queued = 0;
+};
+
+} // namespace qv

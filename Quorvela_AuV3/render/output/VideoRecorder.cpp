@@ -1,0 +1,175 @@
+#include "render/output/VideoRecorder.h"
+
+#include "platform/Console.h"
+#include "platform/coding/Uuid.h"
+#include "platform/media/AudioRecordingWriter.h"
+#include "platform/media/VideoRecordingWriter.h"
+#include "project/ProjectFileManager.h"
+#include "render/output/RecordingAudioWorker.h"
+
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+// Removes what a recording that failed or holds nothing left behind; a file already gone is fine.
+void removeFiles (const std::filesystem::path& video, const std::optional<std::filesystem::path>& audio)
+{
+    std::error_code ignored;
+    std::filesystem::remove (video, ignored);
+    if (audio)
+        std::filesystem::remove (*audio, ignored);
+}
+
+} // namespace
+
+struct VideoRecorder::Session
+{
+    int width = 0;
+    int height = 0;
+    std::filesystem::path videoFile;
+    std::optional<std::filesystem::path> audioFile;
+    std::unique_ptr<VideoRecordingWriter> video;
+    std::unique_ptr<RecordingAudioWorker> audio;
+    // The frame turned top row first, as the encoder takes it. Render thread only; sized at start.
+    std::vector<std::uint8_t> topFirst;
+};
+
+VideoRecorder::VideoRecorder()
+{
+    const auto folder = ProjectFileManager::urlForKind (FolderKind::recordings);
+    if (folder.path)
+        base = *folder.path;
+    else
+        folderError = folder.error;
+}
+
+VideoRecorder::VideoRecorder (std::filesystem::path folder)
+    : base (std::move (folder))
+{
+}
+
+VideoRecorder::~VideoRecorder()
+{
+    if (! isRecording())
+        return;
+    // Keeps what was recorded; only a failure has anything to say.
+    const auto stopped = stopRecording();
+    if (const auto* error = std::get_if<std::string> (&stopped))
+        consoleLine ("Recording: " + *error);
+}
+
+std::optional<std::string> VideoRecorder::startRecording (int width, int height, int fps, RecordQuality newQuality,
+                                                          double audioSampleRate)
+{
+    if (session.load() != nullptr)
+        return "A recording is already running.";
+    if (base.empty())
+        return "The recording could not be started: no recordings folder (" + folderError + ").";
+    if (width <= 0 || height <= 0)
+        return "The recording could not be started: a frame of " + std::to_string (width) + " x " + std::to_string (height)
+               + " has no pixels.";
+
+    auto next = std::make_shared<Session>();
+    next->width = width;
+    next->height = height;
+    const auto name = "recording-" + Uuid::random().toString();
+    next->videoFile = base / (name + ".mp4");
+
+    auto opened = VideoRecordingWriter::open (next->videoFile, VideoFileSettings { width, height, fps });
+    if (auto* error = std::get_if<MediaError> (&opened))
+    {
+        removeFiles (next->videoFile, std::nullopt);
+        return "The recording could not be started: " + error->message;
+    }
+    next->video = std::move (std::get<0> (opened));
+
+    if (audioSampleRate > 0)
+    {
+        next->audioFile = base / (name + ".wav");
+        auto audio = AudioRecordingWriter::open (*next->audioFile, static_cast<int> (std::lround (audioSampleRate)), 1);
+        if (auto* error = std::get_if<MediaError> (&audio))
+        {
+            next->video->finish();
+            removeFiles (next->videoFile, next->audioFile);
+            return "The recording's audio could not be started: " + error->message;
+        }
+        next->audio = std::make_unique<RecordingAudioWorker> (std::move (std::get<0> (audio)));
+    }
+
+    next->topFirst.resize (static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4);
+    quality = newQuality;
+    session.store (std::move (next));
+    recording.store (true, std::memory_order_release);
+    return std::nullopt;
+}
+
+std::variant<RecordedClip, std::string> VideoRecorder::stopRecording()
+{
+    const auto current = session.exchange (nullptr);
+    recording.store (false, std::memory_order_release);
+    if (current == nullptr)
+        return std::string ("No recording is running.");
+
+    const auto videoError = current->video->finish();
+    const auto audioError = current->audio != nullptr ? current->audio->finish() : std::nullopt;
+    lastDropped.store (current->video->droppedFrames(), std::memory_order_relaxed);
+
+    std::optional<std::string> failure;
+    if (videoError)
+        failure = "The recording could not be finished: " + videoError->message;
+    else if (current->video->writtenFrames() == 0)
+        failure = "The recording holds no frames.";
+    else if (audioError)
+        failure = "The recording's audio could not be written: " + audioError->message;
+
+    if (failure)
+    {
+        removeFiles (current->videoFile, current->audioFile);
+        return *failure;
+    }
+    return RecordedClip { current->videoFile, current->audioFile };
+}
+
+bool VideoRecorder::isRecording() const noexcept
+{
+    return recording.load (std::memory_order_acquire);
+}
+
+void VideoRecorder::pushFrame (int width, int height, std::span<const std::uint8_t> rgbaBottomFirst)
+{
+    if (! isRecording())
+        return;
+    const auto current = session.load();
+    if (current == nullptr || width != current->width || height != current->height
+        || rgbaBottomFirst.size() != current->topFirst.size())
+        return;
+
+    // OpenGL reads the bottom row first; the encoder wants the top row first.
+    const auto rowBytes = static_cast<std::size_t> (width) * 4;
+    auto* out = current->topFirst.data();
+    for (int row = 0; row < height; ++row)
+        std::memcpy (out + static_cast<std::size_t> (row) * rowBytes,
+                     rgbaBottomFirst.data() + static_cast<std::size_t> (height - 1 - row) * rowBytes, rowBytes);
+    current->video->push (width, height, current->topFirst);
+}
+
+void VideoRecorder::appendAudio (std::span<const float> mono)
+{
+    if (! isRecording())
+        return;
+    if (const auto current = session.load(); current != nullptr && current->audio != nullptr)
+        current->audio->append (mono);
+}
+
+std::uint64_t VideoRecorder::droppedFrames() const noexcept
+{
+    if (const auto current = session.load(); current != nullptr)
+        return current->video->droppedFrames();
+    return lastDropped.load (std::memory_order_relaxed);
+}
+
+} // namespace qv

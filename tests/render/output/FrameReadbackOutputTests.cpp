@@ -1,0 +1,211 @@
+#include "RecordingTestFrames.h"
+
+#include "platform/frameshare/FrameShareClient.h"
+#include "platform/frameshare/FrameShareDirectory.h"
+#include "platform/media/MediaTestFiles.h"
+#include "render/gpu/GPUBufferPool.h"
+#include "render/gpu/GPUTestSupport.h"
+#include "render/loop/SyphonSettings.h"
+#include "render/output/FrameReadbackOutput.h"
+#include "render/output/FrameShareSink.h"
+#include "render/output/VideoRecorder.h"
+#include "render/output/VideoRecorderSink.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+// Keeps what it was handed last and how often.
+class CapturingSink final : public FrameSink
+{
+public:
+    bool wantsFrames() const override { return wants; }
+    void takeFrame (int width, int height, std::span<const std::uint8_t> pixels) override
+    {
+        ++frames;
+        lastWidth = width;
+        lastHeight = height;
+        last.assign (pixels.begin(), pixels.end());
+    }
+
+    bool wants = true;
+    int frames = 0;
+    int lastWidth = 0;
+    int lastHeight = 0;
+    std::vector<std::uint8_t> last;
+};
+
+// Publishes the buffer as frames do until the sink has been handed something, letting the GPU
+// catch up in between; gives the number of frames it took.
+int publishUntilHanded (FrameReadbackOutput& output, const GPUBuffer& frame, const CapturingSink& sink)
+{
+    const int before = sink.frames;
+    for (int tick = 1; tick <= 20; ++tick)
+    {
+        output.publishFrame (frame);
+        if (sink.frames > before)
+            return tick;
+        glFinish();
+    }
+    return 0;
+}
+
+TEST (FrameReadbackOutput, EverySinkGetsTheSameOneReadBackOfTheComposite)
+{
+    onRenderThread ([]
+    {
+        GPUBufferPool pool;
+        auto buffer = pool.allocate (13, 6, PixelFormat::rgba8);
+        const auto pattern = patternPixels (13, 6, 5);
+        buffer->upload (pattern);
+
+        auto first = std::make_shared<CapturingSink>();
+        auto second = std::make_shared<CapturingSink>();
+        FrameReadbackOutput output ({ first, second });
+        const int ticks = publishUntilHanded (output, *buffer, *first);
+        ASSERT_GT (ticks, 0) << "no read-back ever finished";
+
+        EXPECT_EQ (output.readbacksQueued(), static_cast<std::uint64_t> (ticks)) << "one read-back per frame, not per sink";
+        EXPECT_EQ (first->frames, second->frames);
+        EXPECT_EQ (first->lastWidth, 13);
+        EXPECT_EQ (first->lastHeight, 6);
+        EXPECT_EQ (first->last, pattern) << "RGBA, bottom row first, as uploaded";
+        EXPECT_EQ (second->last, first->last);
+    });
+}
+
+TEST (FrameReadbackOutput, NothingIsReadBackWhileNoSinkWantsFramesAndNothingStaleComesAfter)
+{
+    onRenderThread ([]
+    {
+        GPUBufferPool pool;
+        auto buffer = pool.allocate (8, 4, PixelFormat::rgba8);
+        auto sink = std::make_shared<CapturingSink>();
+        sink->wants = false;
+        FrameReadbackOutput output ({ sink });
+
+        for (int tick = 0; tick < 3; ++tick)
+            output.publishFrame (*buffer);
+        EXPECT_EQ (output.readbacksQueued(), 0u);
+        EXPECT_EQ (sink->frames, 0);
+
+        const auto before = patternPixels (8, 4, 1);
+        buffer->upload (before);
+        sink->wants = true;
+        ASSERT_GT (publishUntilHanded (output, *buffer, *sink), 0);
+        ASSERT_EQ (sink->last, before);
+
+        // The sink leaves; when it comes back it is handed only frames from after its return.
+        sink->wants = false;
+        const auto queuedWhileWanted = output.readbacksQueued();
+        output.publishFrame (*buffer);
+        EXPECT_EQ (output.readbacksQueued(), queuedWhileWanted);
+
+        const auto after = patternPixels (8, 4, 2);
+        buffer->upload (after);
+        sink->wants = true;
+        ASSERT_GT (publishUntilHanded (output, *buffer, *sink), 0);
+        EXPECT_EQ (sink->last, after);
+    });
+}
+
+TEST (FrameReadbackOutput, ASizeChangeHandsOnlyFramesOfTheNewSize)
+{
+    onRenderThread ([]
+    {
+        GPUBufferPool pool;
+        auto small = pool.allocate (4, 2, PixelFormat::rgba8);
+        auto large = pool.allocate (16, 8, PixelFormat::rgba8);
+        small->upload (patternPixels (4, 2, 1));
+        const auto largePattern = patternPixels (16, 8, 2);
+        large->upload (largePattern);
+
+        auto sink = std::make_shared<CapturingSink>();
+        FrameReadbackOutput output ({ sink });
+        ASSERT_GT (publishUntilHanded (output, *small, *sink), 0);
+        ASSERT_GT (publishUntilHanded (output, *large, *sink), 0);
+        EXPECT_EQ (sink->lastWidth, 16);
+        EXPECT_EQ (sink->last, largePattern);
+        ASSERT_GT (publishUntilHanded (output, *small, *sink), 0);
+        EXPECT_EQ (sink->lastWidth, 4);
+        EXPECT_EQ (sink->last.size(), 4u * 2 * 4);
+    });
+}
+
+// Frame sharing and the recorder, the two sinks of the main renderer, fed from one read-back.
+class ReadbackToSinks : public ::testing::Test
+{
+protected:
+    ReadbackToSinks() { environment.set ("XDG_RUNTIME_DIR", runtime.path.string()); }
+
+    qv::testing::TemporaryFolder runtime;
+    qv::testing::TemporaryFolder recordings;
+    qv::testing::ScopedEnvironment environment;
+};
+
+TEST_F (ReadbackToSinks, SharedFramesArriveUprightAndTheRecordingHoldsTheTicks)
+{
+    constexpr int width = 32, height = 16;
+    auto syphon = std::make_shared<SyphonSettings>();
+    syphon->setOutputEnabled (true);
+    ASSERT_NE (syphon->syphonServer(), nullptr) << syphon->startError().get().value_or ("");
+    auto recorder = std::make_shared<VideoRecorder> (recordings.path);
+    ASSERT_EQ (recorder->startRecording (width, height, 10, RecordQuality::mid, 0), std::nullopt);
+
+    FrameReadbackOutput output ({ std::make_shared<FrameShareSink> (syphon), std::make_shared<VideoRecorderSink> (recorder) });
+    const auto bottomFirst = blueBelowRed (width, height);
+    int handed = 0;
+    onRenderThread ([&]
+    {
+        GPUBufferPool pool;
+        auto buffer = pool.allocate (width, height, PixelFormat::rgba8);
+        buffer->upload (bottomFirst);
+        for (int tick = 0; tick < 6; ++tick)
+        {
+            output.publishFrame (*buffer);
+            glFinish();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        handed = static_cast<int> (output.readbacksQueued());
+    });
+    EXPECT_EQ (handed, 6);
+
+    FrameShareClient client (syphon->syphonServer()->id());
+    SharedFrame shared;
+    ASSERT_TRUE (client.pull (shared));
+    ASSERT_EQ (shared.width, static_cast<std::uint32_t> (width));
+    // Top row first for other programs: red above blue.
+    EXPECT_EQ (shared.pixels[0], 255);
+    EXPECT_EQ (shared.pixels[2], 0);
+    EXPECT_EQ (shared.pixels[shared.pixels.size() - 4], 0);
+    EXPECT_EQ (shared.pixels[shared.pixels.size() - 2], 255);
+
+    auto stopped = recorder->stopRecording();
+    ASSERT_TRUE (std::holds_alternative<RecordedClip> (stopped)) << std::get<std::string> (stopped);
+    const auto back = qv::testing::readBack (std::get<RecordedClip> (stopped).video);
+    ASSERT_EQ (back.video.size(), 1u);
+    EXPECT_EQ (back.video[0].codec, AV_CODEC_ID_H264);
+    // Read-backs lag a frame or two behind, so the first ticks may hand nothing.
+    EXPECT_GE (back.video[0].packets, 4);
+    EXPECT_LE (back.video[0].packets, 6);
+
+    // With the server gone and the recording stopped, no sink wants frames.
+    syphon->setOutputEnabled (false);
+    onRenderThread ([&]
+    {
+        GPUBufferPool pool;
+        auto buffer = pool.allocate (width, height, PixelFormat::rgba8);
+        output.publishFrame (*buffer);
+    });
+    EXPECT_EQ (output.readbacksQueued(), 6u);
+}
+
+} // namespace
+} // namespace qv::test

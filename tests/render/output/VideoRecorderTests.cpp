@@ -1,0 +1,208 @@
+#include "RecordingTestFrames.h"
+
+#include "platform/media/ClipFrameReader.h"
+#include "platform/media/MediaTestFiles.h"
+#include "render/output/VideoRecorder.h"
+#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+constexpr int width = 32;
+constexpr int height = 16;
+constexpr int fps = 10;
+
+std::vector<std::filesystem::path> filesIn (const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator (folder))
+        files.push_back (entry.path());
+    return files;
+}
+
+class VideoRecorderTest : public ::testing::Test
+{
+protected:
+    // Pushes the frames one by one, waiting for the encoder so that none is dropped.
+    void pushFrames (int count)
+    {
+        const auto frame = blueBelowRed (width, height);
+        for (int i = 0; i < count; ++i)
+        {
+            recorder.pushFrame (width, height, frame);
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    }
+
+    qv::testing::TemporaryFolder folder;
+    VideoRecorder recorder { folder.path };
+};
+
+TEST (VideoRecorderFolder, MakingARecorderMakesTheRecordingsFolder)
+{
+    qv::testing::TemporaryHome home;
+    ASSERT_FALSE (std::filesystem::exists (home.tree() / "recordings"));
+
+    VideoRecorder recorder;
+    EXPECT_TRUE (std::filesystem::is_directory (home.tree() / "recordings"));
+    EXPECT_EQ (recorder.baseURL(), home.tree() / "recordings");
+    EXPECT_EQ (recorder.configuredQuality(), RecordQuality::mid);
+    EXPECT_FALSE (recorder.isRecording());
+}
+
+TEST_F (VideoRecorderTest, RecordsThePushedFramesUprightAndTheAudioOfTheSameSpan)
+{
+    ASSERT_EQ (recorder.startRecording (width, height, fps, RecordQuality::high, 48000), std::nullopt);
+    EXPECT_TRUE (recorder.isRecording());
+    EXPECT_EQ (recorder.configuredQuality(), RecordQuality::high);
+
+    const auto frame = blueBelowRed (width, height);
+    const auto wide = blueBelowRed (width * 2, height);
+    const std::vector<float> block (480, 0.25f);
+    for (int i = 0; i < 5; ++i)
+    {
+        recorder.pushFrame (width, height, frame);
+        // Frames of another size, or whose bytes do not match their size, are no part of the clip.
+        recorder.pushFrame (width * 2, height, wide);
+        recorder.pushFrame (width, height, std::span (frame).first (frame.size() - 4));
+        for (int b = 0; b < 10; ++b)
+            recorder.appendAudio (block);
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    auto stopped = recorder.stopRecording();
+    ASSERT_TRUE (std::holds_alternative<RecordedClip> (stopped)) << std::get<std::string> (stopped);
+    const auto clip = std::get<RecordedClip> (stopped);
+    EXPECT_FALSE (recorder.isRecording());
+    EXPECT_EQ (recorder.droppedFrames(), 0u);
+
+    EXPECT_EQ (clip.video.parent_path(), folder.path);
+    EXPECT_EQ (clip.video.extension(), ".mp4");
+    EXPECT_EQ (clip.video.filename().string().rfind ("recording-", 0), 0u) << clip.video;
+    ASSERT_TRUE (clip.audio.has_value());
+    EXPECT_EQ (*clip.audio, std::filesystem::path (clip.video).replace_extension (".wav"));
+
+    const auto video = qv::testing::readBack (clip.video);
+    ASSERT_EQ (video.video.size(), 1u);
+    EXPECT_EQ (video.video[0].codec, AV_CODEC_ID_H264);
+    EXPECT_EQ (video.video[0].packets, 5);
+    EXPECT_NEAR (video.video[0].durationSeconds, 0.5, 0.01);
+
+    const auto audio = qv::testing::readBack (*clip.audio);
+    ASSERT_EQ (audio.audio.size(), 1u);
+    EXPECT_EQ (audio.audio[0].sampleRate, 48000);
+    EXPECT_EQ (audio.audio[0].channels, 1);
+    EXPECT_NEAR (audio.audio[0].durationSeconds, 0.5, 0.001);
+
+    // The picture is upright: red above, blue below.
+    auto opened = ClipFrameReader::open (clip.video);
+    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<ClipFrameReader>> (opened)) << std::get<MediaError> (opened).message;
+    auto& reader = *std::get<0> (opened);
+    ClipFrame decoded;
+    int frames = 0;
+    for (;;)
+    {
+        auto more = reader.next (decoded);
+        ASSERT_TRUE (std::holds_alternative<bool> (more)) << std::get<MediaError> (more).message;
+        if (! std::get<bool> (more))
+            break;
+        ++frames;
+        const auto& bytes = decoded.picture.bytes;
+        const auto at = [&] (int x, int y) { return bytes.data() + (y * decoded.picture.width + x) * 4; };
+        EXPECT_GT (at (4, 2)[0], 200);
+        EXPECT_LT (at (4, 2)[2], 60);
+        EXPECT_LT (at (4, height - 3)[0], 60);
+        EXPECT_GT (at (4, height - 3)[2], 200);
+    }
+    EXPECT_GT (frames, 0);
+}
+
+TEST_F (VideoRecorderTest, AClipWithoutFramesIsAnErrorAndLeavesNoFiles)
+{
+    ASSERT_EQ (recorder.startRecording (width, height, fps, RecordQuality::mid, 44100), std::nullopt);
+    EXPECT_EQ (filesIn (folder.path).size(), 2u) << "both files are open while recording";
+    recorder.appendAudio (std::vector<float> (4410, 0.1f));
+
+    const auto stopped = recorder.stopRecording();
+    ASSERT_TRUE (std::holds_alternative<std::string> (stopped));
+    EXPECT_EQ (std::get<std::string> (stopped), "The recording holds no frames.");
+    EXPECT_TRUE (filesIn (folder.path).empty());
+    EXPECT_FALSE (recorder.isRecording());
+}
+
+TEST_F (VideoRecorderTest, ASecondStartIsRefusedAndTheFirstRecordingGoesOn)
+{
+    ASSERT_EQ (recorder.startRecording (width, height, fps, RecordQuality::low, 0), std::nullopt);
+    EXPECT_EQ (recorder.startRecording (width, height, fps, RecordQuality::high, 48000), "A recording is already running.");
+    EXPECT_EQ (recorder.configuredQuality(), RecordQuality::low);
+    pushFrames (3);
+
+    auto stopped = recorder.stopRecording();
+    ASSERT_TRUE (std::holds_alternative<RecordedClip> (stopped)) << std::get<std::string> (stopped);
+    EXPECT_FALSE (std::get<RecordedClip> (stopped).audio.has_value()) << "no sample rate, no audio file";
+    EXPECT_EQ (qv::testing::readBack (std::get<RecordedClip> (stopped).video).video.at (0).packets, 3);
+    EXPECT_EQ (filesIn (folder.path).size(), 1u);
+
+    EXPECT_EQ (std::get<std::string> (recorder.stopRecording()), "No recording is running.");
+}
+
+TEST_F (VideoRecorderTest, AStartThatCannotOpenItsFilesRecordsNothing)
+{
+    struct Case
+    {
+        const char* what;
+        int width, height;
+        double sampleRate;
+    };
+    const Case cases[] {
+        { "no pixels", 0, height, 0 },
+        { "an odd width the encoder refuses", width + 1, height, 0 },
+        { "a sample rate the audio file refuses", width, height, 1000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto error = recorder.startRecording (c.width, c.height, fps, RecordQuality::mid, c.sampleRate);
+        EXPECT_TRUE (error.has_value());
+        EXPECT_FALSE (recorder.isRecording());
+        EXPECT_TRUE (filesIn (folder.path).empty());
+    }
+}
+
+TEST_F (VideoRecorderTest, FramesPushedWhileTheMainThreadStartsAndStopsAreSafe)
+{
+    std::atomic<bool> done { false };
+    std::thread render ([&] {
+        const auto frame = blueBelowRed (width, height);
+        while (! done)
+        {
+            recorder.pushFrame (width, height, frame);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    for (int round = 0; round < 4; ++round)
+    {
+        ASSERT_EQ (recorder.startRecording (width, height, fps, RecordQuality::mid, 0), std::nullopt);
+        std::this_thread::sleep_for (std::chrono::milliseconds (30));
+        const auto stopped = recorder.stopRecording();
+        ASSERT_TRUE (std::holds_alternative<RecordedClip> (stopped)) << std::get<std::string> (stopped);
+        const auto back = qv::testing::readBack (std::get<RecordedClip> (stopped).video);
+        ASSERT_EQ (back.video.size(), 1u);
+        EXPECT_GT (back.video[0].packets, 0);
+    }
+    done = true;
+    render.join();
+}
+
+} // namespace
+} // namespace qv::test
