@@ -3,9 +3,9 @@
 #include "platform/coding/Uuid.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/NotificationCenter.h"
-#include "render/view/FrameReadBack.h"
 #include "render/loop/RenderSubscriber.h"
 #include "render/view/FlipController.h"
+#include "render/view/FrameReadBack.h"
 
 #include <atomic>
 #include <memory>
@@ -116,7 +116,7 @@ private:
     mutable std::mutex requestMutex;
     std::optional<Capture> wantsImage;
 
-    // Render thread. The streamer's GL objects are dropped on the render queue.
+    // Render thread. The read-back's GL objects are dropped on the render queue.
     std::unique_ptr<FrameReadBack> streamer;
     std::vector<std::uint8_t> bitmap;
     int queuedWidth = 0;

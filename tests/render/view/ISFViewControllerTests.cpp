@@ -71,13 +71,17 @@ public:
         std::atomic<int> cleared { 0 };
         std::atomic<bool> ready { false };
         std::vector<std::uint8_t> pixels;
+        std::atomic<int> askedWidth { 0 };
+        std::atomic<int> askedHeight { 0 };
     };
 
     explicit ScriptedReadBack (std::shared_ptr<Script> shared) : script (std::move (shared)) {}
 
     void queue (const GPUBuffer&) override { ++script->queued; }
-    PixelStreamer::Copy copyNewest (std::span<std::uint8_t> destination, int, int) override
+    PixelStreamer::Copy copyNewest (std::span<std::uint8_t> destination, int width, int height) override
     {
+        script->askedWidth = width;
+        script->askedHeight = height;
         if (! script->ready)
             return PixelStreamer::Copy::notReady;
         std::copy (script->pixels.begin(), script->pixels.end(), destination.begin());
@@ -312,6 +316,30 @@ TEST_F (ViewControllerTest, ASecondRequestTakesOverTheReadBackInFlight)
     tick();
     EXPECT_EQ (script->queued.load(), 1);
     EXPECT_EQ (controller->failedScreenshotCount(), 6);
+}
+
+TEST_F (ViewControllerTest, AFrameSizeChangeDuringTheReadBackKeepsTheQueuedSize)
+{
+    const auto script = scriptReadBack();
+    setUpController (true, false);
+    renderFrames (true, false);
+    controller->captureScreenshot (std::string ("file:///resized.json"));
+    tick();
+
+    setSharedRenderSize (frameSize (12, 10));
+    renderFrames (true, false);
+    script->pixels = solidPixels (8, 6, { 10, 20, 30, 255 });
+    script->ready = true;
+    tick();
+    mainQueue.pump();
+
+    EXPECT_FALSE (controller->pendingCapture().has_value());
+    EXPECT_EQ (script->askedWidth.load(), 8);
+    EXPECT_EQ (script->askedHeight.load(), 6);
+    const auto preview = project->image().get();
+    ASSERT_NE (preview, nullptr);
+    EXPECT_EQ (preview->width, 8);
+    EXPECT_EQ (preview->rgba, solidPixels (8, 6, { 10, 20, 30, 255 }));
 }
 
 TEST_F (ViewControllerTest, TheThirtyThirdFailedReadBackDropsTheRequest)
