@@ -131,8 +131,16 @@ struct PlaybackView::Impl final : private juce::Timer
 
     void timerCallback() override
     {
-        if (clip != nullptr && clip->takeNewestFrame (frame))
+        if (clip == nullptr)
+            return;
+        if (clip->takeNewestFrame (frame))
             player.show (frame);
+        else if (const auto error = clip->error())
+        {
+            // The last frame stays up; why playback stopped goes to the console once.
+            stopTimer();
+            consoleLine (error->message);
+        }
     }
 
     void refreshRow()
