@@ -43,12 +43,23 @@ public:
     // Holds the inhibition while a window is open, releases it otherwise.
     void updateSleepPrevention();
 
+    // Closes every window, as its close button would, and destroys them at once. Not from inside
+    // a window's own callback.
+    void closeAll();
+
     const std::vector<std::unique_ptr<ExternalScreenWindow>>& externalWindows() const noexcept { return windows; }
     const SleepPreventionManager& sleepManager() const noexcept { return *sleep; }
 
 private:
+    // Destroys the closed windows from the message loop, never inside their own callbacks.
+    void destroyClosedWindowsLater();
+
     std::unique_ptr<SleepPreventionManager> sleep;
     std::vector<std::unique_ptr<ExternalScreenWindow>> windows;
+    // Closed, hidden and waiting to be destroyed.
+    std::vector<std::unique_ptr<ExternalScreenWindow>> closedWindows;
+    // Posted work holds this weakly and does nothing once the manager is gone.
+    std::shared_ptr<WindowManager*> alive;
 };
 
 } // namespace qv

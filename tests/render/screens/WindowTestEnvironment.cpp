@@ -1,0 +1,27 @@
+#include "render/screens/WindowTestEnvironment.h"
+
+// Xlib's macros clash with JUCE's names, so it stays in this file alone.
+#include <X11/Xlib.h>
+
+namespace qv::test {
+
+WindowManagerAtoms::WindowManagerAtoms()
+{
+    auto* opened = XOpenDisplay (nullptr);
+    if (opened == nullptr)
+        return;
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
+                              "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN" })
+        XInternAtom (opened, name, False);
+    XSync (opened, False);
+    display = opened;
+}
+
+WindowManagerAtoms::~WindowManagerAtoms()
+{
+    if (display != nullptr)
+        XCloseDisplay (static_cast<Display*> (display));
+}
+
+} // namespace qv::test
