@@ -1,6 +1,9 @@
 #include "plugin/views/SettingsWindow.h"
 
+#include "plugin/GlobalState.h"
 #include "plugin/views/SettingsView.h"
+
+#include <stdexcept>
 
 #include <algorithm>
 #include <utility>
@@ -37,6 +40,15 @@ SettingsWindows::~SettingsWindows()
     alive.reset();
     closedWindows.clear();
     windows.clear();
+}
+
+SettingsWindow& SettingsWindows::open (std::shared_ptr<GlobalState> state, std::weak_ptr<AppState> appState)
+{
+    if (state == nullptr)
+        throw std::invalid_argument ("The settings window needs a global state");
+    auto& settings = state->renderSettings();
+    auto manager = state->renderManager();
+    return open (std::move (state), settings, std::move (manager), std::move (appState));
 }
 
 SettingsWindow& SettingsWindows::open (std::shared_ptr<GlobalState> state, RenderSettings& settings,

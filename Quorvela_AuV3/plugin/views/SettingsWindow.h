@@ -44,6 +44,10 @@ public:
     SettingsWindows (const SettingsWindows&) = delete;
     SettingsWindows& operator= (const SettingsWindows&) = delete;
 
+    // Opens a new window over the global state's render settings and render manager, and brings
+    // it to the front even when another application is active.
+    SettingsWindow& open (std::shared_ptr<GlobalState> state, std::weak_ptr<AppState> appState);
+
     // Opens a new window over the given render settings and render manager, and brings it to
     // the front even when another application is active. The global state, which owns the
     // settings, is kept alive by the window.

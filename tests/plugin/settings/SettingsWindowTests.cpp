@@ -1,10 +1,12 @@
 #include "platform/frameshare/FrameShareError.h"
+#include "plugin/GlobalState.h"
 #include "plugin/views/SettingsView.h"
 #include "plugin/views/SettingsWindow.h"
 #include "render/loop/RenderManager.h"
 #include "render/loop/RenderSettings.h"
 
 #include "render/screens/WindowTestEnvironment.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -217,6 +219,25 @@ TEST_F (SettingsWindowsTest, ClosedWindowGoesFromTheMessageLoopAndTheRestWithThe
     windows.reset();
     EXPECT_EQ (remaining.getComponent(), nullptr);
     EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+}
+
+TEST_F (SettingsWindowsTest, WindowOfAGlobalStateEditsItsRenderSettings)
+{
+    const qv::testing::TemporaryHome home;
+    auto state = GlobalState::create();
+    auto& window = windows->open (state, {});
+    auto* view = dynamic_cast<SettingsView*> (window.getContentComponent());
+    ASSERT_NE (view, nullptr);
+
+    auto* rate = dynamic_cast<juce::ComboBox*> (view->findChildWithID (SettingsView::fpsID));
+    ASSERT_NE (rate, nullptr);
+    rate->setSelectedId (itemID (FrameRate::sixty), juce::sendNotificationSync);
+    EXPECT_EQ (state->renderSettings().fps().get(), FrameRate::sixty);
+    EXPECT_EQ (state->renderManager()->status().rate, FrameRate::sixty);
+
+    EXPECT_THROW (windows->open (nullptr, {}), std::invalid_argument);
+    windows.reset();
+    test::pumpMessages();
 }
 
 } // namespace
