@@ -71,13 +71,29 @@ std::shared_ptr<AudioUnitModel> AudioUnitViewController::audioUnitModel() const
     return model;
 }
 
+void AudioUnitViewController::setRecordingReceiver (std::weak_ptr<HostAudioReceiver> receiver)
+{
+    const std::lock_guard lock (modelMutex);
+    recordingReceiver = std::move (receiver);
+}
+
 void AudioUnitViewController::didReceiveAudioBufferData (std::span<const std::byte> data)
 {
-    const auto currentModel = audioUnitModel();
-    if (unit == nullptr || currentModel == nullptr)
+    if (unit == nullptr)
         return;
-
     const auto sampleRate = static_cast<float> (unit->sampleRate());
+
+    std::shared_ptr<HostAudioReceiver> recorder;
+    {
+        const std::lock_guard lock (modelMutex);
+        recorder = recordingReceiver.lock();
+    }
+    if (recorder != nullptr)
+        recorder->receiveHostAudio (data, sampleRate);
+
+    const auto currentModel = audioUnitModel();
+    if (currentModel == nullptr)
+        return;
     // Audio that arrives before the analyser is linked is dropped.
     if (const auto processor = currentModel->dspProcessor())
         processor->receiveHostAudio (data, sampleRate);

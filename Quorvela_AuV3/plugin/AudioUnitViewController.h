@@ -32,6 +32,10 @@ public:
     // Takes one render cycle's first-channel bytes on their way to the analyser.
     void didReceiveAudioBufferData (std::span<const std::byte> data) override;
 
+    // A second destination of the tapped audio besides the analyser (the clip recorder), held
+    // weakly; it receives every block, whether or not the analyser is linked yet.
+    void setRecordingReceiver (std::weak_ptr<HostAudioReceiver> receiver);
+
     // Announces the host's parameter changes to their observers and hands the tapped audio on.
     // The host side calls it regularly on the message thread.
     void deliverHostChanges();
@@ -53,6 +57,7 @@ private:
     mutable std::mutex modelMutex;
     std::shared_ptr<AudioUnitModel> model;
     Published<std::shared_ptr<AudioUnitModel>> rootModel;
+    std::weak_ptr<HostAudioReceiver> recordingReceiver;
 };
 
 } // namespace qv

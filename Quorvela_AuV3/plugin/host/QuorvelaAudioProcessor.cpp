@@ -3,7 +3,21 @@
 #include "platform/Console.h"
 #include "plugin/HostState.h"
 #include "plugin/ParameterSpecs.h"
+#include "plugin/GlobalState.h"
+#include "plugin/appstate/AppState.h"
+#include "plugin/host/JuceFilePanel.h"
 #include "plugin/host/QuorvelaEditor.h"
+#include "plugin/instance/PluginInstance.h"
+
+#if QV_HAS_WINDOWED_GL
+ #include "plugin/host/WindowedGL.h"
+#endif
+#if QV_HAS_SCREENS
+ #include "render/screens/WindowManager.h"
+#endif
+#if QV_HAS_SETTINGS
+ #include "plugin/views/SettingsWindow.h"
+#endif
 
 namespace qv {
 
@@ -15,7 +29,30 @@ constexpr int hostDeliveryHz = 60;
 // The unit allocates for at least this many frames, as the unit expects by default.
 constexpr int minimumFramesToRender = 1024;
 
+#if QV_HAS_SETTINGS
+// Opens a settings window over the state's render settings.
+template <class State>
+void openSettingsWindow (SettingsWindows& windows, const std::shared_ptr<State>& state, std::weak_ptr<AppState> appState)
+{
+    if constexpr (requires { state->renderSettings(); })
+        windows.open (state, state->renderSettings(), state->renderManager(), std::move (appState));
+}
+#endif
+
 } // namespace
+
+std::optional<std::filesystem::path> startupProject (const juce::StringArray& arguments)
+{
+    for (const auto& argument : arguments)
+    {
+        const auto trimmed = argument.trim().unquoted();
+        if (! trimmed.endsWithIgnoreCase (".qvl"))
+            continue;
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (trimmed);
+        return std::filesystem::path (file.getFullPathName().toStdString());
+    }
+    return PluginInstance::examplePackage (GlobalState::title (GlobalState::Example::base));
+}
 
 QuorvelaAudioProcessor::QuorvelaAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -23,6 +60,11 @@ QuorvelaAudioProcessor::QuorvelaAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       controller (std::make_shared<AudioUnitViewController>())
 {
+#if QV_HAS_WINDOWED_GL
+    // Before anything uses OpenGL, so that the render views can share the engine's textures.
+    installWindowedGLIfPossible();
+#endif
+
     unit = controller->createAudioUnit (Quorvela_AuV3AudioUnit::ownDescription);
     blockRenderer = std::make_unique<HostBlockRenderer> (*unit);
 
@@ -45,6 +87,33 @@ QuorvelaAudioProcessor::QuorvelaAudioProcessor()
         sendToHost (parameter, value, type);
     });
 
+    filePanel = std::make_unique<JuceFilePanel>();
+    pluginInstance = std::make_unique<PluginInstance> (*filePanel, controller->hostedModel());
+    controller->setRecordingReceiver (pluginInstance->recordingAudioInput());
+#if QV_HAS_SCREENS
+    screens = std::make_unique<WindowManager>();
+#endif
+#if QV_HAS_SETTINGS
+    settings = std::make_unique<SettingsWindows>();
+    pluginInstance->appState()->setSettingsOpener (
+        [this, weakAppState = std::weak_ptr<AppState> (pluginInstance->appState())] (const std::shared_ptr<GlobalState>& state)
+        {
+            if (state != nullptr)
+                openSettingsWindow (*settings, state, weakAppState);
+        });
+#endif
+
+    if (wrapperType == wrapperType_Standalone)
+    {
+        // The app opens the package named on its command line, or the shipped example.
+        if (const auto project = startupProject (juce::JUCEApplicationBase::getCommandLineParameterArray()))
+        {
+            const auto opened = pluginInstance->openPackage (*project);
+            if (! opened)
+                consoleLine (opened.error);
+        }
+    }
+
     startTimerHz (hostDeliveryHz);
 }
 
@@ -52,6 +121,11 @@ QuorvelaAudioProcessor::~QuorvelaAudioProcessor()
 {
     stopTimer();
     unit->sharedParameterTree()->setHostAutomationSink ({});
+    // The windows go before the state they show.
+    settings.reset();
+    screens.reset();
+    controller->setRecordingReceiver ({});
+    pluginInstance.reset();
 }
 
 const juce::String QuorvelaAudioProcessor::getName() const

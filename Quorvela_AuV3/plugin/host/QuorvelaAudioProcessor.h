@@ -8,13 +8,25 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
 
-// One plug-in instance as a JUCE processor: it owns the view controller and the unit for its
-// whole life and drives the unit from the host's callbacks. The audio callbacks run on the
+class JuceFilePanel;
+class PluginInstance;
+class SettingsWindows;
+class WindowManager;
+
+// The project the standalone app opens at start: the first argument naming a ".qvl" package
+// (relative to the working folder), else the shipped example; none when neither exists.
+std::optional<std::filesystem::path> startupProject (const juce::StringArray& arguments);
+
+// One plug-in instance as a JUCE processor: it owns the view controller, the unit, the instance's
+// global state and open project, the external screens and the settings windows for its whole
+// life (editors come and go) and drives the unit from the host's callbacks. The audio callbacks run on the
 // host's audio thread without allocating, locking or dispatching; everything else on the
 // message thread.
 class QuorvelaAudioProcessor final : public juce::AudioProcessor, private juce::Timer
@@ -52,6 +64,10 @@ public:
 
     AudioUnitViewController& viewController() noexcept { return *controller; }
     Quorvela_AuV3AudioUnit& audioUnit() noexcept { return *unit; }
+    PluginInstance& instance() noexcept { return *pluginInstance; }
+    // The external output windows; they outlive the editor.
+    WindowManager& windowManager() noexcept { return *screens; }
+    SettingsWindows& settingsWindows() noexcept { return *settings; }
 
 private:
     void timerCallback() override;
@@ -66,6 +82,12 @@ private:
     std::unique_ptr<HostBlockRenderer> blockRenderer;
     std::vector<JuceHostParameter*> hostParameters;
     std::array<HostMidiEvent, maxMidiEventsPerBlock> midiEvents {};
+
+    // Message thread. Declared after the controller, whose published model the instance follows.
+    std::unique_ptr<JuceFilePanel> filePanel;
+    std::unique_ptr<PluginInstance> pluginInstance;
+    std::unique_ptr<WindowManager> screens;
+    std::unique_ptr<SettingsWindows> settings;
 };
 
 } // namespace qv

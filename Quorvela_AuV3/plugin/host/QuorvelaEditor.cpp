@@ -1,25 +1,30 @@
 #include "plugin/host/QuorvelaEditor.h"
 
 #include "plugin/host/QuorvelaAudioProcessor.h"
+#include "plugin/views/QuorvelaRootView.h"
 
 namespace qv {
 
 QuorvelaEditor::QuorvelaEditor (QuorvelaAudioProcessor& processor)
-    : juce::AudioProcessorEditor (processor)
+    : juce::AudioProcessorEditor (processor),
+      root (std::make_unique<QuorvelaRootView> (processor))
 {
-    // The root view is rebuilt around each new audio-unit model.
-    modelSubscription = processor.viewController().hostedModel().subscribe ([this] (const auto&) { repaint(); });
+    addAndMakeVisible (*root);
     setResizable (true, true);
     setResizeLimits (640, 360, 3840, 2160);
     setSize (1100, 700);
 }
 
+QuorvelaEditor::~QuorvelaEditor() = default;
+
 void QuorvelaEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff121214));
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
-    g.setFont (juce::Font (28.0f, juce::Font::bold));
-    g.drawText (JucePlugin_Name, getLocalBounds(), juce::Justification::centred);
+}
+
+void QuorvelaEditor::resized()
+{
+    root->setBounds (getLocalBounds());
 }
 
 } // namespace qv

@@ -1,0 +1,280 @@
+#include "plugin/instance/PluginInstance.h"
+
+#include "platform/dispatch/NotificationCenter.h"
+#include "plugin/AudioUnitModel.h"
+#include "plugin/GlobalState.h"
+#include "plugin/appstate/AppState.h"
+#include "plugin/state/ExampleProjects.h"
+#include "project/Project.h"
+#include "project/ProjectFileManager.h"
+#include "render/loop/SharedRenderSettings.h"
+#include "render/output/VideoRecorder.h"
+#include "render/renderer/ISFRenderer.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// The host's global parameters run from 0 to 100; the project takes 0 to 1.
+constexpr float hostScale = 100.0f;
+
+constexpr std::string_view recordingUnavailable = "Recording is not available in this build";
+
+} // namespace
+
+// Hands a copy of each tapped block to the recorder while a clip records. Main thread.
+class PluginInstance::RecordingAudioInput final : public HostAudioReceiver
+{
+public:
+    explicit RecordingAudioInput (PluginInstance& owner) : instance (owner) {}
+
+    void receiveHostAudio (std::span<const std::byte> samples, float) override
+    {
+        if (! instance.isRecording())
+            return;
+        // The bytes carry no alignment promise: copy them into floats.
+        mono.resize (samples.size() / sizeof (float));
+        std::memcpy (mono.data(), samples.data(), mono.size() * sizeof (float));
+        instance.appendRecordingAudio (mono);
+    }
+
+private:
+    PluginInstance& instance;
+    std::vector<float> mono;
+};
+
+PluginInstance::PluginInstance (FilePanel& panel, const HostModel& hostModel, MainQueue& mainQueue)
+    : queue (mainQueue),
+      host (hostModel),
+      centre (std::make_shared<NotificationCenter>()),
+      global (GlobalState::load()),
+      files (std::make_unique<ProjectFileManager> (panel, centre, &mainQueue)),
+      uiState (std::make_shared<AppState> (mainQueue)),
+      audioInput (std::make_shared<RecordingAudioInput> (*this))
+{
+    uiState->setGlobalState (global);
+
+    projectWatch = files->project().subscribe ([this] (const std::shared_ptr<Project>& project) { projectChanged (project); });
+    modelWatch = host.subscribe ([this] (const std::shared_ptr<AudioUnitModel>& model) { hostModelChanged (model); });
+    projectChanged (files->project().get());
+}
+
+PluginInstance::~PluginInstance()
+{
+    projectWatch = {};
+    modelWatch = {};
+    hook.clear();
+    if (isRecording())
+        (void) stopRecording();
+    global->renderer()->stop();
+    connected.reset();
+}
+
+std::shared_ptr<HostAudioReceiver> PluginInstance::recordingAudioInput() const noexcept
+{
+    return audioInput;
+}
+
+std::optional<std::filesystem::path> PluginInstance::examplePackage (std::string_view title)
+{
+    const auto name = std::string (title) + std::string (ExampleProjects::fileExtension);
+    for (const auto& folder : ExampleProjects::searchFolders())
+    {
+        std::error_code error;
+        const auto candidate = folder / name;
+        // A package is a folder holding the entry "project".
+        if (std::filesystem::is_regular_file (candidate / "project", error))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+bool PluginInstance::isShippedExample (const std::filesystem::path& package)
+{
+    std::error_code error;
+    const auto folder = std::filesystem::weakly_canonical (std::filesystem::absolute (package, error).parent_path(), error);
+    if (error)
+        return false;
+    for (const auto& exampleFolder : ExampleProjects::searchFolders())
+    {
+        std::error_code exampleError;
+        if (std::filesystem::equivalent (folder, exampleFolder, exampleError))
+            return true;
+    }
+    return false;
+}
+
+ProjectFileManager::OpenResult PluginInstance::openPackage (const std::filesystem::path& package)
+{
+    auto result = files->openProject (package);
+    if (! result.opened || ! isShippedExample (package))
+        return result;
+    const auto forget = [] (const std::shared_ptr<Project>& project)
+    {
+        if (project != nullptr)
+            project->setSaveInfo (std::nullopt);
+    };
+    const auto project = files->project().get();
+    forget (project);
+    // An open project takes the example's tracks and save location over on the main queue:
+    // forget the location once more after that.
+    queue.post ([forget, weakProject = std::weak_ptr<Project> (project)] { forget (weakProject.lock()); });
+    return result;
+}
+
+std::shared_ptr<Project> PluginInstance::project() const
+{
+    return files->project().get();
+}
+
+void PluginInstance::projectChanged (const std::shared_ptr<Project>& project)
+{
+    const auto& renderer = global->renderer();
+    if (project == nullptr)
+    {
+        hook.clear();
+        renderer->stop();
+        connected.reset();
+        return;
+    }
+
+    project->attachNotifications (centre);
+    project->attachAudioUnitModel (host.get());
+    if (project != connected)
+    {
+        connected = project;
+        renderer->start (project, uiState, global->renderManager());
+    }
+    bindGlobalHook();
+}
+
+void PluginInstance::hostModelChanged (const std::shared_ptr<AudioUnitModel>& model)
+{
+    if (connected != nullptr)
+        connected->attachAudioUnitModel (model);
+    bindGlobalHook();
+}
+
+void PluginInstance::bindGlobalHook()
+{
+    hook.clear();
+    const auto model = host.get();
+    if (connected == nullptr || model == nullptr)
+        return;
+
+    // Held weakly: the hook must not keep a closed project alive.
+    const std::weak_ptr<Project> weakProject = connected;
+    const auto follow = [&] (std::string_view identifier, void (*apply) (Project&, float))
+    {
+        const auto parameter = model->globalParameter (identifier);
+        if (parameter == nullptr)
+            return;
+        // Only changes act: the value the parameter has now waits until it next changes.
+        hook.push_back (parameter->subscribe ([weakProject, apply] (const float& value)
+        {
+            if (! std::isfinite (value))
+                return;
+            if (const auto project = weakProject.lock())
+                apply (*project, value / hostScale);
+        }));
+    };
+
+    follow ("color", [] (Project& project, float value) { project.modSources().color().setValue (value); });
+    follow ("speed", [] (Project& project, float value) { project.clock().speed().set (value); });
+    follow ("master", [] (Project& project, float value) { project.setMasterOutput (value); });
+}
+
+//==============================================================================
+// Recording goes through the global state's recorder, which comes with the output library; a
+// program built without it reports that recording is not available.
+
+#if QV_HAS_VIDEO_RECORDER
+
+namespace {
+
+// The global state's recorder, whether it hands out an owner or a reference.
+template <class State>
+VideoRecorder* recorderOf (State& state) noexcept
+{
+    if constexpr (requires { state.videoRecorder().get(); })
+        return state.videoRecorder().get();
+    else if constexpr (requires { state.videoRecorder(); })
+        return &state.videoRecorder();
+    else
+        return nullptr;
+}
+
+} // namespace
+
+VideoRecorder* PluginInstance::videoRecorder() const noexcept
+{
+    return recorderOf (*global);
+}
+
+std::optional<std::string> PluginInstance::startRecording (double hostSampleRate)
+{
+    auto* recorder = videoRecorder();
+    if (recorder == nullptr)
+        return std::string (recordingUnavailable);
+
+    const auto size = sharedRenderSize();
+    const auto fps = static_cast<int> (std::lround (framesPerSecond (sharedFPS())));
+    const auto sampleRate = std::isfinite (hostSampleRate) && hostSampleRate > 0.0 ? hostSampleRate : 0.0;
+    auto error = recorder->startRecording (static_cast<int> (std::lround (size.width)), static_cast<int> (std::lround (size.height)),
+                                           fps, recorder->configuredQuality(), sampleRate);
+    recordingChanged.emit();
+    return error;
+}
+
+std::variant<RecordedClip, std::string> PluginInstance::stopRecording()
+{
+    auto* recorder = videoRecorder();
+    if (recorder == nullptr)
+        return std::string (recordingUnavailable);
+    auto result = recorder->stopRecording();
+    recordingChanged.emit();
+    return result;
+}
+
+bool PluginInstance::isRecording() const noexcept
+{
+    const auto* recorder = videoRecorder();
+    return recorder != nullptr && recorder->isRecording();
+}
+
+void PluginInstance::appendRecordingAudio (std::span<const float> mono)
+{
+    if (auto* recorder = videoRecorder())
+        recorder->appendAudio (mono);
+}
+
+#else
+
+VideoRecorder* PluginInstance::videoRecorder() const noexcept
+{
+    return nullptr;
+}
+
+std::optional<std::string> PluginInstance::startRecording (double)
+{
+    return std::string (recordingUnavailable);
+}
+
+std::variant<RecordedClip, std::string> PluginInstance::stopRecording()
+{
+    return std::string (recordingUnavailable);
+}
+
+bool PluginInstance::isRecording() const noexcept
+{
+    return false;
+}
+
+void PluginInstance::appendRecordingAudio (std::span<const float>) {}
+
+#endif
+
+} // namespace qv

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/Published.h"
+#include "platform/dispatch/Signal.h"
+#include "plugin/HostAudioReceiver.h"
+#include "project/ProjectFileManager.h"
+#include "render/output/VideoRecorder.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace qv {
+
+class AppState;
+class AudioUnitModel;
+class FilePanel;
+class GlobalState;
+class NotificationCenter;
+class Project;
+
+// What one plug-in instance owns for its whole life, whether or not an editor shows it: the
+// notification centre, the app-wide state, the project file manager and the UI state. It keeps
+// the open project connected to the host parameters and the main renderer running on it, and
+// lets the host's "color", "speed" and "master" parameters drive the project without any view.
+// Main thread.
+class PluginInstance
+{
+public:
+    using HostModel = Published<std::shared_ptr<AudioUnitModel>>;
+
+    // The panel and the published host model outlive the instance. The global state is loaded
+    // from its file (or made fresh; loadError says why).
+    PluginInstance (FilePanel& panel, const HostModel& hostModel, MainQueue& mainQueue = MainQueue::shared());
+    // Stops the renderer and any recording, and lets the project go.
+    ~PluginInstance();
+
+    PluginInstance (const PluginInstance&) = delete;
+    PluginInstance& operator= (const PluginInstance&) = delete;
+
+    const std::shared_ptr<NotificationCenter>& notifications() const noexcept { return centre; }
+    const std::shared_ptr<GlobalState>& globalState() const noexcept { return global; }
+    ProjectFileManager& fileManager() const noexcept { return *files; }
+    const std::shared_ptr<AppState>& appState() const noexcept { return uiState; }
+
+    // The shipped example package "<title>.qvl" (a folder) in the example folders, or none.
+    static std::optional<std::filesystem::path> examplePackage (std::string_view title);
+    // Whether the package lies in one of the folders the shipped examples are found in.
+    static bool isShippedExample (const std::filesystem::path& package);
+    // Opens a package through the file manager; a shipped example opens untitled, so that its
+    // first save asks where to go and the shipped package is never written over.
+    ProjectFileManager::OpenResult openPackage (const std::filesystem::path& package);
+
+    // The open project, as the file manager publishes it; null when none is open.
+    std::shared_ptr<Project> project() const;
+
+    // The recorder of the main renderer's output; null when the program carries none.
+    VideoRecorder* videoRecorder() const noexcept;
+
+    // Starts a clip at the shared render size and frame rate, with audio at the host's sample
+    // rate (none when it is 0). The error text when it cannot start.
+    std::optional<std::string> startRecording (double hostSampleRate);
+    // Ends the clip: the files written, or the error text.
+    std::variant<RecordedClip, std::string> stopRecording();
+    bool isRecording() const noexcept;
+    // Signals after every start and stop, so views can follow.
+    [[nodiscard]] Subscription subscribeRecording (std::function<void()> slot) const { return recordingChanged.connect (std::move (slot)); }
+
+    // Where the host's tapped first channel goes besides the analyser: while a clip records, a
+    // copy reaches the recorder. It is called on the main thread.
+    std::shared_ptr<HostAudioReceiver> recordingAudioInput() const noexcept;
+
+private:
+    class RecordingAudioInput;
+
+    void projectChanged (const std::shared_ptr<Project>& project);
+    void hostModelChanged (const std::shared_ptr<AudioUnitModel>& model);
+    void bindGlobalHook();
+    void appendRecordingAudio (std::span<const float> mono);
+
+    MainQueue& queue;
+    const HostModel& host;
+    std::shared_ptr<NotificationCenter> centre;
+    std::shared_ptr<GlobalState> global;
+    std::unique_ptr<ProjectFileManager> files;
+    std::shared_ptr<AppState> uiState;
+    std::shared_ptr<RecordingAudioInput> audioInput;
+
+    // The project the renderer runs on and the hook drives.
+    std::shared_ptr<Project> connected;
+    std::vector<Subscription> hook;
+    Subscription projectWatch;
+    Subscription modelWatch;
+    mutable Signal<> recordingChanged;
+};
+
+} // namespace qv

@@ -1,0 +1,444 @@
+#include "plugin/views/QuorvelaRootView.h"
+
+#include "plugin/GlobalState.h"
+#include "plugin/appstate/AppState.h"
+#include "plugin/host/QuorvelaAudioProcessor.h"
+#include "plugin/instance/PluginInstance.h"
+#include "project/ChainPreview.h"
+#include "project/Project.h"
+#include "project/ProjectFileManager.h"
+
+#if QV_HAS_RENDER_VIEW
+ #include "render/view/RenderViewComponent.h"
+#endif
+#if QV_HAS_SCREENS
+ #include "render/screens/WindowManager.h"
+#endif
+#if QV_HAS_PLAYBACK
+ #include "render/playback/PlaybackView.h"
+#endif
+
+namespace qv {
+
+namespace {
+
+const juce::Colour background (0xff121214);
+const juce::Colour barColour (0xff1c1c20);
+const juce::Colour bannerColour (0xff5a1d12);
+const juce::Colour textColour = juce::Colours::white.withAlpha (0.85f);
+
+juce::Colour accent()
+{
+    const auto& colour = GlobalState::accentColor;
+    return juce::Colour::fromFloatRGBA (static_cast<float> (colour.red), static_cast<float> (colour.green),
+                                        static_cast<float> (colour.blue), static_cast<float> (colour.opacity));
+}
+
+#if QV_HAS_RENDER_VIEW
+// A render view of the instance's main renderer on the project.
+std::unique_ptr<RenderViewComponent> makeRenderView (PluginInstance& instance, const std::shared_ptr<Project>& project, bool isMain)
+{
+    const auto& state = *instance.globalState();
+    RenderViewComponent::Sources sources;
+    sources.project = project;
+    sources.manager = state.renderManager();
+    sources.renderer = state.renderer();
+    sources.liteRenderer = state.chainPreview() != nullptr ? state.chainPreview()->renderer() : nullptr;
+    sources.notifications = instance.notifications();
+    return std::make_unique<RenderViewComponent> (std::move (sources), isMain);
+}
+#endif
+
+} // namespace
+
+//==============================================================================
+// The row of actions over the render view, with the project's name at its right.
+class QuorvelaRootView::TopBar final : public juce::Component
+{
+public:
+    explicit TopBar (QuorvelaRootView& root)
+    {
+        const auto add = [this] (juce::TextButton& button, std::function<void()> action)
+        {
+            button.onClick = std::move (action);
+            addAndMakeVisible (button);
+        };
+        add (newButton, [&root] { root.newClicked(); });
+        add (openButton, [&root] { root.openClicked(); });
+        add (saveButton, [&root] { root.saveClicked(); });
+        add (screenButton, [&root] { root.externalScreenClicked(); });
+        add (settingsButton, [&root] { root.settingsClicked(); });
+        add (recordButton, [&root] { root.recordClicked(); });
+        name.setColour (juce::Label::textColourId, textColour);
+        name.setJustificationType (juce::Justification::centredRight);
+        addAndMakeVisible (name);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (barColour); }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced (4);
+        for (auto* button : { &newButton, &openButton, &saveButton, &screenButton, &settingsButton, &recordButton })
+        {
+            const auto width = button->getBestWidthForHeight (area.getHeight()) + 12;
+            button->setBounds (area.removeFromLeft (width));
+            area.removeFromLeft (4);
+        }
+        name.setBounds (area);
+    }
+
+    juce::TextButton newButton { "New" }, openButton { "Open..." }, saveButton { "Save" },
+        screenButton { "External Screen" }, settingsButton { "Settings" }, recordButton { "Record" };
+    juce::Label name;
+};
+
+//==============================================================================
+// What shows while no project is open: the new and open actions and the shipped examples.
+class QuorvelaRootView::StartPlaceholder final : public juce::Component
+{
+public:
+    explicit StartPlaceholder (QuorvelaRootView& root)
+    {
+        newButton.onClick = [&root] { root.newClicked(); };
+        openButton.onClick = [&root] { root.openClicked(); };
+        addAndMakeVisible (newButton);
+        addAndMakeVisible (openButton);
+
+        // Only the examples the program carries.
+        for (const auto& example : GlobalState::examples)
+        {
+            if (! PluginInstance::examplePackage (example.title).has_value())
+                continue;
+            const std::string title (example.title);
+            auto& button = *exampleButtons.emplace_back (std::make_unique<juce::TextButton> (title));
+            button.onClick = [&root, title] { root.exampleClicked (title); };
+            addAndMakeVisible (button);
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (textColour);
+        g.setFont (juce::Font (28.0f, juce::Font::bold));
+        g.drawText (JucePlugin_Name, getLocalBounds().withHeight (getHeight() / 2 - 60), juce::Justification::centredBottom);
+        if (! exampleButtons.empty())
+        {
+            g.setFont (juce::Font (14.0f));
+            g.drawText ("Examples", exampleLabelArea, juce::Justification::centred);
+        }
+    }
+
+    void resized() override
+    {
+        constexpr int width = 220, height = 32, gap = 8;
+        auto column = juce::Rectangle<int> (0, getHeight() / 2 - 40, width, getHeight()).withCentre ({ getWidth() / 2, 0 })
+                          .withY (getHeight() / 2 - 40);
+        const auto place = [&] (juce::Component& component)
+        {
+            component.setBounds (column.removeFromTop (height));
+            column.removeFromTop (gap);
+        };
+        place (newButton);
+        place (openButton);
+        exampleLabelArea = column.removeFromTop (height);
+        for (auto& button : exampleButtons)
+            place (*button);
+    }
+
+    juce::TextButton newButton { "New Project" }, openButton { "Open..." };
+    std::vector<std::unique_ptr<juce::TextButton>> exampleButtons;
+
+private:
+    juce::Rectangle<int> exampleLabelArea;
+};
+
+//==============================================================================
+// One message at the top until the person dismisses it.
+class QuorvelaRootView::MessageBanner final : public juce::Component
+{
+public:
+    explicit MessageBanner (QuorvelaRootView& root)
+    {
+        text.setColour (juce::Label::textColourId, juce::Colours::white);
+        dismiss.onClick = [&root] { root.dismissMessage(); };
+        addAndMakeVisible (text);
+        addAndMakeVisible (dismiss);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (bannerColour); }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced (4);
+        dismiss.setBounds (area.removeFromRight (90));
+        text.setBounds (area);
+    }
+
+    juce::Label text;
+    juce::TextButton dismiss { "Dismiss" };
+};
+
+//==============================================================================
+
+QuorvelaRootView::QuorvelaRootView (QuorvelaAudioProcessor& processor)
+    : owner (processor),
+      look (juce::LookAndFeel_V4::getDarkColourScheme())
+{
+    look.setColour (juce::ResizableWindow::backgroundColourId, background);
+    look.setColour (juce::TextButton::buttonColourId, barColour.brighter (0.15f));
+    look.setColour (juce::TextButton::buttonOnColourId, accent());
+    setLookAndFeel (&look);
+    setOpaque (true);
+
+    banner = std::make_unique<MessageBanner> (*this);
+    addChildComponent (*banner);
+
+    auto& instance = owner.instance();
+    projectWatch = instance.fileManager().project().subscribe ([this] (const auto&) { rebuild(); });
+    skipRenderWatch = instance.globalState()->skipDefaultRender.subscribe ([this] (const bool&) { rebuild(); });
+    recordingWatch = instance.subscribeRecording ([this] { updateTopBar(); });
+
+    if (const auto& error = instance.globalState()->loadError())
+        showMessage (*error);
+    rebuild();
+}
+
+QuorvelaRootView::~QuorvelaRootView()
+{
+    playback.reset();
+    renderArea.reset();
+    setLookAndFeel (nullptr);
+}
+
+void QuorvelaRootView::paint (juce::Graphics& g)
+{
+    g.fillAll (background);
+}
+
+void QuorvelaRootView::resized()
+{
+    auto area = getLocalBounds();
+    if (playback != nullptr)
+        playback->setBounds (area);
+    if (banner->isVisible())
+        banner->setBounds (area.removeFromTop (topBarHeight));
+    if (topBar != nullptr)
+        topBar->setBounds (area.removeFromTop (topBarHeight));
+    if (renderArea != nullptr)
+        renderArea->setBounds (area);
+    if (placeholder != nullptr)
+        placeholder->setBounds (area);
+}
+
+void QuorvelaRootView::rebuild()
+{
+    auto& instance = owner.instance();
+    const auto project = instance.project();
+
+    // The render view goes first: it holds the project and subscribes to the render loop.
+    mainView = nullptr;
+    renderArea.reset();
+    saveInfoWatch = {};
+    shownProject = project;
+    editorShown = project != nullptr;
+
+    if (project == nullptr)
+    {
+        topBar.reset();
+        if (placeholder == nullptr)
+        {
+            placeholder = std::make_unique<StartPlaceholder> (*this);
+            addAndMakeVisible (*placeholder);
+        }
+    }
+    else
+    {
+        placeholder.reset();
+        if (topBar == nullptr)
+        {
+            topBar = std::make_unique<TopBar> (*this);
+            addAndMakeVisible (*topBar);
+        }
+        saveInfoWatch = project->saveInfo().subscribe ([this] (const auto&) { updateTopBar(); });
+
+#if QV_HAS_RENDER_VIEW
+        if (! instance.globalState()->skipDefaultRender.get())
+        {
+            auto view = makeRenderView (instance, project, true);
+            mainView = view.get();
+            renderArea = std::move (view);
+        }
+#endif
+        // With the main renderer disabled the editor shows an empty area in its place.
+        if (renderArea == nullptr)
+            renderArea = std::make_unique<juce::Component>();
+        addAndMakeVisible (*renderArea);
+        updateTopBar();
+    }
+
+    if (playback != nullptr)
+        playback->toFront (false);
+    resized();
+}
+
+void QuorvelaRootView::updateTopBar()
+{
+    if (topBar == nullptr)
+        return;
+    topBar->name.setText (projectName(), juce::dontSendNotification);
+    topBar->recordButton.setButtonText (owner.instance().isRecording() ? "Stop" : "Record");
+    topBar->resized();
+}
+
+juce::String QuorvelaRootView::projectName() const
+{
+    if (shownProject == nullptr)
+        return {};
+    const auto& info = shownProject->saveInfo().get();
+    return info.has_value() && ! info->name.empty() ? juce::String (info->name) : juce::String ("Untitled");
+}
+
+juce::String QuorvelaRootView::recordButtonText() const
+{
+    return topBar != nullptr ? topBar->recordButton.getButtonText() : juce::String();
+}
+
+RenderViewComponent* QuorvelaRootView::renderView() const noexcept
+{
+    return mainView;
+}
+
+std::vector<std::string> QuorvelaRootView::exampleTitles() const
+{
+    std::vector<std::string> titles;
+    if (placeholder != nullptr)
+        for (const auto& button : placeholder->exampleButtons)
+            titles.push_back (button->getButtonText().toStdString());
+    return titles;
+}
+
+juce::String QuorvelaRootView::message() const
+{
+    return banner->isVisible() ? banner->text.getText() : juce::String();
+}
+
+void QuorvelaRootView::showMessage (const juce::String& text)
+{
+    banner->text.setText (text, juce::dontSendNotification);
+    banner->setVisible (true);
+    banner->toFront (false);
+    resized();
+}
+
+void QuorvelaRootView::dismissMessage()
+{
+    banner->setVisible (false);
+    resized();
+}
+
+//==============================================================================
+
+void QuorvelaRootView::newClicked()
+{
+    owner.instance().fileManager().newProject();
+}
+
+void QuorvelaRootView::openClicked()
+{
+    owner.instance().fileManager().openWithPanel();
+}
+
+void QuorvelaRootView::exampleClicked (const std::string& title)
+{
+    const auto package = PluginInstance::examplePackage (title);
+    if (! package.has_value())
+        return;
+    if (const auto result = owner.instance().openPackage (*package); ! result)
+        showMessage (result.error);
+}
+
+void QuorvelaRootView::saveClicked()
+{
+    juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
+    owner.instance().fileManager().save (false, [safeThis] (const ProjectFileManager::SaveResult& result)
+    {
+        if (safeThis != nullptr && ! result.written)
+            safeThis->showMessage ("The project could not be saved: " + juce::String (result.error));
+    });
+}
+
+void QuorvelaRootView::externalScreenClicked()
+{
+#if QV_HAS_SCREENS && QV_HAS_RENDER_VIEW
+    auto& instance = owner.instance();
+    const auto project = instance.project();
+    if (project == nullptr)
+        return;
+    // The window holds the project weakly through its view's sources; the screen outlives the editor.
+    std::weak_ptr<Project> weakProject = project;
+    owner.windowManager().openExternalScreen ([&instance, weakProject]() -> std::unique_ptr<juce::Component>
+    {
+        const auto shown = weakProject.lock();
+        if (shown == nullptr)
+            return std::make_unique<juce::Component>();
+        return makeRenderView (instance, shown, false);
+    }, instance.appState());
+    instance.appState()->setDisplayingExternalScreen (true);
+#else
+    showMessage ("External screens are not available in this build");
+#endif
+}
+
+void QuorvelaRootView::settingsClicked()
+{
+    auto& instance = owner.instance();
+    if (! instance.appState()->openSettings (instance.globalState()))
+        showMessage ("Settings are not available in this build");
+}
+
+void QuorvelaRootView::recordClicked()
+{
+    auto& instance = owner.instance();
+    if (! instance.isRecording())
+    {
+        if (const auto error = instance.startRecording (owner.getSampleRate()))
+            showMessage ("The recording could not start: " + juce::String (*error));
+        updateTopBar();
+        return;
+    }
+
+    auto result = instance.stopRecording();
+    updateTopBar();
+    if (const auto* error = std::get_if<std::string> (&result))
+    {
+        showMessage ("The recording failed: " + juce::String (*error));
+        return;
+    }
+    const auto& clip = std::get<RecordedClip> (result);
+    showPlayback (clip.video, clip.audio);
+}
+
+void QuorvelaRootView::showPlayback (std::optional<std::filesystem::path> video, std::optional<std::filesystem::path> audio)
+{
+#if QV_HAS_PLAYBACK
+    juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
+    playback = std::make_unique<PlaybackView> (std::move (video), std::move (audio), owner.instance().appState(), [safeThis]
+    {
+        // Called from the view's own button: it is destroyed from the message loop, after the click.
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->playback.reset();
+        });
+    });
+    addAndMakeVisible (*playback);
+    playback->toFront (true);
+    resized();
+#else
+    showMessage ("Recorded " + juce::String (video.has_value() ? video->string() : std::string()));
+    (void) audio;
+#endif
+}
+
+} // namespace qv
