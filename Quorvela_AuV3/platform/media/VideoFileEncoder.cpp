@@ -75,6 +75,10 @@ private:
             if (status < 0)
                 return mediaError ("Cannot encode a video frame", status);
 
+            // Each frame lasts one tick of the frame rate; without a duration the file's edit
+            // list ends where the last frame starts, and readers drop that frame.
+            if (packet->duration == 0)
+                packet->duration = 1;
             av_packet_rescale_ts (packet.get(), codec->time_base, stream.time_base);
             packet->stream_index = stream.index;
             if (const int written = av_interleaved_write_frame (output.get(), packet.get()); written < 0)
@@ -130,7 +134,11 @@ MediaResult<std::unique_ptr<VideoFrameEncoder>> openVideoFile (const std::filesy
     if ((output->oformat->flags & AVFMT_GLOBALHEADER) != 0)
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (codec->priv_data != nullptr)
-        av_opt_set (codec->priv_data, "preset", "veryfast", 0); // libx264: keeps up with the render loop
+    {
+        // libx264 options; other encoders ignore what they do not know.
+        av_opt_set (codec->priv_data, "preset", "veryfast", 0); // keeps up with the render loop
+        av_opt_set_int (codec->priv_data, "crf", settings.constantRateFactor, 0);
+    }
 
     if (const int status = avcodec_open2 (codec.get(), encoder, nullptr); status < 0)
         return mediaError ("Cannot open the video encoder", status);

@@ -15,6 +15,8 @@ struct VideoFileSettings
     int height = 0; // even, 2 to 8192
     int framesPerSecond = 30;
     std::string encoder = "libx264"; // an FFmpeg encoder name
+    // libx264's constant rate factor: lower is better and larger (18 is visually lossless).
+    int constantRateFactor = 23;
 };
 
 // Opens a video file for writing: the container follows the file's extension (MP4 when it names

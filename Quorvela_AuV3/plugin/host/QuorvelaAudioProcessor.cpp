@@ -9,15 +9,9 @@
 #include "plugin/host/QuorvelaEditor.h"
 #include "plugin/instance/PluginInstance.h"
 
-#if QV_HAS_WINDOWED_GL
- #include "plugin/host/WindowedGL.h"
-#endif
-#if QV_HAS_SCREENS
- #include "render/screens/WindowManager.h"
-#endif
-#if QV_HAS_SETTINGS
- #include "plugin/views/SettingsWindow.h"
-#endif
+#include "plugin/host/WindowedGL.h"
+#include "plugin/views/SettingsWindow.h"
+#include "render/screens/WindowManager.h"
 
 namespace qv {
 
@@ -28,16 +22,6 @@ constexpr int hostDeliveryHz = 60;
 
 // The unit allocates for at least this many frames, as the unit expects by default.
 constexpr int minimumFramesToRender = 1024;
-
-#if QV_HAS_SETTINGS
-// Opens a settings window over the state's render settings.
-template <class State>
-void openSettingsWindow (SettingsWindows& windows, const std::shared_ptr<State>& state, std::weak_ptr<AppState> appState)
-{
-    if constexpr (requires { state->renderSettings(); })
-        windows.open (state, state->renderSettings(), state->renderManager(), std::move (appState));
-}
-#endif
 
 } // namespace
 
@@ -51,7 +35,7 @@ std::optional<std::filesystem::path> startupProject (const juce::StringArray& ar
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (trimmed);
         return std::filesystem::path (file.getFullPathName().toStdString());
     }
-    return PluginInstance::examplePackage (GlobalState::title (GlobalState::Example::base));
+    return GlobalState::url (GlobalState::Example::base);
 }
 
 QuorvelaAudioProcessor::QuorvelaAudioProcessor()
@@ -60,10 +44,8 @@ QuorvelaAudioProcessor::QuorvelaAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       controller (std::make_shared<AudioUnitViewController>())
 {
-#if QV_HAS_WINDOWED_GL
     // Before anything uses OpenGL, so that the render views can share the engine's textures.
     installWindowedGLIfPossible();
-#endif
 
     unit = controller->createAudioUnit (Quorvela_AuV3AudioUnit::ownDescription);
     blockRenderer = std::make_unique<HostBlockRenderer> (*unit);
@@ -90,18 +72,14 @@ QuorvelaAudioProcessor::QuorvelaAudioProcessor()
     filePanel = std::make_unique<JuceFilePanel>();
     pluginInstance = std::make_unique<PluginInstance> (*filePanel, controller->hostedModel());
     controller->setRecordingReceiver (pluginInstance->recordingAudioInput());
-#if QV_HAS_SCREENS
     screens = std::make_unique<WindowManager>();
-#endif
-#if QV_HAS_SETTINGS
     settings = std::make_unique<SettingsWindows>();
     pluginInstance->appState()->setSettingsOpener (
         [this, weakAppState = std::weak_ptr<AppState> (pluginInstance->appState())] (const std::shared_ptr<GlobalState>& state)
         {
             if (state != nullptr)
-                openSettingsWindow (*settings, state, weakAppState);
+                settings->open (state, weakAppState);
         });
-#endif
 
     if (wrapperType == wrapperType_Standalone)
     {

@@ -7,6 +7,7 @@
 #include "plugin/state/ExampleProjects.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
+#include "render/loop/RenderSettings.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "render/output/VideoRecorder.h"
 #include "render/renderer/ISFRenderer.h"
@@ -20,8 +21,6 @@ namespace {
 
 // The host's global parameters run from 0 to 100; the project takes 0 to 1.
 constexpr float hostScale = 100.0f;
-
-constexpr std::string_view recordingUnavailable = "Recording is not available in this build";
 
 } // namespace
 
@@ -76,20 +75,6 @@ PluginInstance::~PluginInstance()
 std::shared_ptr<HostAudioReceiver> PluginInstance::recordingAudioInput() const noexcept
 {
     return audioInput;
-}
-
-std::optional<std::filesystem::path> PluginInstance::examplePackage (std::string_view title)
-{
-    const auto name = std::string (title) + std::string (ExampleProjects::fileExtension);
-    for (const auto& folder : ExampleProjects::searchFolders())
-    {
-        std::error_code error;
-        const auto candidate = folder / name;
-        // A package is a folder holding the entry "project".
-        if (std::filesystem::is_regular_file (candidate / "project", error))
-            return candidate;
-    }
-    return std::nullopt;
 }
 
 bool PluginInstance::isShippedExample (const std::filesystem::path& package)
@@ -188,43 +173,21 @@ void PluginInstance::bindGlobalHook()
 }
 
 //==============================================================================
-// Recording goes through the global state's recorder, which comes with the output library; a
-// program built without it reports that recording is not available.
-
-#if QV_HAS_VIDEO_RECORDER
-
-namespace {
-
-// The global state's recorder, whether it hands out an owner or a reference.
-template <class State>
-VideoRecorder* recorderOf (State& state) noexcept
-{
-    if constexpr (requires { state.videoRecorder().get(); })
-        return state.videoRecorder().get();
-    else if constexpr (requires { state.videoRecorder(); })
-        return &state.videoRecorder();
-    else
-        return nullptr;
-}
-
-} // namespace
+// Recording goes through the global state's recorder, at the shared render size and rate.
 
 VideoRecorder* PluginInstance::videoRecorder() const noexcept
 {
-    return recorderOf (*global);
+    return global->videoRecorder().get();
 }
 
 std::optional<std::string> PluginInstance::startRecording (double hostSampleRate)
 {
     auto* recorder = videoRecorder();
-    if (recorder == nullptr)
-        return std::string (recordingUnavailable);
-
     const auto size = sharedRenderSize();
     const auto fps = static_cast<int> (std::lround (framesPerSecond (sharedFPS())));
     const auto sampleRate = std::isfinite (hostSampleRate) && hostSampleRate > 0.0 ? hostSampleRate : 0.0;
     auto error = recorder->startRecording (static_cast<int> (std::lround (size.width)), static_cast<int> (std::lround (size.height)),
-                                           fps, recorder->configuredQuality(), sampleRate);
+                                           fps, global->renderSettings().recordQuality().get(), sampleRate);
     recordingChanged.emit();
     return error;
 }
@@ -232,8 +195,6 @@ std::optional<std::string> PluginInstance::startRecording (double hostSampleRate
 std::variant<RecordedClip, std::string> PluginInstance::stopRecording()
 {
     auto* recorder = videoRecorder();
-    if (recorder == nullptr)
-        return std::string (recordingUnavailable);
     auto result = recorder->stopRecording();
     recordingChanged.emit();
     return result;
@@ -241,40 +202,12 @@ std::variant<RecordedClip, std::string> PluginInstance::stopRecording()
 
 bool PluginInstance::isRecording() const noexcept
 {
-    const auto* recorder = videoRecorder();
-    return recorder != nullptr && recorder->isRecording();
+    return videoRecorder()->isRecording();
 }
 
 void PluginInstance::appendRecordingAudio (std::span<const float> mono)
 {
-    if (auto* recorder = videoRecorder())
-        recorder->appendAudio (mono);
+    videoRecorder()->appendAudio (mono);
 }
-
-#else
-
-VideoRecorder* PluginInstance::videoRecorder() const noexcept
-{
-    return nullptr;
-}
-
-std::optional<std::string> PluginInstance::startRecording (double)
-{
-    return std::string (recordingUnavailable);
-}
-
-std::variant<RecordedClip, std::string> PluginInstance::stopRecording()
-{
-    return std::string (recordingUnavailable);
-}
-
-bool PluginInstance::isRecording() const noexcept
-{
-    return false;
-}
-
-void PluginInstance::appendRecordingAudio (std::span<const float>) {}
-
-#endif
 
 } // namespace qv

@@ -49,8 +49,6 @@ public:
     ProjectFileManager& fileManager() const noexcept { return *files; }
     const std::shared_ptr<AppState>& appState() const noexcept { return uiState; }
 
-    // The shipped example package "<title>.qvl" (a folder) in the example folders, or none.
-    static std::optional<std::filesystem::path> examplePackage (std::string_view title);
     // Whether the package lies in one of the folders the shipped examples are found in.
     static bool isShippedExample (const std::filesystem::path& package);
     // Opens a package through the file manager; a shipped example opens untitled, so that its

@@ -29,7 +29,8 @@ std::optional<std::filesystem::path> ExampleProjects::find (std::string_view tit
     {
         std::error_code error;
         const auto candidate = folder / fileName;
-        if (std::filesystem::is_regular_file (candidate, error))
+        // A flat project file, or a package: a folder holding the entry "project".
+        if (std::filesystem::is_regular_file (candidate, error) || std::filesystem::is_regular_file (candidate / "project", error))
             return candidate;
     }
     return std::nullopt;

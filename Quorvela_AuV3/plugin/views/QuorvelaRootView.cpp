@@ -4,19 +4,14 @@
 #include "plugin/appstate/AppState.h"
 #include "plugin/host/QuorvelaAudioProcessor.h"
 #include "plugin/instance/PluginInstance.h"
+#include "plugin/state/ExampleProjects.h"
 #include "project/ChainPreview.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
 
-#if QV_HAS_RENDER_VIEW
- #include "render/view/RenderViewComponent.h"
-#endif
-#if QV_HAS_SCREENS
- #include "render/screens/WindowManager.h"
-#endif
-#if QV_HAS_PLAYBACK
- #include "render/playback/PlaybackView.h"
-#endif
+#include "render/view/RenderViewComponent.h"
+#include "render/screens/WindowManager.h"
+#include "render/playback/PlaybackView.h"
 
 namespace qv {
 
@@ -34,7 +29,6 @@ juce::Colour accent()
                                         static_cast<float> (colour.blue), static_cast<float> (colour.opacity));
 }
 
-#if QV_HAS_RENDER_VIEW
 // A render view of the instance's main renderer on the project.
 std::unique_ptr<RenderViewComponent> makeRenderView (PluginInstance& instance, const std::shared_ptr<Project>& project, bool isMain)
 {
@@ -47,7 +41,6 @@ std::unique_ptr<RenderViewComponent> makeRenderView (PluginInstance& instance, c
     sources.notifications = instance.notifications();
     return std::make_unique<RenderViewComponent> (std::move (sources), isMain);
 }
-#endif
 
 } // namespace
 
@@ -108,7 +101,7 @@ public:
         // Only the examples the program carries.
         for (const auto& example : GlobalState::examples)
         {
-            if (! PluginInstance::examplePackage (example.title).has_value())
+            if (! GlobalState::url (example.example).has_value())
                 continue;
             const std::string title (example.title);
             auto& button = *exampleButtons.emplace_back (std::make_unique<juce::TextButton> (title));
@@ -262,14 +255,12 @@ void QuorvelaRootView::rebuild()
         }
         saveInfoWatch = project->saveInfo().subscribe ([this] (const auto&) { updateTopBar(); });
 
-#if QV_HAS_RENDER_VIEW
         if (! instance.globalState()->skipDefaultRender.get())
         {
             auto view = makeRenderView (instance, project, true);
             mainView = view.get();
             renderArea = std::move (view);
         }
-#endif
         // With the main renderer disabled the editor shows an empty area in its place.
         if (renderArea == nullptr)
             renderArea = std::make_unique<juce::Component>();
@@ -351,7 +342,7 @@ void QuorvelaRootView::openClicked()
 
 void QuorvelaRootView::exampleClicked (const std::string& title)
 {
-    const auto package = PluginInstance::examplePackage (title);
+    const auto package = ExampleProjects::find (title, ExampleProjects::searchFolders());
     if (! package.has_value())
         return;
     if (const auto result = owner.instance().openPackage (*package); ! result)
@@ -370,7 +361,6 @@ void QuorvelaRootView::saveClicked()
 
 void QuorvelaRootView::externalScreenClicked()
 {
-#if QV_HAS_SCREENS && QV_HAS_RENDER_VIEW
     auto& instance = owner.instance();
     const auto project = instance.project();
     if (project == nullptr)
@@ -385,9 +375,6 @@ void QuorvelaRootView::externalScreenClicked()
         return makeRenderView (instance, shown, false);
     }, instance.appState());
     instance.appState()->setDisplayingExternalScreen (true);
-#else
-    showMessage ("External screens are not available in this build");
-#endif
 }
 
 void QuorvelaRootView::settingsClicked()
@@ -421,7 +408,6 @@ void QuorvelaRootView::recordClicked()
 
 void QuorvelaRootView::showPlayback (std::optional<std::filesystem::path> video, std::optional<std::filesystem::path> audio)
 {
-#if QV_HAS_PLAYBACK
     juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
     playback = std::make_unique<PlaybackView> (std::move (video), std::move (audio), owner.instance().appState(), [safeThis]
     {
@@ -435,10 +421,6 @@ void QuorvelaRootView::showPlayback (std::optional<std::filesystem::path> video,
     addAndMakeVisible (*playback);
     playback->toFront (true);
     resized();
-#else
-    showMessage ("Recorded " + juce::String (video.has_value() ? video->string() : std::string()));
-    (void) audio;
-#endif
 }
 
 } // namespace qv

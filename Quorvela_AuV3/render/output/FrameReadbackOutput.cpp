@@ -32,6 +32,21 @@ FrameReadbackOutput::~FrameReadbackOutput()
         });
 }
 
+bool FrameReadbackOutput::wantsFrame()
+{
+    if (std::ranges::any_of (sinks, [] (const auto& sink) { return sink->wantsFrames(); }))
+        return true;
+    forgetInFlight();
+    return false;
+}
+
+void FrameReadbackOutput::forgetInFlight()
+{
+    if (streaming)
+        streamer->clear();
+    streaming = false;
+}
+
 void FrameReadbackOutput::publishFrame (const GPUBuffer& frame)
 {
     wanting.clear();
@@ -41,10 +56,7 @@ void FrameReadbackOutput::publishFrame (const GPUBuffer& frame)
 
     if (wanting.empty())
     {
-        // A sink that comes back later must not be handed a frame from before it left.
-        if (streaming)
-            streamer->clear();
-        streaming = false;
+        forgetInFlight();
         return;
     }
 

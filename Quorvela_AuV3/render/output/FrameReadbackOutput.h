@@ -29,11 +29,16 @@ public:
     FrameReadbackOutput& operator= (const FrameReadbackOutput&) = delete;
 
     void publishFrame (const GPUBuffer& frame) override;
+    // Whether any sink wants this frame; with none, what was in flight is forgotten.
+    bool wantsFrame() override;
 
     // Read-backs queued so far. Render queue.
     std::uint64_t readbacksQueued() const noexcept { return queued; }
 
 private:
+    // A sink that comes back later must not be handed a frame from before it left.
+    void forgetInFlight();
+
     std::vector<std::shared_ptr<FrameSink>> sinks;
     // This frame's sinks that want pixels; sized once so the per-frame pass allocates nothing.
     std::vector<FrameSink*> wanting;

@@ -15,6 +15,18 @@ namespace qv {
 
 namespace {
 
+// The encoder's rate factor for each quality: smaller files at low, near lossless at high.
+int constantRateFactor (RecordQuality quality)
+{
+    switch (quality)
+    {
+        case RecordQuality::low:  return 28;
+        case RecordQuality::mid:  return 23;
+        case RecordQuality::high: return 18;
+    }
+    return 23;
+}
+
 // Removes what a recording that failed or holds nothing left behind; a file already gone is fine.
 void removeFiles (const std::filesystem::path& video, const std::optional<std::filesystem::path>& audio)
 {
@@ -79,7 +91,7 @@ std::optional<std::string> VideoRecorder::startRecording (int width, int height,
     const auto name = "recording-" + Uuid::random().toString();
     next->videoFile = base / (name + ".mp4");
 
-    auto opened = VideoRecordingWriter::open (next->videoFile, VideoFileSettings { width, height, fps });
+    auto opened = VideoRecordingWriter::open (next->videoFile, VideoFileSettings { width, height, fps, "libx264", constantRateFactor (newQuality) });
     if (auto* error = std::get_if<MediaError> (&opened))
     {
         removeFiles (next->videoFile, std::nullopt);

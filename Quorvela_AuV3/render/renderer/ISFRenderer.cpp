@@ -115,7 +115,7 @@ std::shared_ptr<FrameBuffer> ISFRenderer::renderFrame()
 void ISFRenderer::publishComposite (const Project& open, const std::shared_ptr<FrameBuffer>& composite)
 {
     const auto output = frameOutput.load();
-    if (output == nullptr)
+    if (output == nullptr || ! output->wantsFrame())
         return;
     const auto frame = std::dynamic_pointer_cast<GPUBuffer> (composite);
     const ISFRenderKit& kit = open.renderKit();

@@ -1,9 +1,6 @@
 # The JUCE side of the render views: the windowed engine context and the on-screen render view.
-target_sources(Quorvela PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../plugin/host/WindowedGL.cpp)
+target_sources(Quorvela PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/../../plugin/host/WindowedGL.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RenderViewComponent.cpp)
 target_link_libraries(Quorvela PRIVATE juce::juce_opengl)
-
-# The view builds on the engine half of the render views, once that library is part of the tree.
-if(TARGET qv_render_view)
-    target_sources(Quorvela PRIVATE ${CMAKE_CURRENT_LIST_DIR}/RenderViewComponent.cpp)
-    target_link_libraries(Quorvela PUBLIC qv_render_view)
-endif()
+target_link_libraries(Quorvela PUBLIC qv_render_view)

@@ -73,14 +73,12 @@ TEST_F (ClipFrameReaderTest, GivesEveryFrameOnceInOrderWithItsPresentationTime)
         EXPECT_EQ (reader->width(), 64);
         EXPECT_EQ (reader->height(), 36);
         EXPECT_NEAR (reader->framesPerSecond(), clip.fps, 1e-6);
-        EXPECT_NEAR (reader->durationSeconds(), clip.seconds, 1.5 / clip.fps);
+        EXPECT_NEAR (reader->durationSeconds(), clip.seconds, 0.5 / clip.fps);
 
-        // The recording writer's files may end their edit list where the last frame starts, and
-        // a frame outside the edit list is not shown.
+        // Every written frame is read, the last one included.
         const auto frames = readFrames (*reader);
         const auto count = static_cast<int> (frames.size());
-        ASSERT_GE (count, clip.frames - 1);
-        ASSERT_LE (count, clip.frames);
+        ASSERT_EQ (count, clip.frames);
         for (int i = 0; i < count; ++i)
         {
             EXPECT_NEAR (frames[static_cast<std::size_t> (i)].seconds, static_cast<double> (i) / clip.fps, 1e-6) << i;

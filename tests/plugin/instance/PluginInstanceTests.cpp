@@ -53,7 +53,7 @@ protected:
 
     std::shared_ptr<Project> openExample()
     {
-        const auto example = PluginInstance::examplePackage (GlobalState::title (GlobalState::Example::base));
+        const auto example = GlobalState::url (GlobalState::Example::base);
         EXPECT_TRUE (example.has_value()) << "the example project ships with the program";
         if (! example.has_value())
             return nullptr;
@@ -101,7 +101,7 @@ TEST_F (PluginInstanceTest, AnExampleOpensUntitledSoItsFirstSaveNeverWritesTheSh
     // Into an open project the example's tracks arrive later, with its location: still untitled.
     instance->fileManager().newProject();
     const auto open = instance->project();
-    ASSERT_TRUE (instance->openPackage (*PluginInstance::examplePackage ("VJ Set")).opened);
+    ASSERT_TRUE (instance->openPackage (*GlobalState::url (GlobalState::Example::base)).opened);
     test::settle();
     EXPECT_EQ (open->tracks().get().size(), 2u);
     EXPECT_FALSE (open->saveInfo().get().has_value());
@@ -109,7 +109,7 @@ TEST_F (PluginInstanceTest, AnExampleOpensUntitledSoItsFirstSaveNeverWritesTheSh
 
 TEST_F (PluginInstanceTest, AUserPackageKeepsItsSaveLocation)
 {
-    const auto example = PluginInstance::examplePackage ("VJ Set");
+    const auto example = GlobalState::url (GlobalState::Example::base);
     ASSERT_TRUE (example.has_value());
     const auto copy = home / "Mine.qvl";
     std::filesystem::copy (*example, copy, std::filesystem::copy_options::recursive);

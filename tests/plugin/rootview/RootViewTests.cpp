@@ -14,6 +14,7 @@
 #include "render/view/RenderViewComponent.h"
 
 #include "support/TemporaryHome.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,7 @@
 namespace qv {
 namespace {
 
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
-const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+const auto* const windowEnvironment = ::testing::AddGlobalTestEnvironment (new test::WindowTestEnvironment());
 
 // Runs the message loop until the condition holds or the time is up; whether it held.
 template <class Condition>
@@ -76,7 +67,7 @@ protected:
 
     void openExample()
     {
-        const auto example = PluginInstance::examplePackage ("VJ Set");
+        const auto example = GlobalState::url (GlobalState::Example::base);
         ASSERT_TRUE (example.has_value());
         ASSERT_TRUE (processor->instance().openPackage (*example).opened);
     }

@@ -5,7 +5,7 @@
 #include "render/loop/RenderManager.h"
 #include "render/loop/RenderSettings.h"
 
-#include "render/screens/WindowTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>

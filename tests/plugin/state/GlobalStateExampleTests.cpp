@@ -69,11 +69,14 @@ TEST (GlobalStateExample, TheProjectIsTheTitledFileInTheFirstFolderThatHoldsIt)
     writeFileAtomically (sourceTree / "Geometric.qvl", "{}");
     writeFileAtomically (installed / "Geometric.qvl", "{}");
     std::filesystem::create_directories (installed / "Sequencer.qvl");
+    std::filesystem::create_directories (sourceTree / "Feedback 2.qvl");
+    writeFileAtomically (sourceTree / "Feedback 2.qvl" / "project", "{}");
     const std::vector folders { installed.path, sourceTree.path };
 
     EXPECT_EQ (ExampleProjects::find ("VJ Set", folders), sourceTree / "VJ Set.qvl");
     EXPECT_EQ (ExampleProjects::find ("Geometric", folders), installed / "Geometric.qvl");
-    EXPECT_FALSE (ExampleProjects::find ("Sequencer", folders).has_value()) << "a folder is no project file";
+    EXPECT_FALSE (ExampleProjects::find ("Sequencer", folders).has_value()) << "a folder without a project entry is no package";
+    EXPECT_EQ (ExampleProjects::find ("Feedback 2", folders), sourceTree / "Feedback 2.qvl") << "a package is a folder";
     EXPECT_FALSE (ExampleProjects::find ("Feedback 1", folders).has_value());
 }
 

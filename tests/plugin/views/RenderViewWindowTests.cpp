@@ -1,4 +1,4 @@
-#include "BareServerAtoms.h"
+#include "support/WindowTestEnvironment.h"
 #include "QuadrantsProject.h"
 
 #include "platform/gl/GLPlatform.h"
@@ -26,7 +26,7 @@ class WindowedEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        atoms = std::make_unique<BareServerAtoms>();
+        atoms = std::make_unique<WindowManagerAtoms>();
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         windowed = installWindowedGLIfPossible();
         bridge = std::make_unique<MainQueueBridge>();
@@ -42,7 +42,7 @@ public:
     static inline bool windowed = false;
 
 private:
-    std::unique_ptr<BareServerAtoms> atoms;
+    std::unique_ptr<WindowManagerAtoms> atoms;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
     std::unique_ptr<MainQueueBridge> bridge;
 };
@@ -297,27 +297,34 @@ TEST_F (RenderViewWindowTest, TheOverlayRowShowsOnlyWhileThePointerIsOverIt)
     EXPECT_EQ (row->getAlpha(), 0.0f);
 }
 
-TEST_F (RenderViewWindowTest, AViewTakenOutOfItsWindowAndPutBackKeepsDrawing)
+TEST_F (RenderViewWindowTest, AViewMovedIntoANewWindowKeepsDrawing)
 {
     auto& view = make (true);
-    juce::Component window;
-    window.setBounds (0, 0, viewWidth, viewHeight);
-    window.setVisible (true);
-    window.addToDesktop (0);
-    window.addAndMakeVisible (view);
+    auto hostWindow = [] {
+        auto window = std::make_unique<juce::Component>();
+        window->setBounds (0, 0, viewWidth, viewHeight);
+        window->setVisible (true);
+        window->addToDesktop (0);
+        return window;
+    };
+    auto first = hostWindow();
+    first->addAndMakeVisible (view);
     ASSERT_TRUE (readUntil (view, showing (upright)).has_value());
 
-    // As an editor closes and opens again: the view's context goes and is made anew.
-    window.removeChildComponent (&view);
+    // As an editor closes and opens again: its window goes, the view's context goes with it and
+    // is made anew in the next window.
+    first->removeChildComponent (&view);
+    first.reset();
     pumpFor (100);
-    window.addAndMakeVisible (view);
+    auto second = hostWindow();
+    second->addAndMakeVisible (view);
 
     const auto image = readUntil (view, showing (upright));
     ASSERT_TRUE (image.has_value()) << "nothing was drawn after the view came back";
     const auto seen = probe (*image, image->getBounds());
     EXPECT_TRUE (matches (seen, upright)) << describe (seen);
 
-    window.removeChildComponent (&view);
+    second->removeChildComponent (&view);
 }
 
 TEST_F (RenderViewWindowTest, APreviewPictureReachesBeyondEachEdgeByItsOffset)

@@ -123,7 +123,33 @@ TEST_F (VideoRecorderTest, RecordsThePushedFramesUprightAndTheAudioOfTheSameSpan
         EXPECT_LT (at (4, height - 3)[0], 60);
         EXPECT_GT (at (4, height - 3)[2], 200);
     }
-    EXPECT_GT (frames, 0);
+    EXPECT_EQ (frames, 5) << "every pushed frame is in the clip, the last one included";
+}
+
+TEST_F (VideoRecorderTest, AHigherQualityKeepsMoreOfThePicture)
+{
+    // Noise, which the encoder cannot make small without losing detail.
+    std::vector<std::uint8_t> noise (static_cast<std::size_t> (width * height * 4));
+    std::uint32_t seed = 12345;
+    for (auto& byte : noise)
+        byte = static_cast<std::uint8_t> ((seed = seed * 1664525u + 1013904223u) >> 24);
+
+    auto recordedBytes = [&] (RecordQuality quality) {
+        EXPECT_EQ (recorder.startRecording (width, height, fps, quality, 0), std::nullopt);
+        for (int i = 0; i < 3; ++i)
+        {
+            recorder.pushFrame (width, height, noise);
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        auto stopped = recorder.stopRecording();
+        EXPECT_TRUE (std::holds_alternative<RecordedClip> (stopped));
+        return std::filesystem::file_size (std::get<RecordedClip> (stopped).video);
+    };
+    const auto low = recordedBytes (RecordQuality::low);
+    const auto mid = recordedBytes (RecordQuality::mid);
+    const auto high = recordedBytes (RecordQuality::high);
+    EXPECT_LT (low, mid);
+    EXPECT_LT (mid, high);
 }
 
 TEST_F (VideoRecorderTest, AClipWithoutFramesIsAnErrorAndLeavesNoFiles)

@@ -192,7 +192,7 @@ TEST_F (MainRendererTest, APreviewAimedAtATrackIsDrawnThereOnly)
     EXPECT_EQ (renderSettled(), inverted);
 }
 
-// Keeps the middle pixel of every composite handed to it.
+// Keeps the middle pixel of every composite handed to it, while it wants frames.
 class RecordingOutput final : public FrameOutput
 {
 public:
@@ -201,7 +201,10 @@ public:
         frames.push_back (pixelAt (readPixels (frame), frame.width(), frame.width() / 2, frame.height() / 2));
     }
 
+    bool wantsFrame() override { return wanting; }
+
     std::vector<Pixel> frames;
+    bool wanting = true;
 };
 
 TEST_F (MainRendererTest, TheFrameOutputGetsTheCompositeBeforeTheMasterFader)
@@ -235,6 +238,14 @@ TEST_F (MainRendererTest, WithoutAFrameOutputNoBufferIsTakenForIt)
     EXPECT_EQ (buffersPerFrame(), without + 1);
     renderer->setFrameOutput (nullptr);
     EXPECT_EQ (buffersPerFrame(), without);
+
+    // An output that wants no frame costs no copy and is handed nothing.
+    const auto idle = std::make_shared<RecordingOutput>();
+    idle->wanting = false;
+    renderer->setFrameOutput (idle);
+    renderOnce();
+    EXPECT_EQ (buffersPerFrame(), without);
+    EXPECT_TRUE (idle->frames.empty());
 }
 
 TEST_F (MainRendererTest, TheBlackBaseKeepsItsSizeWhenTheRenderSizeChanges)

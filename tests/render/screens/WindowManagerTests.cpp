@@ -3,7 +3,7 @@
 #include "render/screens/SleepPreventionManager.h"
 #include "render/screens/WindowManager.h"
 
-#include "render/screens/WindowTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

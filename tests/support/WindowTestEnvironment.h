@@ -19,6 +19,9 @@ public:
     WindowManagerAtoms (const WindowManagerAtoms&) = delete;
     WindowManagerAtoms& operator= (const WindowManagerAtoms&) = delete;
 
+    // Whether an X display was there to prepare.
+    bool connected() const noexcept { return display != nullptr; }
+
 private:
     void* display = nullptr;
 };
@@ -34,6 +37,10 @@ public:
     {
         atoms = std::make_unique<WindowManagerAtoms>();
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        // JUCE cannot put a window on a desktop that is not there (scripts/test.sh runs the
+        // suite under xvfb-run when there is no display).
+        if (! atoms->connected())
+            GTEST_SKIP() << "window tests need an X display";
     }
 
     void TearDown() override
