@@ -1,6 +1,7 @@
 #include "platform/gl/EGLHeadlessContext.h"
 
 #include "platform/gl/GLError.h"
+#include "platform/gl/GLExtensions.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -20,23 +21,6 @@ std::string eglErrorText (EGLint code = eglGetError())
     std::array<char, 16> hex {};
     std::snprintf (hex.data(), hex.size(), "0x%04X", static_cast<unsigned> (code));
     return std::string ("EGL error ") + hex.data();
-}
-
-bool hasExtension (const char* list, std::string_view name)
-{
-    if (list == nullptr)
-        return false;
-
-    for (std::string_view rest (list); ! rest.empty();)
-    {
-        const auto end = rest.find (' ');
-        if (rest.substr (0, end) == name)
-            return true;
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix (end + 1);
-    }
-    return false;
 }
 
 // The newest desktop versions first; the driver may still hand out a newer compatible one.

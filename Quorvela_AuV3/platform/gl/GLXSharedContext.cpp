@@ -1,6 +1,7 @@
 #include "platform/gl/GLXSharedContext.h"
 
 #include "platform/gl/GLError.h"
+#include "platform/gl/GLExtensions.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -19,23 +20,6 @@ constexpr int contextMajorVersion = 0x2091;     // GLX_CONTEXT_MAJOR_VERSION_ARB
 constexpr int contextMinorVersion = 0x2092;     // GLX_CONTEXT_MINOR_VERSION_ARB
 constexpr int contextProfileMask = 0x9126;      // GLX_CONTEXT_PROFILE_MASK_ARB
 constexpr int contextCoreProfileBit = 0x0001;   // GLX_CONTEXT_CORE_PROFILE_BIT_ARB
-
-bool hasExtension (const char* list, std::string_view name)
-{
-    if (list == nullptr)
-        return false;
-
-    for (std::string_view rest (list); ! rest.empty();)
-    {
-        const auto end = rest.find (' ');
-        if (rest.substr (0, end) == name)
-            return true;
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix (end + 1);
-    }
-    return false;
-}
 
 // A refused context creation arrives as an X protocol error, whose default handler ends the
 // process. While a context is made, errors are caught and counted instead; the handler is

@@ -41,19 +41,6 @@ std::vector<ClipFrame> readFrames (ClipFrameReader& reader, std::size_t limit = 
     return frames;
 }
 
-void writeSolidClip (const std::filesystem::path& file, std::array<std::uint8_t, 3> colour, int frames = 10)
-{
-    auto opened = VideoRecordingWriter::open (file, { 64, 36, 30, "libx264" }, static_cast<std::size_t> (frames));
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened));
-    std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < 64 * 36; ++i)
-        bytes.insert (bytes.end(), { colour[0], colour[1], colour[2], 255 });
-    auto& writer = *std::get<0> (opened);
-    for (int i = 0; i < frames; ++i)
-        ASSERT_EQ (writer.push (64, 36, bytes), VideoRecordingWriter::Handover::queued);
-    ASSERT_FALSE (writer.finish());
-}
-
 class ClipFrameReaderTest : public ::testing::Test
 {
 protected:
@@ -108,7 +95,7 @@ TEST_F (ClipFrameReaderTest, DecodesASolidColourToItsRgbaAtTheRequestedSize)
         SCOPED_TRACE (::testing::Message() << int (clip.colour[0]) << "," << int (clip.colour[1]) << ","
                                            << int (clip.colour[2]) << " at " << clip.width << "x" << clip.height);
         const auto file = folder.path / "solid.mp4";
-        writeSolidClip (file, clip.colour);
+        testing::writeSolidClip (file, clip.colour, 10);
         auto reader = openReader (file, clip.width, clip.height);
         ASSERT_NE (reader, nullptr);
         const int width = clip.width == 0 ? 64 : clip.width, height = clip.height == 0 ? 36 : clip.height;

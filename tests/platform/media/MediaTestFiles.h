@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,22 @@ inline void writeSine (const std::filesystem::path& file, double seconds, int sa
                 block.push_back (0.5f * static_cast<float> (std::sin (2 * std::numbers::pi * 440.0 * static_cast<double> (frame) / sampleRate)));
         ASSERT_FALSE (writer.append (block));
     }
+    ASSERT_FALSE (writer.finish());
+}
+
+using SolidColour = std::array<std::uint8_t, 3>;
+
+// frames × 64 × 36 of one colour, at 30 fps.
+inline void writeSolidClip (const std::filesystem::path& file, SolidColour colour, int frames = 15)
+{
+    auto opened = VideoRecordingWriter::open (file, { 64, 36, 30, "libx264" }, static_cast<std::size_t> (frames));
+    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened));
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 64 * 36; ++i)
+        bytes.insert (bytes.end(), { colour[0], colour[1], colour[2], 255 });
+    auto& writer = *std::get<0> (opened);
+    for (int i = 0; i < frames; ++i)
+        ASSERT_EQ (writer.push (64, 36, bytes), VideoRecordingWriter::Handover::queued);
     ASSERT_FALSE (writer.finish());
 }
 

@@ -2,6 +2,7 @@
 #include "plugin/host/QuorvelaAudioProcessor.h"
 
 #include "../PluginTestSupport.h"
+#include "support/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,7 @@
 namespace qv {
 namespace {
 
-// JUCE's message machinery for the whole test program, as a host has it.
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
-const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new testing::JuceEnvironment());
 
 juce::RangedAudioParameter& parameterWithID (juce::AudioProcessor& processor, const juce::String& identifier)
 {

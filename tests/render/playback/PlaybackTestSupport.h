@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/media/MediaTestFiles.h"
+#include "support/JuceEnvironment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,32 +13,7 @@
 
 namespace qv::testing {
 
-// JUCE's message machinery for the whole test program, as a host has it.
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { initialiser.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
-};
-
-using Rgb = std::array<std::uint8_t, 3>;
-
-// frames × 64 × 36 of one colour, at 30 fps.
-inline void writeSolidClip (const std::filesystem::path& file, Rgb colour, int frames = 15)
-{
-    auto opened = VideoRecordingWriter::open (file, { 64, 36, 30, "libx264" }, static_cast<std::size_t> (frames));
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened));
-    std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < 64 * 36; ++i)
-        bytes.insert (bytes.end(), { colour[0], colour[1], colour[2], 255 });
-    auto& writer = *std::get<0> (opened);
-    for (int i = 0; i < frames; ++i)
-        ASSERT_EQ (writer.push (64, 36, bytes), VideoRecordingWriter::Handover::queued);
-    ASSERT_FALSE (writer.finish());
-}
+using Rgb = SolidColour;
 
 inline bool isNear (juce::Colour colour, Rgb expected, int tolerance = 12)
 {
