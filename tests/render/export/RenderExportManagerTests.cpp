@@ -2,6 +2,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/media/MediaTestFiles.h"
 #include "render/export/RenderExportManager.h"
+#include "render/export/ExportTestSupport.h"
 #include "support/TemporaryHome.h"
 
 #include <gmock/gmock.h>
@@ -50,14 +51,7 @@ protected:
         return result;
     }
 
-    std::vector<std::filesystem::path> recordingsFolder() const
-    {
-        std::vector<std::filesystem::path> entries;
-        if (std::filesystem::is_directory (home.tree() / "recordings"))
-            for (const auto& entry : std::filesystem::directory_iterator (home.tree() / "recordings"))
-                entries.push_back (entry.path());
-        return entries;
-    }
+    std::vector<std::filesystem::path> recordingsFolder() const { return testing::recordingsFolder (home); }
 
     testing::TemporaryHome home;
     const std::filesystem::path clip = home / "clip.mp4";
@@ -67,12 +61,7 @@ protected:
     std::vector<std::filesystem::path> revealed;
 };
 
-bool isExportName (const std::string& name)
-{
-    constexpr std::string_view prefix = "export-", suffix = ".m4v";
-    return name.starts_with (prefix) && name.ends_with (suffix)
-        && Uuid::parse (name.substr (prefix.size(), name.size() - prefix.size() - suffix.size())).has_value();
-}
+using testing::isExportName;
 
 TEST_F (RenderExportManagerTest, ExportsTheRecordingWithItsLongerAudioIntoTheRecordingsFolder)
 {

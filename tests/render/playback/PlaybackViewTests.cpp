@@ -5,6 +5,7 @@
 #include "render/export/RenderExportManager.h"
 
 #include "PlaybackTestSupport.h"
+#include "render/export/ExportTestSupport.h"
 #include "support/TemporaryHome.h"
 
 #include <gmock/gmock.h>
@@ -70,14 +71,7 @@ protected:
         return *dynamic_cast<juce::TextButton*> (view.findChildWithID (id));
     }
 
-    std::vector<std::filesystem::path> recordingsFolder() const
-    {
-        std::vector<std::filesystem::path> entries;
-        if (std::filesystem::is_directory (home.tree() / "recordings"))
-            for (const auto& entry : std::filesystem::directory_iterator (home.tree() / "recordings"))
-                entries.push_back (entry.path());
-        return entries;
-    }
+    std::vector<std::filesystem::path> recordingsFolder() const { return testing::recordingsFolder (home); }
 
     testing::TemporaryHome home;
     const std::filesystem::path clip = home / "clip.mp4";
@@ -87,12 +81,7 @@ protected:
     std::vector<std::filesystem::path> revealed;
 };
 
-bool isExportName (const std::string& name)
-{
-    constexpr std::string_view prefix = "export-", suffix = ".m4v";
-    return name.starts_with (prefix) && name.ends_with (suffix)
-        && Uuid::parse (name.substr (prefix.size(), name.size() - prefix.size() - suffix.size())).has_value();
-}
+using testing::isExportName;
 
 TEST_F (PlaybackViewTest, ShowsTheClipsFramesOnceItsCompositionIsReady)
 {
