@@ -1,1 +1,3 @@
-# (filled in by its group)
+# The editor group of the shared controls: its sources and the libraries they need beyond JUCE.
+set(QV_UI_EDITOR_SOURCES)
+set(QV_UI_EDITOR_LIBRARIES)
