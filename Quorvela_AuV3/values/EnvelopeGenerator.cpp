@@ -140,6 +140,14 @@ void EnvelopeGenerator::setEnvelopeStyle (EnvelopeStyle newStyle)
     style.set (newStyle);
 }
 
+void EnvelopeGenerator::setTreshold (float newTreshold)
+{
+    const float value = clampUnit (newTreshold);
+    mainTreshold = value;
+    // The caller waits, so the follower outlives the block.
+    GlobalState::renderQueue().sync ([this, value] { tresholdValue = value; });
+}
+
 void EnvelopeGenerator::updateAttackText()
 {
     attackLabel.set (stageLabel ("Attack ", attackTime.get()));

@@ -82,6 +82,9 @@ public:
     void setFallSpeed (float newFallSpeed);
     // Takes effect at the next frame.
     void setEnvelopeStyle (EnvelopeStyle newStyle);
+    // The threshold as the threshold editor sets it, clamped to 0..1 (not a number gives 0); the
+    // render copy takes it before this returns, so it never runs from the render queue.
+    void setTreshold (float newTreshold);
 
     // The last clamped input, the last render threshold and the last output, as the main queue
     // last received them.

@@ -314,6 +314,29 @@ TEST (EnvelopeFollower, StageSettersRefuseValuesThatAreNotFinite)
     EXPECT_NO_THROW (toJson (*driven.envelope));
 }
 
+TEST (EnvelopeFollower, TresholdSetterClampsAndReachesBothSides)
+{
+    DrivenEnvelope driven;
+    struct Row
+    {
+        float given;
+        float stored;
+    };
+    for (const auto& row : { Row { 0.4f, 0.4f }, Row { -0.5f, 0.0f }, Row { 1.5f, 1.0f }, Row { notANumber, 0.0f } })
+    {
+        driven.envelope->setTreshold (row.given);
+        EXPECT_EQ (driven.envelope->treshold(), row.stored);
+        EXPECT_EQ (driven.renderTreshold(), row.stored);
+    }
+
+    // A raw frame keeps the set threshold, and the main side keeps it after the frame lands.
+    driven.envelope->setEnvelopeStyle (EnvelopeStyle::raw);
+    driven.envelope->setTreshold (0.3f);
+    driven.frame (0.8f, 0.25);
+    MainQueue::shared().pump();
+    EXPECT_FLOAT_EQ (driven.envelope->treshold(), 0.3f);
+}
+
 //==============================================================================
 TEST (EnvelopeCoding, EncodesTheFourSettingsInOrder)
 {
