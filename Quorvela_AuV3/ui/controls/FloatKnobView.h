@@ -7,10 +7,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace qv {
+
+class KnobStaticView;
+class ParameterWithLabel;
 
 // A labelled knob bound to a plain float, 48 wide in its parameter cell, edited by vertical drag
 // with the pointer hidden (movement / 300, clamped to 0..1). Repaints when the bound value
@@ -21,6 +25,10 @@ public:
     static constexpr int width = 48;
 
     FloatKnobView (std::string name, Binding<float> value, const ControlEnvironment& environment);
+    ~FloatKnobView() override;
+
+    // The knob as drawn now.
+    const KnobStaticView& knobView() const noexcept;
 
     std::optional<float> startDragValue() const noexcept { return dragStart; }
 
@@ -34,10 +42,14 @@ public:
     void dragEnded();
 
 private:
+    void showValue();
+
     std::string name;
     Binding<float> value;
     std::optional<float> dragStart;
     DragAndHideCursor drag;
+    std::unique_ptr<ParameterWithLabel> cell;
+    KnobStaticView* knob = nullptr;
     ModelObserver observer { *this };
 };
 

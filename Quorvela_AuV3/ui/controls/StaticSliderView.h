@@ -36,7 +36,18 @@ public:
     static constexpr int smallHeight = 24;
     static constexpr int regularHeight = 32;
 
-    explicit StaticSliderView (Look look = {});
+    // The bar's fixed height: 24 when small, 32 otherwise.
+    static int heightFor (bool small) noexcept;
+    // How far the fill stands in from the outline on every side: 3 when small, 1 otherwise.
+    static float fillInset (bool small) noexcept;
+    // The bar inside offered bounds: their full width at the bar's height, centred vertically.
+    static juce::Rectangle<float> barBounds (juce::Rectangle<float> bounds, bool small) noexcept;
+    // Where the label is centred: the bar less a margin of 8 each side with text padding on a
+    // regular bar, 2 otherwise.
+    static juce::Rectangle<float> labelBounds (juce::Rectangle<float> bounds, const Look& look) noexcept;
+
+    StaticSliderView();
+    explicit StaticSliderView (Look look);
 
     // Takes the new look; repaints only when it differs from the last by the equality above.
     // Returns whether it repainted.
@@ -50,10 +61,14 @@ public:
     // Draws a look into the bounds, for the controls that draw the bar themselves.
     static void draw (juce::Graphics& g, juce::Rectangle<float> bounds, const Look& look);
 
+    // How many times a new look asked for a redraw since construction.
+    int redrawCount() const noexcept { return redraws; }
+
     void paint (juce::Graphics& g) override;
 
 private:
     Look current;
+    int redraws = 0;
 };
 
 } // namespace qv

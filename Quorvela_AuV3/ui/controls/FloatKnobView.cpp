@@ -1,0 +1,79 @@
+#include "ui/controls/FloatKnobView.h"
+
+#include "ui/controls/KnobStaticView.h"
+#include "ui/controls/ParameterWithLabel.h"
+
+#include <algorithm>
+
+namespace qv {
+
+FloatKnobView::FloatKnobView (std::string label, Binding<float> binding, const ControlEnvironment& environment)
+    : name (std::move (label)),
+      value (std::move (binding)),
+      drag (environment.pointerHider, [this] (double delta) { dragReport (delta); }, [this] { dragEnded(); })
+{
+    auto knobView = std::make_unique<KnobStaticView> (KnobStaticView::Look { value(), 0.0f, 1.0f, std::nullopt, false, 135.0f });
+    knob = knobView.get();
+    cell = std::make_unique<ParameterWithLabel> (name, false, std::move (knobView));
+    // The whole cell takes the drag.
+    cell->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*cell);
+    observer.observe (value, [this] { showValue(); });
+    setSize (width, ParameterWithLabel::cellHeight);
+}
+
+FloatKnobView::~FloatKnobView() = default;
+
+const KnobStaticView& FloatKnobView::knobView() const noexcept
+{
+    return *knob;
+}
+
+void FloatKnobView::showValue()
+{
+    auto look = knob->look();
+    look.value = value();
+    knob->setLook (look);
+}
+
+void FloatKnobView::paint (juce::Graphics&) {}
+
+void FloatKnobView::resized()
+{
+    cell->setBounds (getLocalBounds());
+}
+
+void FloatKnobView::mouseDown (const juce::MouseEvent& event)
+{
+    drag.mouseDown (event);
+}
+
+void FloatKnobView::mouseDrag (const juce::MouseEvent& event)
+{
+    drag.mouseDrag (event);
+}
+
+void FloatKnobView::mouseUp (const juce::MouseEvent& event)
+{
+    drag.mouseUp (event);
+}
+
+void FloatKnobView::dragReport (double verticalDelta)
+{
+    const auto delta = static_cast<float> (verticalDelta / 300.0);
+    if (! dragStart.has_value())
+    {
+        dragStart = value();
+        return;
+    }
+    value.set (std::clamp (value() + delta, 0.0f, 1.0f));
+    if (! value.observe)
+        showValue();
+}
+
+void FloatKnobView::dragEnded()
+{
+    dragStart.reset();
+}
+
+} // namespace qv

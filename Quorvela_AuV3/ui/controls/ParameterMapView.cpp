@@ -1,0 +1,164 @@
+#include "ui/controls/ParameterMapView.h"
+
+#include "ui/controls/LayoutConstants.h"
+#include "ui/controls/Theme.h"
+#include "values/FloatValue.h"
+
+#include <array>
+#include <cctype>
+
+namespace qv {
+namespace {
+
+// Sources whose badge does not show their display name.
+struct BadgeName
+{
+    ParameterSource source;
+    const char* text;
+};
+
+constexpr std::array<BadgeName, 2> badgeNames { {
+    { ParameterSource::sequencer, "SEQ" },
+    { ParameterSource::quorvelaListener, "Echo" },
+} };
+
+juce::Font badgeFont()
+{
+    return Theme::font (TextStyle::caption, true);
+}
+
+} // namespace
+
+// Hands key presses that reach the top-level component on to the view's shortcuts.
+class ParameterMapView::ShortcutListener final : public juce::KeyListener
+{
+public:
+    explicit ShortcutListener (ParameterMapView& view) : owner (view) {}
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return owner.handleShortcut (key); }
+
+private:
+    ParameterMapView& owner;
+};
+
+ParameterMapView::ParameterMapView (std::shared_ptr<FloatValue> value, bool isSelected, bool mappable, bool onSlider)
+    : parameter (std::move (value)), selected (isSelected), canMap (mappable), slider (onSlider)
+{
+    jassert (parameter != nullptr);
+    setInterceptsMouseClicks (false, false);
+    observer.repaintOn (*parameter);
+}
+
+ParameterMapView::~ParameterMapView()
+{
+    if (listenedTo != nullptr && listener != nullptr)
+        listenedTo->removeKeyListener (listener.get());
+}
+
+void ParameterMapView::setSelected (bool shouldBeSelected)
+{
+    if (shouldBeSelected == selected)
+        return;
+    selected = shouldBeSelected;
+    updateShortcutListener();
+}
+
+void ParameterMapView::parentHierarchyChanged()
+{
+    updateShortcutListener();
+}
+
+void ParameterMapView::updateShortcutListener()
+{
+    juce::Component* wanted = (selected && canMap) ? getTopLevelComponent() : nullptr;
+    if (wanted == this)
+        wanted = nullptr;
+    if (wanted == listenedTo.getComponent())
+        return;
+    if (listenedTo != nullptr && listener != nullptr)
+        listenedTo->removeKeyListener (listener.get());
+    listenedTo = wanted;
+    if (wanted == nullptr)
+        return;
+    if (listener == nullptr)
+        listener = std::make_unique<ShortcutListener> (*this);
+    wanted->addKeyListener (listener.get());
+}
+
+std::optional<std::string> ParameterMapView::badgeText (const std::optional<ParameterSourceData>& map)
+{
+    if (! map.has_value())
+        return std::nullopt;
+    for (const auto& named : badgeNames)
+        if (named.source == map->source)
+            return named.text;
+    return std::string (displayName (map->source));
+}
+
+std::optional<std::string> ParameterMapView::shownBadge() const
+{
+    if (! canMap)
+        return std::nullopt;
+    return badgeText (parameter->map());
+}
+
+juce::Colour ParameterMapView::badgeColour() noexcept
+{
+    return Theme::lighter (Theme::globalAccent(), 0.5f);
+}
+
+juce::Rectangle<float> ParameterMapView::badgeBounds() const
+{
+    const auto text = shownBadge();
+    if (! text.has_value())
+        return {};
+    const auto font = badgeFont();
+    auto width = font.getStringWidthFloat (juce::String::fromUTF8 (text->c_str())) + 2.0f * badgeMargin;
+    auto height = font.getHeight() + 2.0f * badgeMargin;
+    if (! slider)
+        height = std::min (height, knobBadgeMaxHeight + 2.0f * badgeMargin);
+    const auto bounds = getLocalBounds().toFloat();
+    width = std::min (width, bounds.getWidth());
+    height = std::min (height, bounds.getHeight());
+    return { bounds.getCentreX() - width * 0.5f, bounds.getBottom() - height, width, height };
+}
+
+bool ParameterMapView::handleShortcut (const juce::KeyPress& key)
+{
+    if (! selected || ! canMap || ! key.getModifiers().isCtrlDown())
+        return false;
+    const auto code = key.getKeyCode();
+    if (code < 0 || code > 127)
+        return false;
+    const auto letter = static_cast<char> (std::tolower (code));
+    for (const auto& row : parameterSourceTable)
+    {
+        if (row.menuKey == '\0' || row.menuKey != letter)
+            continue;
+        // The value makes the LFO or sequencer the new source needs.
+        parameter->setMap (ParameterSourceData (row.source, 0));
+        return true;
+    }
+    return false;
+}
+
+void ParameterMapView::paint (juce::Graphics& g)
+{
+    const auto text = shownBadge();
+    if (! text.has_value())
+        return;
+    const auto area = badgeBounds();
+    g.saveState();
+    g.reduceClipRegion (layout::roundedRectangle (area, badgeCornerRadius));
+    if (slider)
+    {
+        g.setColour (juce::Colours::black);
+        g.fillRect (area);
+    }
+    g.setColour (badgeColour());
+    g.setFont (badgeFont());
+    g.drawText (juce::String::fromUTF8 (text->c_str()), area.reduced (badgeMargin), juce::Justification::centred, false);
+    g.restoreState();
+}
+
+} // namespace qv
