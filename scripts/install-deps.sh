@@ -22,6 +22,8 @@ packages=(
     libstb-dev
     # media layer: recording and export (H.264 + AAC in MP4)
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+    # grapheme clusters of menu titles
+    libicu-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # hosting the built LV2 plug-in in tests
