@@ -1,3 +1,19 @@
 # The editor group of the shared controls: its sources and the libraries they need beyond JUCE.
-set(QV_UI_EDITOR_SOURCES)
+set(QV_UI_EDITOR_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BoolParameterView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoolView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ColorOffsetView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ColorParameterView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HorizontalDraggable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RangeAdjustValuePopover.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RangeAdjustValueView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RangeHandlerView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RangeValueText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RangeValueView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SelectParameterView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SmallBoolParameterView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextureParameterView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TresholdSliderView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TresholdView.cpp)
 set(QV_UI_EDITOR_LIBRARIES)
