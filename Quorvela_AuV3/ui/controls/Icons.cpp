@@ -57,6 +57,27 @@ public:
         return *this;
     }
 
+    // Clears everything drawn so far inside the convex shape, however many layers of ink lie
+    // there: each contour's part inside the shape is added again turning the other way.
+    Glyph& erase (const juce::Path& convexShape)
+    {
+        const auto clips = contoursOf (convexShape);
+        if (clips.empty())
+            return *this;
+        const auto& clip = clips.front();
+        const auto orientation = signedArea (clip) > 0.0f ? 1.0f : -1.0f;
+        const auto existing = contours.size();
+        for (size_t i = 0; i < existing; ++i)
+        {
+            auto inside = clipTo (contours[i], clip, orientation);
+            if (inside.size() < 3 || std::abs (signedArea (inside)) < 1.0e-7f)
+                continue;
+            std::reverse (inside.begin(), inside.end());
+            contours.push_back (std::move (inside));
+        }
+        return *this;
+    }
+
     Glyph& transform (const juce::AffineTransform& t)
     {
         for (auto& contour : contours)
@@ -123,6 +144,35 @@ private:
         }
         finish();
         return result;
+    }
+
+    // The part of the contour inside the convex clip polygon (Sutherland-Hodgman); it winds as
+    // the contour does at every point inside the clip.
+    static Contour clipTo (const Contour& subject, const Contour& clip, float orientation)
+    {
+        Contour output = subject;
+        for (size_t e = 0; e < clip.size() && ! output.empty(); ++e)
+        {
+            const auto a = clip[e];
+            const auto b = clip[(e + 1) % clip.size()];
+            const auto side = [&] (Point p) { return orientation * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)); };
+            const auto input = std::move (output);
+            output.clear();
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                const auto current = input[i];
+                const auto previous = input[(i + input.size() - 1) % input.size()];
+                const auto sc = side (current), sp = side (previous);
+                if ((sc >= 0.0f) != (sp >= 0.0f))
+                {
+                    const auto t = sp / (sp - sc);
+                    output.push_back (previous + (current - previous) * t);
+                }
+                if (sc >= 0.0f)
+                    output.push_back (current);
+            }
+        }
+        return output;
     }
 
     static float signedArea (const Contour& c)
@@ -595,7 +645,10 @@ juce::Path eyeSlash()
     Glyph g;
     g.stroke (almond(), fine);
     g.fill (circle (0.5f, 0.5f, 0.15f));
-    g.stroke (line ({ 0.12f, 0.08f }, { 0.88f, 0.92f }), fine);
+    const auto from = Point { 0.12f, 0.08f }, to = Point { 0.88f, 0.92f };
+    const auto along = (to - from) * 0.2f;
+    g.erase (ribbon ({ from - along, to + along }, fine * 1.6f));
+    g.stroke (line (from, to), fine);
     return g.build();
 }
 
@@ -604,8 +657,8 @@ juce::Path eyebrow()
     Glyph g;
     juce::Path brow;
     brow.startNewSubPath (0.04f, 0.66f);
-    brow.cubicTo (0.24f, 0.3f, 0.62f, 0.26f, 0.96f, 0.5f);
-    brow.cubicTo (0.62f, 0.4f, 0.3f, 0.46f, 0.04f, 0.66f);
+    brow.cubicTo (0.22f, 0.22f, 0.62f, 0.16f, 0.96f, 0.46f);
+    brow.cubicTo (0.62f, 0.34f, 0.3f, 0.42f, 0.04f, 0.66f);
     brow.closeSubPath();
     g.fill (brow);
     return g.build();
@@ -655,8 +708,6 @@ juce::Path globe()
     g.stroke (circle (0.5f, 0.5f, 0.44f), fine);
     g.stroke (ellipse (0.5f, 0.5f, 0.18f, 0.44f), fine);
     g.stroke (line ({ 0.06f, 0.5f }, { 0.94f, 0.5f }), fine);
-    g.stroke (line ({ 0.14f, 0.28f }, { 0.86f, 0.28f }), fine * 0.8f);
-    g.stroke (line ({ 0.14f, 0.72f }, { 0.86f, 0.72f }), fine * 0.8f);
     return g.build();
 }
 
@@ -1066,7 +1117,7 @@ juce::Path lfoBounce()
 }
 juce::Path lfoPulse()
 {
-    return waveform ([] (float ph) { return ph < 0.15f ? 1.0f : -1.0f; });
+    return waveSteps ({ 1.0f, -1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, -1.0f });
 }
 
 // ---- The table ----------------------------------------------------------------------------------

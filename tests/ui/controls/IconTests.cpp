@@ -251,6 +251,10 @@ TEST (Icons, FillsOutlinesAndCutOutsLandWhereTheyBelong)
         { "play.fill", 0.9f, 0.15f, false },
         { "lock.fill", 0.5f, 0.75f, true },
         { "lock.fill", 0.5f, 0.25f, false },
+        // The slash is parted from the pupil it crosses by a gap on either side.
+        { "eye.slash", 0.5f, 0.5f, true },
+        { "eye.slash", 0.435f, 0.558f, false },
+        { "eye.slash", 0.5f, 0.775f, true },
     };
     for (const auto& c : cases)
     {
