@@ -23,7 +23,8 @@ public:
         bool operator== (const Look&) const = default;
     };
 
-    explicit HorizontalValueView (Look look = {});
+    HorizontalValueView();
+    explicit HorizontalValueView (Look look);
 
     // Returns whether it repainted.
     bool setLook (Look newLook);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace qv {
+
+// The text colour a container hands down to the controls inside it (a card's top bar, a
+// sheet's body): the container sets the colour id on itself, the text inside looks it up
+// through its parents. Message thread.
+namespace ForegroundStyle {
+
+inline constexpr int colourId = 0x7151f001;
+
+// Sets the colour for everything inside the component.
+inline void set (juce::Component& container, juce::Colour colour)
+{
+    container.setColour (colourId, colour);
+}
+
+// The colour set on the nearest of the component and its parents, or the fallback.
+inline juce::Colour of (const juce::Component& component, juce::Colour fallback)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (c->isColourSpecified (colourId))
+            return c->findColour (colourId);
+    return fallback;
+}
+
+} // namespace ForegroundStyle
+
+} // namespace qv
