@@ -17,7 +17,8 @@ BasicCustomSlider::BasicCustomSlider (Binding<float> binding, float maximum, dou
 juce::Rectangle<float> BasicCustomSlider::trackBounds() const noexcept
 {
     const auto bounds = getLocalBounds().toFloat();
-    return bounds.reduced (height * 0.5f, 0.0f).withSizeKeepingCentre (std::max (0.0f, bounds.getWidth() - height), height);
+    const auto width = std::max (0.0f, bounds.getWidth() - height);
+    return bounds.withSizeKeepingCentre (width, std::min (height, bounds.getHeight()));
 }
 
 float BasicCustomSlider::valueAt (float trackX) const noexcept
@@ -31,7 +32,8 @@ float BasicCustomSlider::valueAt (float trackX) const noexcept
 juce::Point<float> BasicCustomSlider::knobCentre() const
 {
     const auto track = trackBounds();
-    const auto fraction = maxValue != 0.0f ? value() / maxValue : 0.0f;
+    // A slider without a range, or a value that is no number, keeps the knob at the start.
+    const auto fraction = maxValue > 0.0f ? std::clamp (value() / maxValue, 0.0f, 1.0f) : 0.0f;
     return { track.getX() + track.getWidth() * fraction, track.getCentreY() };
 }
 

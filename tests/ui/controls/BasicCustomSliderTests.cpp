@@ -62,5 +62,20 @@ TEST_F (BasicSlider, KnobIsCentredOnTheValueAndHangsHalfOverEachEnd)
     EXPECT_EQ (slider.knobCentre(), juce::Point<float> (208.0f, 8.0f));
 }
 
+TEST (BasicCustomSlider, EmptyRangeOrTrackSetsZeroAndKeepsTheKnobAtTheStart)
+{
+    Published<float> value { 0.0f };
+    BasicCustomSlider noRange (bindPublished (value), 0.0f);
+    noRange.setSize (216, 16);
+    noRange.mouseDown (testing::mouseEventAt (noRange, { 100.0f, 8.0f }));
+    EXPECT_EQ (value.get(), 0.0f);
+    EXPECT_EQ (noRange.knobCentre(), juce::Point<float> (8.0f, 8.0f));
+
+    BasicCustomSlider noTrack (bindPublished (value), 1.0f);
+    noTrack.setSize (16, 16);
+    noTrack.mouseDown (testing::mouseEventAt (noTrack, { 12.0f, 8.0f }));
+    EXPECT_EQ (value.get(), 0.0f);
+}
+
 } // namespace
 } // namespace qv

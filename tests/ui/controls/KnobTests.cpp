@@ -1,6 +1,8 @@
 #include "ui/controls/FloatKnobView.h"
 #include "ui/controls/FloatParameterView.h"
 #include "ui/controls/FloatRenderingView.h"
+#include "ui/controls/FloatSliderView.h"
+#include "ui/controls/FloatValueSliderView.h"
 #include "ui/controls/KnobStaticView.h"
 #include "ui/controls/Theme.h"
 #include "values/FloatValue.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -255,6 +259,41 @@ TEST_F (ParameterKnob, KnobShowsTheDisplayedValueTintedByTheMapping)
         for (int x = 0; x < 52 && ! yellow; ++x)
             yellow = testing::closeTo (image.getPixelAt (x, y), Theme::system (SystemColour::yellow), 30);
     EXPECT_TRUE (yellow);
+}
+
+TEST (DragControls, EachHidesThePointerForItsDragAndGivesItBackWhenDestroyedMidDrag)
+{
+    testing::ControlSurroundings around;
+    Published<float> level { 0.5f };
+    auto parameter = std::make_shared<FloatValue> (0.5f);
+    using Factory = std::function<std::unique_ptr<juce::Component>()>;
+    const std::pair<const char*, Factory> controls[] = {
+        { "float slider", [&] { return std::make_unique<FloatSliderView> ("L", bindPublished (level), false, around.environment()); } },
+        { "float knob", [&] { return std::make_unique<FloatKnobView> ("K", bindPublished (level), around.environment()); } },
+        { "parameter knob",
+          [&] { return std::make_unique<FloatParameterView> ("P", parameter, false, 1.0f, around.environment()); } },
+        { "parameter slider", [&]
+          {
+              return std::make_unique<FloatValueSliderView> (parameter, around.environment(), std::nullopt, nullptr, false,
+                                                             false, "S", false, true);
+          } },
+    };
+    for (const auto& [what, make] : controls)
+    {
+        SCOPED_TRACE (what);
+        const auto releases = around.hider->releases;
+        {
+            auto control = make();
+            control->mouseDown (testing::mouseEventAt (*control, { 10.0f, 20.0f }));
+            control->mouseDrag (testing::mouseEventAt (*control, { 10.0f, 5.0f }));
+            EXPECT_TRUE (around.hider->hidden);
+        }
+        EXPECT_FALSE (around.hider->hidden);
+        EXPECT_EQ (around.hider->releases, releases + 1);
+    }
+    // Each of the two controls of a value moved it by 15 / 300 before it went.
+    EXPECT_NEAR (level.get(), 0.6f, 1e-5f);
+    EXPECT_NEAR (parameter->inputValue(), 0.6f, 1e-5f);
 }
 
 } // namespace
