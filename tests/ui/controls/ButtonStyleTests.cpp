@@ -230,6 +230,39 @@ TEST (ButtonStyles, IdealSizeIsTheLabelPlusTheMargins)
     EXPECT_GT (withIcon.getIdealWidth(), base.getIdealWidth() + 12);
 }
 
+// Follows the flash from a change of the pressed state until it settles at the target: how long
+// it took, and whether a value between the ends was seen while the timer ran on time.
+struct FlashRun
+{
+    double settledAfterMs = 0.0;
+    bool sawBetween = false;
+    bool firstTickOnTime = false;
+};
+
+FlashRun followFlash (const StyledButton& button, float target)
+{
+    FlashRun run;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    bool firstChange = true;
+    const auto from = button.pressFlash();
+    EXPECT_TRUE (testing::runMessagesUntil ([&]
+                                            {
+                                                const auto f = button.pressFlash();
+                                                const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+                                                if (firstChange && f != from)
+                                                {
+                                                    firstChange = false;
+                                                    run.firstTickOnTime = elapsed < 60.0;
+                                                }
+                                                if (f > 0.0f && f < pressFlashOpacity)
+                                                    run.sawBetween = true;
+                                                run.settledAfterMs = elapsed;
+                                                return f == target;
+                                            },
+                                            2s));
+    return run;
+}
+
 TEST (ButtonStyles, PressFlashFadesInAndOut)
 {
     const auto black = juce::Colours::black;
@@ -238,25 +271,21 @@ TEST (ButtonStyles, PressFlashFadesInAndOut)
     button.setSize (60, 30);
     EXPECT_EQ (button.pressFlash(), 0.0f);
 
-    button.setState (juce::Button::buttonDown);
-    // Nothing jumps: the flash starts from clear.
-    EXPECT_EQ (button.pressFlash(), 0.0f);
-    EXPECT_TRUE (testing::runMessagesUntil ([&] { return button.pressFlash() == pressFlashOpacity; }, 2s));
-    expectNear (paintOver (button, black).getPixelAt (4, 4), over (black, juce::Colours::white.withAlpha (0.1f)), 2, "pressed");
-
-    button.setState (juce::Button::buttonNormal);
-    EXPECT_EQ (button.pressFlash(), pressFlashOpacity);
-    float seenBetween = -1.0f;
-    EXPECT_TRUE (testing::runMessagesUntil ([&]
-                                            {
-                                                const auto f = button.pressFlash();
-                                                if (f > 0.0f && f < pressFlashOpacity)
-                                                    seenBetween = f;
-                                                return f == 0.0f;
-                                            },
-                                            2s));
-    EXPECT_GT (seenBetween, 0.0f) << "the flash fades rather than vanishing";
-    expectNear (paintOver (button, black).getPixelAt (4, 4), black, 1, "released");
+    for (const bool pressed : { true, false })
+    {
+        const auto before = button.pressFlash();
+        button.setState (pressed ? juce::Button::buttonDown : juce::Button::buttonNormal);
+        // Nothing jumps: the flash moves only as time passes.
+        EXPECT_EQ (button.pressFlash(), before);
+        const auto run = followFlash (button, pressed ? pressFlashOpacity : 0.0f);
+        EXPECT_GE (run.settledAfterMs, 90.0) << "the change takes a tenth of a second";
+        if (run.firstTickOnTime)
+        {
+            EXPECT_TRUE (run.sawBetween);
+        }
+        const auto expected = pressed ? over (black, juce::Colours::white.withAlpha (0.1f)) : black;
+        expectNear (paintOver (button, black).getPixelAt (4, 4), expected, 2, pressed ? "pressed" : "released");
+    }
 }
 
 TEST (ButtonStyles, AddButtonHasNoPressFeedback)

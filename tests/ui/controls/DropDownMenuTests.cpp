@@ -144,10 +144,7 @@ TEST (DropDownMenu, OnlyAGrowingButtonStretches)
         EXPECT_EQ (image.getPixelAt (1, 10), juce::Colours::white);
         EXPECT_EQ (image.getPixelAt (7, 2), juce::Colours::black);
         const auto beyondText = image.getPixelAt (ideal + 30, 10);
-        if (growing)
-            EXPECT_EQ (beyondText, juce::Colours::black);
-        else
-            EXPECT_EQ (beyondText, juce::Colours::white);
+        EXPECT_EQ (beyondText, growing ? juce::Colours::black : juce::Colours::white);
     }
 }
 
