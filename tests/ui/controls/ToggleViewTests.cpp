@@ -159,6 +159,15 @@ TEST (HorizontalDraggable, OffsetShiftsThePositionButNotTheMapping)
     EXPECT_FLOAT_EQ (value.get(), 0.35f);
 }
 
+TEST (HorizontalDraggable, ABarWithoutWidthLeavesTheValueAlone)
+{
+    Published<float> value { 0.4f };
+    HorizontalDraggable drag (bindPublished (value), 0.0, 0.0);
+    drag.dragChanged ({ 5.0f, 0.0f });
+    drag.dragChanged ({ 50.0f, 0.0f });
+    EXPECT_EQ (value.get(), 0.4f);
+}
+
 TEST (HorizontalDraggable, ANewDragStartsFromTheValueThen)
 {
     Published<float> value { 0.2f };

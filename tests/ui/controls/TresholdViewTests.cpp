@@ -76,6 +76,11 @@ TEST (TresholdSliderView, PressAndDragPutTheThresholdUnderThePointer)
     bar.mouseDrag (testing::mouseEventAt (bar, { 300.0f, 16.0f }));
     EXPECT_FLOAT_EQ (treshold, 0.75f);
     EXPECT_FLOAT_EQ (bar.look().treshold, 0.75f);
+
+    // A bar not laid out yet has no width to divide by: the threshold stays.
+    bar.setSize (0, 32);
+    bar.mouseDown (testing::mouseEventAt (bar, { 0.0f, 16.0f }));
+    EXPECT_FLOAT_EQ (treshold, 0.75f);
 }
 
 TEST (TresholdSliderView, RedrawsOnlyWhenWhatItShowsChanged)
