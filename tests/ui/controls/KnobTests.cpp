@@ -175,6 +175,11 @@ TEST_F (ParameterKnob, DragClampsToItsMaximum)
     EXPECT_EQ (parameter->inputValue(), 0.0f);
     EXPECT_EQ (around.hider->releases, 3);
     EXPECT_FALSE (around.hider->hidden);
+
+    // A maximum below 0 leaves no range: every drag gives 0.
+    auto noRange = knob ("Speed", false, -1.0f);
+    testing::verticalDrag (*noRange, { 20.0f, 40.0f }, { -30.0f });
+    EXPECT_EQ (parameter->inputValue(), 0.0f);
 }
 
 TEST_F (ParameterKnob, TapOpensThePanelAndClosesItWhenSelected)
