@@ -54,6 +54,7 @@ public:
     static constexpr int spacing = 8;
     static constexpr int outputHeight = 8;
 
+    // The name and the three hide flags are the caller's; the layout is the same whatever they hold.
     RangeValueView (std::shared_ptr<MinMaxValue> minMax, std::optional<std::string> name, bool hideMinMax,
                     bool hideTreshold, bool hideInput, ControlEnvironment environment);
     ~RangeValueView() override;

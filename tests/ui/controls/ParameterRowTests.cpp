@@ -81,13 +81,19 @@ TEST (ParameterView, BuildsTheRowOfTheValuesKind)
 TEST (ParameterView, FloatRowsEditUpToOneAndOpenTheInspector)
 {
     auto value = std::make_shared<FloatValue> (0.9f);
-    ParameterView view (std::make_shared<Parameter> ("Amount", ParameterType::float_, ParameterValue (value)), quietEnvironment());
+    const auto environment = quietEnvironment();
+    ParameterView view (std::make_shared<Parameter> ("Amount", ParameterType::float_, ParameterValue (value)), environment);
     auto* knob = dynamic_cast<FloatParameterView*> (view.control());
     ASSERT_NE (knob, nullptr);
     knob->dragReport (0.0);
     knob->dragReport (300.0);
     knob->dragEnded();
     EXPECT_FLOAT_EQ (value->inputValue(), 1.0f);
+
+    // Not a group's master: a single click opens the inspector on it.
+    knob->tapped();
+    EXPECT_NE (environment.appState->selectedParameter().get(), nullptr);
+    EXPECT_TRUE (knob->isSelected());
 }
 
 //==============================================================================
