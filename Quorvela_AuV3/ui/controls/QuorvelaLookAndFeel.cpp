@@ -25,7 +25,6 @@ juce::LookAndFeel_V4::ColourScheme themeScheme()
 QuorvelaLookAndFeel::QuorvelaLookAndFeel()
     : juce::LookAndFeel_V4 (themeScheme())
 {
-    setDefaultSansSerifTypefaceName (juce::Font::getDefaultSansSerifFontName());
     setColour (juce::ResizableWindow::backgroundColourId, Theme::windowBackground());
     setColour (juce::DocumentWindow::textColourId, Theme::named (NamedColour::foreground));
     setColour (juce::PopupMenu::backgroundColourId, juce::Colours::black);
