@@ -296,5 +296,24 @@ TEST_F (RangeEditor, BarsEditTheirOwnFieldsAndThresholdInputIsMirroredWhenInvert
     EXPECT_FALSE (editor.isPolling());
 }
 
+TEST_F (RangeEditor, ThresholdBarShowsTheSmoothedInputMirroredWhileInverted)
+{
+    test::onRenderQueue ([&] {
+        minMax->setInputValue (0.2f);
+        minMax->renderValue();
+    });
+    const float smoothed = test::onRenderQueue ([&] { return minMax->smoothedInput(); });
+    ASSERT_GT (smoothed, 0.0f);
+
+    editor.refreshRanges();
+    EXPECT_FLOAT_EQ (editor.tresholdBar().look().inputValue, smoothed);
+    EXPECT_FLOAT_EQ (editor.tresholdBar().look().activeValue, minMax->activeTresholdOutput());
+
+    minMax->setInvertValue (true);
+    test::settle();
+    editor.refreshRanges();
+    EXPECT_FLOAT_EQ (editor.tresholdBar().look().inputValue, 1.0f - smoothed);
+}
+
 } // namespace
 } // namespace qv
