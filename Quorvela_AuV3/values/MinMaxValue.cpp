@@ -149,6 +149,8 @@ bool MinMaxValue::shape() noexcept
         x = previous + (x - previous) * (1.0f - rate);
     }
     render.smoothedInput = x;
+    if (x != shownSmoothedInput.load (std::memory_order_relaxed))
+        shownSmoothedInput.store (x, std::memory_order_relaxed);
 
     const float v = inverted.load (std::memory_order_relaxed) ? 1.0f - x : x;
     const float t = clampUnit ((v - settings.tresholdMin) / (settings.tresholdMax - settings.tresholdMin + windowEpsilon));

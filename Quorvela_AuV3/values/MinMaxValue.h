@@ -87,8 +87,9 @@ public:
     float inputValue() const noexcept { return render.inputValue; }
     void setInputValue (float raw) noexcept { render.inputValue = raw; }
     float outputValue() const noexcept { return render.outputValue; }
-    // The smoothing state: the smoothed input of the last pass.
-    float smoothedInput() const noexcept { return render.smoothedInput; }
+    // The smoothing state: the smoothed input of the last pass. Readable from any thread: the
+    // range editor shows it while the render thread runs passes.
+    float smoothedInput() const noexcept { return shownSmoothedInput.load (std::memory_order_relaxed); }
     // The thresholded value (0..1) of the last pass.
     float tresholdOutput() const noexcept { return thresholded.load (std::memory_order_relaxed); }
     // True from the first pass on.
@@ -135,6 +136,7 @@ private:
     std::atomic<bool> inverted { false };
     // Written by the pass; read on the main side (the threshold control, the displayed output).
     std::atomic<float> thresholded { 0.0f };
+    std::atomic<float> shownSmoothedInput { 0.0f };
     std::atomic<float> latestOutput { 0.0f };
     // How many main-side observers listen; written on the main thread, read by the pass.
     mutable std::atomic<int> observers { 0 };
