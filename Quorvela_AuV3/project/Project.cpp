@@ -220,6 +220,10 @@ void Project::forwardFaderEdit (const Track* track, FaderEditPhase phase, float 
                 parameter.setValue (std::clamp (value, 0.0f, 1.0f) * 100.0f);
             break;
         case FaderEditPhase::end:
+            // A gesture without a value between its begin and end (a click) still reaches the
+            // host as a touch and a release: hosts refuse a release they saw no touch for.
+            if (parameter.editingState() == EditingState::began)
+                parameter.setValue (parameter.value());
             parameter.setEditingState (EditingState::ended);
             parameter.setValue (parameter.value());
             break;

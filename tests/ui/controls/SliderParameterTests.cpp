@@ -82,11 +82,14 @@ TEST_F (ValueSlider, TrackFaderGetsBeginAndEndForAClickAndEveryValueOfADrag)
     control->mouseDown (testing::mouseEventAt (*control, at, 1, juce::ModifierKeys::leftButtonModifier, at));
     EXPECT_EQ (hostFader.editingState(), ObservableAUParameter::EditingState::began);
     control->mouseUp (testing::mouseEventAt (*control, at, 1, juce::ModifierKeys(), at));
-    // The gesture ends with the fader where it was, and no value was sent in between.
+    // The gesture ends with the fader where it was: the host gets its touch and release at the
+    // unchanged value, and no value in between.
     EXPECT_EQ (hostFader.editingState(), ObservableAUParameter::EditingState::inactive);
-    ASSERT_EQ (host.events.size(), 1u);
+    ASSERT_EQ (host.events.size(), 2u);
     EXPECT_EQ (host.events[0].identifier, "fader_2");
-    EXPECT_EQ (host.events[0].type, Type::release);
+    EXPECT_EQ (host.events[0].type, Type::touch);
+    EXPECT_EQ (host.events[1].type, Type::release);
+    EXPECT_FLOAT_EQ (host.events[0].value, host.events[1].value);
     EXPECT_FLOAT_EQ (parameter->inputValue(), 0.5f);
 
     host.events.clear();
