@@ -16,7 +16,7 @@ class IconTile : public juce::Component
 public:
     IconTile (std::string_view symbolName, int iconSize) : name (symbolName), size (iconSize)
     {
-        setSize (150, size + 20);
+        setSize (170, size + 32);
     }
 
     void paint (juce::Graphics& g) override
@@ -26,7 +26,7 @@ public:
         Icons::draw (g, name, iconArea, juce::Colours::white);
         g.setColour (juce::Colours::white);
         g.setFont (Theme::font (TextStyle::caption));
-        g.drawText (juce::String (name.data(), name.size()), getLocalBounds().withTop (size + 4), juce::Justification::centredTop, true);
+        g.drawFittedText (juce::String (name.data(), name.size()), getLocalBounds().withTop (size + 4), juce::Justification::centredTop, 2, 1.0f);
     }
 
 private:

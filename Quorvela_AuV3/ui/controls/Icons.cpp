@@ -565,8 +565,14 @@ juce::Path cubeFill()
 juce::Path dialMediumFill()
 {
     Glyph g;
-    g.fill (circle (0.5f, 0.5f, 0.46f));
-    g.cutStroke (line ({ 0.5f, 0.5f }, onCircle (0.5f, 0.5f, 0.3f, 0.0f)), weight);
+    // A knob pointing straight up, inside a scale of ticks open at the bottom.
+    g.fill (circle (0.5f, 0.5f, 0.34f));
+    g.cutStroke (line (onCircle (0.5f, 0.5f, 0.04f, 0.0f), onCircle (0.5f, 0.5f, 0.2f, 0.0f)), fine);
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto angle = -0.75f * pi + 1.5f * pi * static_cast<float> (i) / 6.0f;
+        g.fill (circle (onCircle (0.5f, 0.5f, 0.45f, angle).x, onCircle (0.5f, 0.5f, 0.45f, angle).y, 0.04f));
+    }
     return g.build();
 }
 
@@ -1117,7 +1123,7 @@ juce::Path lfoBounce()
 }
 juce::Path lfoPulse()
 {
-    return waveSteps ({ 1.0f, -1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, -1.0f });
+    return waveSteps ({ -1.0f, 1.0f, -1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f });
 }
 
 // ---- The table ----------------------------------------------------------------------------------
