@@ -1,5 +1,7 @@
 #include "ui/controls/Icons.h"
 
+#include "ui/controls/IconGlyph.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,200 +19,6 @@ constexpr float pi = juce::MathConstants<float>::pi;
 constexpr float weight = 0.1f;
 // Thinner lines for the details inside an icon.
 constexpr float fine = 0.075f;
-// How closely curves are followed when they are turned into polygons, in the unit box.
-constexpr float flatness = 0.0008f;
-
-// Builds one icon from filled shapes, stroked lines and cut-outs. Every piece is flattened to
-// polygons and given a known winding direction (ink one way, cut-outs the other), so that the
-// pieces add up under the non-zero rule: overlapping ink stays ink, and a cut-out laid over a
-// single layer of ink leaves a hole.
-class Glyph
-{
-public:
-    // Adds each closed sub-path of the shape as ink.
-    Glyph& fill (const juce::Path& shape)
-    {
-        for (auto& contour : contoursOf (shape))
-            append (std::move (contour), true);
-        return *this;
-    }
-
-    // Adds the line (one open or closed sub-path) drawn at the width with round ends and joins.
-    Glyph& stroke (const juce::Path& line, float width = weight)
-    {
-        appendGroup (contoursOf (stroked (line, width)), true);
-        return *this;
-    }
-
-    // Removes each closed sub-path of the shape from the ink under it.
-    Glyph& cut (const juce::Path& shape)
-    {
-        for (auto& contour : contoursOf (shape))
-            append (std::move (contour), false);
-        return *this;
-    }
-
-    // Removes the band the line would draw at the width.
-    Glyph& cutStroke (const juce::Path& line, float width)
-    {
-        appendGroup (contoursOf (stroked (line, width)), false);
-        return *this;
-    }
-
-    // Clears everything drawn so far inside the convex shape, however many layers of ink lie
-    // there: each contour's part inside the shape is added again turning the other way.
-    Glyph& erase (const juce::Path& convexShape)
-    {
-        const auto clips = contoursOf (convexShape);
-        if (clips.empty())
-            return *this;
-        const auto& clip = clips.front();
-        const auto orientation = signedArea (clip) > 0.0f ? 1.0f : -1.0f;
-        const auto existing = contours.size();
-        for (size_t i = 0; i < existing; ++i)
-        {
-            auto inside = clipTo (contours[i], clip, orientation);
-            if (inside.size() < 3 || std::abs (signedArea (inside)) < 1.0e-7f)
-                continue;
-            std::reverse (inside.begin(), inside.end());
-            contours.push_back (std::move (inside));
-        }
-        return *this;
-    }
-
-    Glyph& transform (const juce::AffineTransform& t)
-    {
-        for (auto& contour : contours)
-            for (auto& p : contour)
-                p.applyTransform (t);
-        return *this;
-    }
-
-    // The icon scaled and centred so that its longer side spans the unit box.
-    juce::Path build() const
-    {
-        juce::Path result;
-        for (const auto& contour : contours)
-        {
-            result.startNewSubPath (contour.front());
-            for (size_t i = 1; i < contour.size(); ++i)
-                result.lineTo (contour[i]);
-            result.closeSubPath();
-        }
-        result.setUsingNonZeroWinding (true);
-        const auto bounds = result.getBounds();
-        const auto side = std::max (bounds.getWidth(), bounds.getHeight());
-        if (side <= 0.0f)
-            return {};
-        const auto scale = 1.0f / side;
-        result.applyTransform (juce::AffineTransform::translation (-bounds.getCentreX(), -bounds.getCentreY())
-                                   .scaled (scale)
-                                   .translated (0.5f, 0.5f));
-        return result;
-    }
-
-private:
-    using Contour = std::vector<Point>;
-
-    static juce::Path stroked (const juce::Path& line, float width)
-    {
-        juce::Path outline;
-        juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-            .createStrokedPath (outline, line, {}, 0.6f / flatness);
-        return outline;
-    }
-
-    static std::vector<Contour> contoursOf (const juce::Path& shape)
-    {
-        std::vector<Contour> result;
-        juce::PathFlatteningIterator it (shape, {}, flatness);
-        Contour current;
-        const auto finish = [&] {
-            if (current.size() >= 3)
-                result.push_back (std::move (current));
-            current.clear();
-        };
-        while (it.next())
-        {
-            if (current.empty() || it.subPathIndex == 0)
-            {
-                if (it.subPathIndex == 0)
-                    finish();
-                current.push_back ({ it.x1, it.y1 });
-            }
-            current.push_back ({ it.x2, it.y2 });
-            if (it.closesSubPath)
-                finish();
-        }
-        finish();
-        return result;
-    }
-
-    // The part of the contour inside the convex clip polygon (Sutherland-Hodgman); it winds as
-    // the contour does at every point inside the clip.
-    static Contour clipTo (const Contour& subject, const Contour& clip, float orientation)
-    {
-        Contour output = subject;
-        for (size_t e = 0; e < clip.size() && ! output.empty(); ++e)
-        {
-            const auto a = clip[e];
-            const auto b = clip[(e + 1) % clip.size()];
-            const auto side = [&] (Point p) { return orientation * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)); };
-            const auto input = std::move (output);
-            output.clear();
-            for (size_t i = 0; i < input.size(); ++i)
-            {
-                const auto current = input[i];
-                const auto previous = input[(i + input.size() - 1) % input.size()];
-                const auto sc = side (current), sp = side (previous);
-                if ((sc >= 0.0f) != (sp >= 0.0f))
-                {
-                    const auto t = sp / (sp - sc);
-                    output.push_back (previous + (current - previous) * t);
-                }
-                if (sc >= 0.0f)
-                    output.push_back (current);
-            }
-        }
-        return output;
-    }
-
-    static float signedArea (const Contour& c)
-    {
-        double area = 0.0;
-        for (size_t i = 0; i < c.size(); ++i)
-        {
-            const auto& a = c[i];
-            const auto& b = c[(i + 1) % c.size()];
-            area += static_cast<double> (a.x) * b.y - static_cast<double> (b.x) * a.y;
-        }
-        return static_cast<float> (area * 0.5);
-    }
-
-    void append (Contour contour, bool ink)
-    {
-        if ((signedArea (contour) > 0.0f) != ink)
-            std::reverse (contour.begin(), contour.end());
-        contours.push_back (std::move (contour));
-    }
-
-    // Keeps the inner rings of a stroked outline turning against its outer ring.
-    void appendGroup (std::vector<Contour> group, bool ink)
-    {
-        float total = 0.0f;
-        for (const auto& c : group)
-            total += signedArea (c);
-        const bool flip = (total > 0.0f) != ink;
-        for (auto& c : group)
-        {
-            if (flip)
-                std::reverse (c.begin(), c.end());
-            contours.push_back (std::move (c));
-        }
-    }
-
-    std::vector<Contour> contours;
-};
 
 // ---- Shapes the icons are made of -------------------------------------------------------------
 
@@ -363,7 +171,7 @@ juce::Path almond()
 
 juce::Path antennaRadiowaves()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (circle (0.5f, 0.4f, 0.09f));
     g.fill (polygon ({ { 0.46f, 0.48f }, { 0.54f, 0.48f }, { 0.6f, 0.95f }, { 0.4f, 0.95f } }));
     for (const auto r : { 0.22f, 0.38f })
@@ -376,46 +184,46 @@ juce::Path antennaRadiowaves()
 
 juce::Path arrowClockwise()
 {
-    Glyph g;
-    g.stroke (arc (0.5f, 0.55f, 0.36f, 0.45f * pi, 1.98f * pi));
+    IconGlyph g;
+    g.stroke (arc (0.5f, 0.55f, 0.36f, 0.45f * pi, 1.98f * pi), weight);
     g.fill (roundedPolygon ({ { 0.66f, 0.19f }, { 0.46f, 0.04f }, { 0.46f, 0.34f } }, 0.03f));
     return g.build();
 }
 
 juce::Path arrowUp()
 {
-    Glyph g;
-    g.stroke (line ({ 0.5f, 0.9f }, { 0.5f, 0.12f }));
-    g.stroke (polyline ({ { 0.2f, 0.42f }, { 0.5f, 0.12f }, { 0.8f, 0.42f } }));
+    IconGlyph g;
+    g.stroke (line ({ 0.5f, 0.9f }, { 0.5f, 0.12f }), weight);
+    g.stroke (polyline ({ { 0.2f, 0.42f }, { 0.5f, 0.12f }, { 0.8f, 0.42f } }), weight);
     return g.build();
 }
 
 juce::Path arrowDown()
 {
-    Glyph g;
-    g.stroke (line ({ 0.5f, 0.1f }, { 0.5f, 0.88f }));
-    g.stroke (polyline ({ { 0.2f, 0.58f }, { 0.5f, 0.88f }, { 0.8f, 0.58f } }));
+    IconGlyph g;
+    g.stroke (line ({ 0.5f, 0.1f }, { 0.5f, 0.88f }), weight);
+    g.stroke (polyline ({ { 0.2f, 0.58f }, { 0.5f, 0.88f }, { 0.8f, 0.58f } }), weight);
     return g.build();
 }
 
 juce::Path arrowLeftLineArrowRight()
 {
-    Glyph g;
-    g.stroke (line ({ 0.5f, 0.14f }, { 0.5f, 0.86f }));
-    g.stroke (line ({ 0.36f, 0.5f }, { 0.04f, 0.5f }));
-    g.stroke (polyline ({ { 0.18f, 0.36f }, { 0.04f, 0.5f }, { 0.18f, 0.64f } }));
-    g.stroke (line ({ 0.64f, 0.5f }, { 0.96f, 0.5f }));
-    g.stroke (polyline ({ { 0.82f, 0.36f }, { 0.96f, 0.5f }, { 0.82f, 0.64f } }));
+    IconGlyph g;
+    g.stroke (line ({ 0.5f, 0.14f }, { 0.5f, 0.86f }), weight);
+    g.stroke (line ({ 0.36f, 0.5f }, { 0.04f, 0.5f }), weight);
+    g.stroke (polyline ({ { 0.18f, 0.36f }, { 0.04f, 0.5f }, { 0.18f, 0.64f } }), weight);
+    g.stroke (line ({ 0.64f, 0.5f }, { 0.96f, 0.5f }), weight);
+    g.stroke (polyline ({ { 0.82f, 0.36f }, { 0.96f, 0.5f }, { 0.82f, 0.64f } }), weight);
     return g.build();
 }
 
 juce::Path arrowUpLeftDownRight()
 {
-    Glyph g;
-    g.stroke (line ({ 0.12f, 0.12f }, { 0.42f, 0.42f }));
-    g.stroke (polyline ({ { 0.12f, 0.44f }, { 0.12f, 0.12f }, { 0.44f, 0.12f } }));
-    g.stroke (line ({ 0.58f, 0.58f }, { 0.88f, 0.88f }));
-    g.stroke (polyline ({ { 0.56f, 0.88f }, { 0.88f, 0.88f }, { 0.88f, 0.56f } }));
+    IconGlyph g;
+    g.stroke (line ({ 0.12f, 0.12f }, { 0.42f, 0.42f }), weight);
+    g.stroke (polyline ({ { 0.12f, 0.44f }, { 0.12f, 0.12f }, { 0.44f, 0.12f } }), weight);
+    g.stroke (line ({ 0.58f, 0.58f }, { 0.88f, 0.88f }), weight);
+    g.stroke (polyline ({ { 0.56f, 0.88f }, { 0.88f, 0.88f }, { 0.88f, 0.56f } }), weight);
     return g.build();
 }
 
@@ -432,14 +240,14 @@ juce::Path blockArrowUp (float headY, float stemHalf)
 
 juce::Path arrowshapeUp()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (blockArrowUp (0.5f, 0.18f), fine + 0.01f);
     return g.build();
 }
 
 juce::Path arrowshapeDown()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (blockArrowUp (0.5f, 0.18f), fine + 0.01f);
     g.transform (juce::AffineTransform::verticalFlip (1.0f));
     return g.build();
@@ -447,18 +255,18 @@ juce::Path arrowshapeDown()
 
 juce::Path cableConnector()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (rect (0.36f, 0.06f, 0.44f, 0.3f, 0.02f));
     g.fill (rect (0.56f, 0.06f, 0.64f, 0.3f, 0.02f));
     g.fill (rect (0.26f, 0.28f, 0.74f, 0.62f, 0.06f));
     g.fill (polygon ({ { 0.34f, 0.6f }, { 0.66f, 0.6f }, { 0.56f, 0.76f }, { 0.44f, 0.76f } }));
-    g.stroke (line ({ 0.5f, 0.74f }, { 0.5f, 0.96f }));
+    g.stroke (line ({ 0.5f, 0.74f }, { 0.5f, 0.96f }), weight);
     return g.build();
 }
 
 juce::Path camera()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (rect (0.04f, 0.28f, 0.96f, 0.86f, 0.1f), fine + 0.01f);
     g.stroke (polyline ({ { 0.3f, 0.28f }, { 0.37f, 0.14f }, { 0.63f, 0.14f }, { 0.7f, 0.28f } }), fine + 0.01f);
     g.stroke (circle (0.5f, 0.56f, 0.16f), fine + 0.01f);
@@ -467,7 +275,7 @@ juce::Path camera()
 
 juce::Path characterCursorIbeam()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (polyline ({ { 0.06f, 0.86f }, { 0.32f, 0.14f }, { 0.58f, 0.86f } }), fine + 0.01f);
     g.stroke (line ({ 0.16f, 0.6f }, { 0.48f, 0.6f }), fine + 0.01f);
     g.stroke (line ({ 0.84f, 0.08f }, { 0.84f, 0.92f }), fine);
@@ -478,14 +286,14 @@ juce::Path characterCursorIbeam()
 
 juce::Path checkmark()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (polyline ({ { 0.12f, 0.54f }, { 0.38f, 0.8f }, { 0.88f, 0.2f } }), weight + 0.02f);
     return g.build();
 }
 
 juce::Path checkmarkCircleFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (circle (0.5f, 0.5f, 0.46f));
     g.cut (ribbon ({ { 0.28f, 0.5f }, { 0.44f, 0.66f }, { 0.72f, 0.34f } }, weight * 0.5f));
     return g.build();
@@ -493,35 +301,35 @@ juce::Path checkmarkCircleFill()
 
 juce::Path chevronLeft()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (polyline ({ { 0.66f, 0.1f }, { 0.3f, 0.5f }, { 0.66f, 0.9f } }), weight + 0.02f);
     return g.build();
 }
 
 juce::Path chevronDown()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (polyline ({ { 0.1f, 0.3f }, { 0.5f, 0.68f }, { 0.9f, 0.3f } }), weight + 0.02f);
     return g.build();
 }
 
 juce::Path circleRing()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (circle (0.5f, 0.5f, 0.44f), fine + 0.01f);
     return g.build();
 }
 
 juce::Path circleFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (circle (0.5f, 0.5f, 0.46f));
     return g.build();
 }
 
 juce::Path circleLeftHalfFilled()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (circle (0.5f, 0.5f, 0.44f), fine + 0.01f);
     juce::Path half;
     half.addPieSegment (0.06f, 0.06f, 0.88f, 0.88f, pi, 2.0f * pi, 0.0f);
@@ -531,7 +339,7 @@ juce::Path circleLeftHalfFilled()
 
 juce::Path circleSlash()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (circle (0.5f, 0.5f, 0.44f), fine + 0.01f);
     g.stroke (line (onCircle (0.5f, 0.5f, 0.44f, 1.25f * pi), onCircle (0.5f, 0.5f, 0.44f, 0.25f * pi)), fine + 0.01f);
     return g.build();
@@ -539,7 +347,7 @@ juce::Path circleSlash()
 
 juce::Path command()
 {
-    Glyph g;
+    IconGlyph g;
     constexpr float a = 0.36f, b = 0.64f, r = 0.14f;
     g.stroke (line ({ a, a - r }, { a, b + r }), fine);
     g.stroke (line ({ b, a - r }, { b, b + r }), fine);
@@ -555,7 +363,7 @@ juce::Path command()
 
 juce::Path cubeFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (roundedPolygon ({ { 0.5f, 0.04f }, { 0.9f, 0.26f }, { 0.5f, 0.48f }, { 0.1f, 0.26f } }, 0.03f));
     g.fill (roundedPolygon ({ { 0.07f, 0.32f }, { 0.46f, 0.54f }, { 0.46f, 0.97f }, { 0.07f, 0.75f } }, 0.03f));
     g.fill (roundedPolygon ({ { 0.54f, 0.54f }, { 0.93f, 0.32f }, { 0.93f, 0.75f }, { 0.54f, 0.97f } }, 0.03f));
@@ -564,7 +372,7 @@ juce::Path cubeFill()
 
 juce::Path dialMediumFill()
 {
-    Glyph g;
+    IconGlyph g;
     // A knob pointing straight up, inside a scale of ticks open at the bottom.
     g.fill (circle (0.5f, 0.5f, 0.34f));
     g.cutStroke (line (onCircle (0.5f, 0.5f, 0.04f, 0.0f), onCircle (0.5f, 0.5f, 0.2f, 0.0f)), fine);
@@ -578,7 +386,7 @@ juce::Path dialMediumFill()
 
 juce::Path docBadgePlus()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (polyline ({ { 0.46f, 0.94f },
                           { 0.1f, 0.94f },
                           { 0.1f, 0.06f },
@@ -593,11 +401,11 @@ juce::Path docBadgePlus()
 }
 
 // A filled page with its top right corner folded over, the flap parted from the page by a gap.
-Glyph pageWithFold (float x0, float y0, float x1, float y1)
+IconGlyph pageWithFold (float x0, float y0, float x1, float y1)
 {
     const auto fold = (x1 - x0) * 0.42f;
     const auto gap = (x1 - x0) * 0.09f;
-    Glyph g;
+    IconGlyph g;
     g.fill (roundedPolygon ({ { x0, y0 },
                               { x1 - fold - gap, y0 },
                               { x1 - fold - gap, y0 + fold + gap },
@@ -613,7 +421,7 @@ juce::Path docFill() { return pageWithFold (0.16f, 0.04f, 0.84f, 0.96f).build();
 
 juce::Path docOnDocFill()
 {
-    Glyph g;
+    IconGlyph g;
     // Of the page behind, only the part clear of the front page and its margin shows.
     g.fill (roundedPolygon ({ { 0.32f, 0.02f }, { 0.94f, 0.02f }, { 0.94f, 0.74f }, { 0.75f, 0.74f }, { 0.75f, 0.2f }, { 0.32f, 0.2f } },
                             0.05f));
@@ -623,7 +431,7 @@ juce::Path docOnDocFill()
 
 juce::Path ellipsis()
 {
-    Glyph g;
+    IconGlyph g;
     for (const auto x : { 0.14f, 0.5f, 0.86f })
         g.fill (circle (x, 0.5f, 0.1f));
     return g.build();
@@ -631,7 +439,7 @@ juce::Path ellipsis()
 
 juce::Path eye()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (almond(), fine);
     g.fill (circle (0.5f, 0.5f, 0.15f));
     return g.build();
@@ -639,7 +447,7 @@ juce::Path eye()
 
 juce::Path eyeFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (almond());
     g.cut (circle (0.5f, 0.5f, 0.21f));
     g.fill (circle (0.5f, 0.5f, 0.13f));
@@ -648,7 +456,7 @@ juce::Path eyeFill()
 
 juce::Path eyeSlash()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (almond(), fine);
     g.fill (circle (0.5f, 0.5f, 0.15f));
     const auto from = Point { 0.12f, 0.08f }, to = Point { 0.88f, 0.92f };
@@ -660,7 +468,7 @@ juce::Path eyeSlash()
 
 juce::Path eyebrow()
 {
-    Glyph g;
+    IconGlyph g;
     juce::Path brow;
     brow.startNewSubPath (0.04f, 0.66f);
     brow.cubicTo (0.22f, 0.22f, 0.62f, 0.16f, 0.96f, 0.46f);
@@ -672,7 +480,7 @@ juce::Path eyebrow()
 
 juce::Path forwardEnd()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (polygon ({ { 0.1f, 0.16f }, { 0.66f, 0.5f }, { 0.1f, 0.84f } }), fine + 0.01f);
     g.stroke (line ({ 0.86f, 0.16f }, { 0.86f, 0.84f }), fine + 0.01f);
     return g.build();
@@ -680,7 +488,7 @@ juce::Path forwardEnd()
 
 juce::Path gearshape()
 {
-    Glyph g;
+    IconGlyph g;
     constexpr int teeth = 8;
     juce::Path cog;
     for (int i = 0; i < teeth; ++i)
@@ -710,7 +518,7 @@ juce::Path gearshape()
 
 juce::Path globe()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (circle (0.5f, 0.5f, 0.44f), fine);
     g.stroke (ellipse (0.5f, 0.5f, 0.18f, 0.44f), fine);
     g.stroke (line ({ 0.06f, 0.5f }, { 0.94f, 0.5f }), fine);
@@ -719,7 +527,7 @@ juce::Path globe()
 
 juce::Path handRaisedFingersSpread()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (ellipse (0.52f, 0.72f, 0.26f, 0.25f));
     constexpr float w = 0.14f;
     g.stroke (line ({ 0.32f, 0.74f }, { 0.1f, 0.5f }), w);
@@ -732,14 +540,14 @@ juce::Path handRaisedFingersSpread()
 
 juce::Path heart()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (heartShape(), fine + 0.01f);
     return g.build();
 }
 
 juce::Path heartFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (heartShape());
     return g.build();
 }
@@ -750,7 +558,7 @@ juce::Path link()
     constexpr float r = 0.15f, y = 0.5f, w = fine;
     constexpr float a0 = 0.2f, a1 = 0.45f, b0 = 0.55f, b1 = 0.8f;
     constexpr float top = 2.0f * pi - 0.46f, bottom = pi - 0.46f, gap = 0.62f;
-    Glyph g;
+    IconGlyph g;
     g.stroke (arc (a0, y, r, pi, 2.0f * pi), w);
     g.stroke (line ({ a0, y - r }, { a1, y - r }), w);
     g.stroke (line ({ a0, y + r }, { a1, y + r }), w);
@@ -767,9 +575,9 @@ juce::Path link()
 
 juce::Path listBulletRectangle()
 {
-    Glyph g;
-    g.stroke (rect (0.04f, 0.12f, 0.96f, 0.88f, 0.12f), fine);
-    for (const auto y : { 0.33f, 0.5f, 0.67f })
+    IconGlyph g;
+    g.stroke (rect (0.04f, 0.08f, 0.96f, 0.92f, 0.12f), fine);
+    for (const auto y : { 0.3f, 0.5f, 0.7f })
     {
         g.fill (circle (0.24f, y, 0.045f));
         g.stroke (line ({ 0.37f, y }, { 0.76f, y }), fine * 0.8f);
@@ -779,9 +587,9 @@ juce::Path listBulletRectangle()
 
 juce::Path listBulletRectangleFill()
 {
-    Glyph g;
-    g.fill (rect (0.04f, 0.12f, 0.96f, 0.88f, 0.12f));
-    for (const auto y : { 0.33f, 0.5f, 0.67f })
+    IconGlyph g;
+    g.fill (rect (0.04f, 0.08f, 0.96f, 0.92f, 0.12f));
+    for (const auto y : { 0.3f, 0.5f, 0.7f })
     {
         g.cut (circle (0.24f, y, 0.05f));
         g.cutStroke (line ({ 0.37f, y }, { 0.76f, y }), fine * 0.9f);
@@ -792,7 +600,7 @@ juce::Path listBulletRectangleFill()
 // A filled lock body under its shackle; open swings the shackle up to the right.
 juce::Path lockShape (bool open)
 {
-    Glyph g;
+    IconGlyph g;
     if (open)
     {
         g.fill (rect (0.04f, 0.46f, 0.64f, 0.94f, 0.08f));
@@ -815,7 +623,7 @@ juce::Path lockOpenFill() { return lockShape (true); }
 
 juce::Path macwindowOnRectangle()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (polyline ({ { 0.3f, 0.24f }, { 0.3f, 0.06f }, { 0.96f, 0.06f }, { 0.96f, 0.62f }, { 0.82f, 0.62f } }), fine);
     g.stroke (rect (0.04f, 0.34f, 0.72f, 0.94f, 0.06f), fine);
     g.fill (rect (0.04f, 0.34f, 0.72f, 0.5f, 0.06f));
@@ -824,7 +632,7 @@ juce::Path macwindowOnRectangle()
 
 juce::Path messageFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (ellipse (0.5f, 0.44f, 0.46f, 0.38f));
     g.fill (roundedPolygon ({ { 0.16f, 0.6f }, { 0.36f, 0.76f }, { 0.08f, 0.94f } }, 0.02f));
     return g.build();
@@ -832,7 +640,7 @@ juce::Path messageFill()
 
 juce::Path musicNote()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (ellipse (0.34f, 0.78f, 0.17f, 0.12f));
     g.transform (juce::AffineTransform::rotation (-0.35f, 0.34f, 0.78f));
     g.stroke (line ({ 0.48f, 0.76f }, { 0.48f, 0.08f }), fine);
@@ -841,7 +649,7 @@ juce::Path musicNote()
 }
 
 // Builds a tool lying along the x axis, then turns it to point down to the left.
-juce::Path diagonal (Glyph g)
+juce::Path diagonal (IconGlyph g)
 {
     g.transform (juce::AffineTransform::rotation (-pi / 4.0f, 0.5f, 0.5f));
     return g.build();
@@ -849,7 +657,7 @@ juce::Path diagonal (Glyph g)
 
 juce::Path paintbrushPointedFill()
 {
-    Glyph g;
+    IconGlyph g;
     juce::Path bristles;
     bristles.startNewSubPath (0.0f, 0.5f);
     bristles.quadraticTo (0.2f, 0.36f, 0.36f, 0.37f);
@@ -864,7 +672,7 @@ juce::Path paintbrushPointedFill()
 
 juce::Path pauseFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (rect (0.2f, 0.1f, 0.4f, 0.9f, 0.05f));
     g.fill (rect (0.6f, 0.1f, 0.8f, 0.9f, 0.05f));
     return g.build();
@@ -872,7 +680,7 @@ juce::Path pauseFill()
 
 juce::Path pencil()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (polygon ({ { 0.02f, 0.5f }, { 0.2f, 0.39f }, { 0.96f, 0.39f }, { 0.96f, 0.61f }, { 0.2f, 0.61f } }), fine);
     g.stroke (line ({ 0.2f, 0.39f }, { 0.2f, 0.61f }), fine);
     g.stroke (line ({ 0.8f, 0.39f }, { 0.8f, 0.61f }), fine);
@@ -881,7 +689,7 @@ juce::Path pencil()
 
 juce::Path photoFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (rect (0.04f, 0.14f, 0.96f, 0.86f, 0.1f));
     g.cut (roundedPolygon ({ { 0.14f, 0.76f }, { 0.38f, 0.44f }, { 0.56f, 0.64f }, { 0.67f, 0.53f }, { 0.86f, 0.76f } }, 0.02f));
     g.cut (circle (0.7f, 0.33f, 0.075f));
@@ -895,14 +703,14 @@ juce::Path playTriangle()
 
 juce::Path playFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (playTriangle());
     return g.build();
 }
 
 juce::Path playRectangleFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (rect (0.04f, 0.16f, 0.96f, 0.84f, 0.12f));
     g.cut (roundedPolygon ({ { 0.4f, 0.33f }, { 0.66f, 0.5f }, { 0.4f, 0.67f } }, 0.02f));
     return g.build();
@@ -910,7 +718,7 @@ juce::Path playRectangleFill()
 
 juce::Path plus()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (line ({ 0.5f, 0.1f }, { 0.5f, 0.9f }), weight + 0.01f);
     g.stroke (line ({ 0.1f, 0.5f }, { 0.9f, 0.5f }), weight + 0.01f);
     return g.build();
@@ -918,7 +726,7 @@ juce::Path plus()
 
 juce::Path power()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (arc (0.5f, 0.54f, 0.38f, 0.2f * pi, 1.8f * pi), weight);
     g.stroke (line ({ 0.5f, 0.08f }, { 0.5f, 0.48f }), weight);
     return g.build();
@@ -926,7 +734,7 @@ juce::Path power()
 
 juce::Path scribble()
 {
-    Glyph g;
+    IconGlyph g;
     juce::Path p;
     p.startNewSubPath (0.06f, 0.72f);
     p.cubicTo (0.14f, 0.2f, 0.36f, 0.1f, 0.36f, 0.46f);
@@ -938,7 +746,7 @@ juce::Path scribble()
 
 juce::Path shift()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (roundedPolygon ({ { 0.5f, 0.08f },
                                 { 0.92f, 0.54f },
                                 { 0.68f, 0.54f },
@@ -953,7 +761,7 @@ juce::Path shift()
 
 juce::Path sparklesTvFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (rect (0.02f, 0.1f, 0.98f, 0.8f, 0.1f));
     g.cut (sparkle (0.42f, 0.47f, 0.2f));
     g.cut (sparkle (0.7f, 0.3f, 0.1f));
@@ -963,14 +771,14 @@ juce::Path sparklesTvFill()
 
 juce::Path squareFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (rect (0.08f, 0.08f, 0.92f, 0.92f, 0.14f));
     return g.build();
 }
 
 juce::Path squareLeftHalfFilled()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (rect (0.08f, 0.08f, 0.92f, 0.92f, 0.14f), fine + 0.01f);
     juce::Path half;
     half.addRoundedRectangle (0.08f, 0.08f, 0.42f, 0.84f, 0.14f, 0.14f, true, false, true, false);
@@ -980,14 +788,14 @@ juce::Path squareLeftHalfFilled()
 
 juce::Path stop()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (rect (0.12f, 0.12f, 0.88f, 0.88f, 0.1f), fine + 0.01f);
     return g.build();
 }
 
 juce::Path stopFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (rect (0.12f, 0.12f, 0.88f, 0.88f, 0.1f));
     return g.build();
 }
@@ -999,7 +807,7 @@ juce::Path binBody()
 
 juce::Path trash()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (line ({ 0.1f, 0.2f }, { 0.9f, 0.2f }), fine);
     g.stroke (polyline ({ { 0.36f, 0.2f }, { 0.38f, 0.07f }, { 0.62f, 0.07f }, { 0.64f, 0.2f } }), fine);
     g.stroke (polyline ({ { 0.2f, 0.2f }, { 0.25f, 0.94f }, { 0.75f, 0.94f }, { 0.8f, 0.2f } }), fine);
@@ -1010,7 +818,7 @@ juce::Path trash()
 
 juce::Path trashFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (line ({ 0.1f, 0.2f }, { 0.9f, 0.2f }), fine);
     g.stroke (polyline ({ { 0.36f, 0.2f }, { 0.38f, 0.07f }, { 0.62f, 0.07f }, { 0.64f, 0.2f } }), fine);
     g.fill (binBody());
@@ -1021,7 +829,7 @@ juce::Path trashFill()
 
 juce::Path wandAndStarsInverse()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (line ({ 0.08f, 0.92f }, { 0.6f, 0.4f }), weight + 0.03f);
     g.fill (sparkle (0.78f, 0.22f, 0.18f));
     g.fill (sparkle (0.36f, 0.18f, 0.11f));
@@ -1031,7 +839,7 @@ juce::Path wandAndStarsInverse()
 
 juce::Path xmark()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (line ({ 0.16f, 0.16f }, { 0.84f, 0.84f }), weight + 0.01f);
     g.stroke (line ({ 0.84f, 0.16f }, { 0.16f, 0.84f }), weight + 0.01f);
     return g.build();
@@ -1039,7 +847,7 @@ juce::Path xmark()
 
 juce::Path xmarkCircleFill()
 {
-    Glyph g;
+    IconGlyph g;
     g.fill (circle (0.5f, 0.5f, 0.46f));
     g.cut (cross (0.5f, 0.5f, 0.23f, weight * 0.5f, pi / 4.0f));
     return g.build();
@@ -1062,7 +870,7 @@ juce::Path waveform (float (*shape) (float phase))
         else
             p.lineTo (x, y);
     }
-    Glyph g;
+    IconGlyph g;
     g.stroke (p, fine);
     return g.build();
 }
@@ -1084,7 +892,7 @@ juce::Path waveSteps (std::initializer_list<float> levels)
         p.lineTo (x1, y);
         ++i;
     }
-    Glyph g;
+    IconGlyph g;
     g.stroke (p, fine);
     return g.build();
 }
@@ -1234,7 +1042,7 @@ const Icon* find (std::string_view symbolName) noexcept
 // The stand-in for a missing icon: an outlined box with a question mark.
 juce::Path missingIcon()
 {
-    Glyph g;
+    IconGlyph g;
     g.stroke (rect (0.06f, 0.06f, 0.94f, 0.94f, 0.12f), fine);
     g.stroke (arc (0.5f, 0.38f, 0.15f, -0.45f * pi, 0.6f * pi), fine + 0.01f);
     g.stroke (polyline ({ onCircle (0.5f, 0.38f, 0.15f, 0.6f * pi), { 0.5f, 0.56f }, { 0.5f, 0.62f } }), fine + 0.01f);

@@ -17,8 +17,8 @@ bool has (std::string_view symbolName) noexcept;
 // Every symbol name the set draws, in alphabetical order.
 std::span<const std::string_view> names() noexcept;
 
-// The icon's outline in a 1 x 1 box (filled with the non-zero rule); an empty path for an
-// unknown name.
+// The icon's outline in a 1 x 1 box, its longer side spanning the box and centred in it (filled
+// with the non-zero rule); an empty path for an unknown name.
 juce::Path path (std::string_view symbolName);
 
 // Draws the icon filled with the colour, scaled to fit the bounds and centred, keeping its aspect

@@ -1,3 +1,4 @@
+#include "ui/controls/IconGlyph.h"
 #include "ui/controls/Icons.h"
 
 #include "support/JuceEnvironment.h"
@@ -291,6 +292,61 @@ TEST (Icons, MirroredPairsAreMirrorImages)
             }
         EXPECT_LT (different, 8) << pair.a << " / " << pair.b;
     }
+}
+
+// Whether the built glyph is filled at the point of the unit box.
+bool inkedAt (const IconGlyph& glyph, float x, float y) { return glyph.build().contains (x, y); }
+
+juce::Path square (float x0, float y0, float x1, float y1)
+{
+    juce::Path p;
+    p.addRectangle (x0, y0, x1 - x0, y1 - y0);
+    return p;
+}
+
+// Shapes given either winding direction add up, so crossing strokes and overlapping fills stay
+// ink; a cut-out leaves a hole in one layer, and erasing clears every layer.
+TEST (IconGlyph, PiecesCombineWhateverWayTheyWind)
+{
+    juce::Path clockwise = square (0.0f, 0.0f, 1.0f, 1.0f);
+    juce::Path anticlockwise;
+    anticlockwise.startNewSubPath (0.5f, 0.0f);
+    anticlockwise.lineTo (0.5f, 1.0f);
+    anticlockwise.lineTo (1.5f, 1.0f);
+    anticlockwise.lineTo (1.5f, 0.0f);
+    anticlockwise.closeSubPath();
+
+    IconGlyph overlapping;
+    overlapping.fill (clockwise).fill (anticlockwise);
+    // The union spans 1.5 x 1, scaled so its width fills the box: the overlap sits in the middle.
+    EXPECT_TRUE (inkedAt (overlapping, 0.5f, 0.5f));
+    EXPECT_TRUE (inkedAt (overlapping, 0.1f, 0.5f));
+
+    IconGlyph crossing;
+    juce::Path across, down;
+    across.startNewSubPath (0.0f, 0.5f);
+    across.lineTo (1.0f, 0.5f);
+    down.startNewSubPath (0.5f, 1.0f);
+    down.lineTo (0.5f, 0.0f);
+    crossing.stroke (across, 0.2f).stroke (down, 0.2f);
+    EXPECT_TRUE (inkedAt (crossing, 0.5f, 0.5f));
+
+    IconGlyph cutOut;
+    cutOut.fill (clockwise).cut (square (0.4f, 0.4f, 0.6f, 0.6f));
+    EXPECT_FALSE (inkedAt (cutOut, 0.5f, 0.5f));
+    EXPECT_TRUE (inkedAt (cutOut, 0.2f, 0.5f));
+
+    IconGlyph erased;
+    erased.fill (clockwise).fill (square (0.3f, 0.3f, 0.7f, 0.7f)).erase (square (0.4f, 0.4f, 0.6f, 0.6f));
+    EXPECT_FALSE (inkedAt (erased, 0.5f, 0.5f));
+    EXPECT_TRUE (inkedAt (erased, 0.35f, 0.5f));
+    EXPECT_TRUE (inkedAt (erased, 0.2f, 0.5f));
+
+    // What is added after an erase is drawn over the cleared place.
+    erased.fill (square (0.45f, 0.45f, 0.55f, 0.55f));
+    EXPECT_TRUE (inkedAt (erased, 0.5f, 0.5f));
+
+    EXPECT_TRUE (IconGlyph().build().isEmpty());
 }
 
 } // namespace
