@@ -488,28 +488,22 @@ juce::Path forwardEnd()
 
 juce::Path gearshape()
 {
-    IconGlyph g;
+    // A cog of eight teeth, each a flat top on the outer circle between slopes to the root.
     constexpr int teeth = 8;
+    constexpr float step = pi / teeth;
     juce::Path cog;
+    cog.startNewSubPath (onCircle (0.5f, 0.5f, 0.36f, -step * 0.8f));
     for (int i = 0; i < teeth; ++i)
     {
-        const auto centre = 2.0f * pi * static_cast<float> (i) / teeth;
-        const auto step = pi / teeth;
-        const Point points[] = {
-            onCircle (0.5f, 0.5f, 0.36f, centre - step * 0.8f),
-            onCircle (0.5f, 0.5f, 0.48f, centre - step * 0.42f),
-            onCircle (0.5f, 0.5f, 0.48f, centre + step * 0.42f),
-            onCircle (0.5f, 0.5f, 0.36f, centre + step * 0.8f),
-        };
-        for (const auto& p : points)
-        {
-            if (i == 0 && &p == points)
-                cog.startNewSubPath (p);
-            else
-                cog.lineTo (p);
-        }
+        const auto centre = 2.0f * step * static_cast<float> (i);
+        if (i > 0)
+            cog.lineTo (onCircle (0.5f, 0.5f, 0.36f, centre - step * 0.8f));
+        cog.lineTo (onCircle (0.5f, 0.5f, 0.48f, centre - step * 0.42f));
+        cog.lineTo (onCircle (0.5f, 0.5f, 0.48f, centre + step * 0.42f));
+        cog.lineTo (onCircle (0.5f, 0.5f, 0.36f, centre + step * 0.8f));
     }
     cog.closeSubPath();
+    IconGlyph g;
     g.fill (cog.createPathWithRoundedCorners (0.02f));
     g.cut (circle (0.5f, 0.5f, 0.24f));
     g.fill (circle (0.5f, 0.5f, 0.13f));
@@ -855,6 +849,7 @@ juce::Path xmarkCircleFill()
 
 // ---- The modulation waveforms, two cycles each, drawn as a line --------------------------------
 
+// The wave whose level (-1 to 1) at each phase of a cycle (0 to 1) the function gives.
 juce::Path waveform (float (*shape) (float phase))
 {
     juce::Path p;
@@ -875,6 +870,7 @@ juce::Path waveform (float (*shape) (float phase))
     return g.build();
 }
 
+// A wave holding each level (-1 to 1) for an equal share of the width.
 juce::Path waveSteps (std::initializer_list<float> levels)
 {
     juce::Path p;
