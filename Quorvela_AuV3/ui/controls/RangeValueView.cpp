@@ -64,7 +64,8 @@ RangeValueView::RangeValueView (std::shared_ptr<MinMaxValue> stage, std::optiona
     // The switches and knobs follow the stage's published fields; the bars follow it by polling.
     observer.observe (*minMax, [this] { layoutModes(); });
     setEditMode (EditMode::minMax);
-    setSize (360, padding + barHeight + 8 + 40 + spacing + outputHeight + spacing + 28 + padding);
+    setSize (360, padding + StaticSliderView::smallHeight + spacing + barHeight + 8 + 40 + spacing + outputHeight + spacing + 28
+                      + padding);
 }
 
 RangeValueView::~RangeValueView()
@@ -159,8 +160,10 @@ void RangeValueView::resized()
     {
         case EditMode::minMax:
         {
-            const int offsetHeight = offsetView.getHeight();
-            offsetView.setBounds (area.removeFromTop (offsetHeight).withSizeKeepingCentre (std::min (area.getWidth(), offsetView.getWidth()), offsetHeight));
+            // A fixed height: the view's own height may have been squeezed by an earlier layout.
+            const int offsetHeight = StaticSliderView::smallHeight;
+            // The offset slider spans the editor's width, as the bars below it do.
+            offsetView.setBounds (area.removeFromTop (offsetHeight));
             area.removeFromTop (spacing);
             minMaxRange.setBounds (area.removeFromTop (barHeight).withX (0).withWidth (getWidth()));
             break;

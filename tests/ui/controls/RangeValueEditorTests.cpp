@@ -227,6 +227,17 @@ protected:
     RangeValueView editor { minMax, std::nullopt, false, false, false, quietEnvironment() };
 };
 
+TEST_F (RangeEditor, OffsetSliderSitsAboveTheBarAfterAnEmptyFirstLayout)
+{
+    // A parent that lays the editor out at no size first must not leave the slider squeezed.
+    const auto size = editor.getBounds();
+    editor.setSize (0, 0);
+    editor.setBounds (size);
+    EXPECT_EQ (editor.offset().getHeight(), StaticSliderView::smallHeight);
+    EXPECT_GT (editor.offset().getWidth(), 0);
+    EXPECT_LE (editor.offset().getBottom(), editor.minMaxBar().getY());
+}
+
 TEST_F (RangeEditor, ModesShowTheirControlsAndMarkTheirButton)
 {
     EXPECT_EQ (editor.editMode(), RangeValueView::EditMode::minMax);
