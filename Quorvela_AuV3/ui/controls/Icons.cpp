@@ -519,6 +519,17 @@ juce::Path globe()
     return g.build();
 }
 
+// The hand pointing left that the feedback marker shows where the font has no such emoji: a fist
+// with the index finger stretched out and the thumb folded over it.
+juce::Path handPointLeft()
+{
+    IconGlyph g;
+    g.fill (rect (0.44f, 0.3f, 0.94f, 0.86f, 0.14f));
+    g.fill (rect (0.04f, 0.3f, 0.62f, 0.46f, 0.08f));
+    g.cut (rect (0.44f, 0.52f, 0.8f, 0.58f, 0.03f));
+    return g.build();
+}
+
 juce::Path handRaisedFingersSpread()
 {
     IconGlyph g;
@@ -973,6 +984,7 @@ constexpr std::array icons {
     Icon { "forward.end", forwardEnd },
     Icon { "gearshape", gearshape },
     Icon { "globe", globe },
+    Icon { "hand.point.left", handPointLeft },
     Icon { "hand.raised.fingers.spread.fill", handRaisedFingersSpread },
     Icon { "heart", heart },
     Icon { "heart.fill", heartFill },
