@@ -1,6 +1,6 @@
 # The button group of the shared controls: its sources and the libraries they need beyond JUCE.
 # The drop-down menu counts user-perceived characters with ICU.
-find_package(ICU REQUIRED COMPONENTS uc)
+find_package(ICU REQUIRED COMPONENTS uc GLOBAL)
 set(QV_UI_BUTTON_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ButtonImage.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButtonImagePlain.cpp

@@ -8,3 +8,9 @@ target_sources(Quorvela PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ParameterWithLabel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QuorvelaLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Theme.cpp)
+foreach(group Icon Slider Button Card Editor)
+    include(${CMAKE_CURRENT_LIST_DIR}/${group}Sources.cmake)
+    string(TOUPPER ${group} GROUP)
+    target_sources(Quorvela PRIVATE ${QV_UI_${GROUP}_SOURCES})
+    target_link_libraries(Quorvela PUBLIC ${QV_UI_${GROUP}_LIBRARIES})
+endforeach()
