@@ -12,21 +12,32 @@
 #include "render/view/RenderViewComponent.h"
 #include "render/screens/WindowManager.h"
 #include "render/playback/PlaybackView.h"
+#include "ui/controls/QuorvelaLookAndFeel.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/Theme.h"
 
 namespace qv {
 
 namespace {
 
-const juce::Colour background (0xff121214);
-const juce::Colour barColour (0xff1c1c20);
 const juce::Colour bannerColour (0xff5a1d12);
-const juce::Colour textColour = juce::Colours::white.withAlpha (0.85f);
 
-juce::Colour accent()
+juce::Colour textColour()
 {
-    const auto& colour = GlobalState::accentColor;
-    return juce::Colour::fromFloatRGBA (static_cast<float> (colour.red), static_cast<float> (colour.green),
-                                        static_cast<float> (colour.blue), static_cast<float> (colour.opacity));
+    return Theme::named (NamedColour::foreground);
+}
+
+// The plain actions of the bars and the start placeholder.
+ButtonStyle actionStyle (bool block = false)
+{
+    return ButtonBaseStyle { textColour(), block };
+}
+
+std::unique_ptr<StyledButton> actionButton (const std::string& text, std::function<void()> action, ButtonStyle style)
+{
+    auto button = std::make_unique<StyledButton> (ButtonLabel { text, {} }, std::move (style), std::move (action));
+    button->setSize (button->getIdealWidth(), button->getIdealHeight());
+    return button;
 }
 
 // A render view of the instance's main renderer on the project.
@@ -51,38 +62,45 @@ class QuorvelaRootView::TopBar final : public juce::Component
 public:
     explicit TopBar (QuorvelaRootView& root)
     {
-        const auto add = [this] (juce::TextButton& button, std::function<void()> action)
+        const auto add = [this] (const char* text, std::function<void()> action, ButtonStyle style)
         {
-            button.onClick = std::move (action);
+            auto& button = *buttons.emplace_back (actionButton (text, std::move (action), std::move (style)));
             addAndMakeVisible (button);
+            return &button;
         };
-        add (newButton, [&root] { root.newClicked(); });
-        add (openButton, [&root] { root.openClicked(); });
-        add (saveButton, [&root] { root.saveClicked(); });
-        add (screenButton, [&root] { root.externalScreenClicked(); });
-        add (settingsButton, [&root] { root.settingsClicked(); });
-        add (recordButton, [&root] { root.recordClicked(); });
-        name.setColour (juce::Label::textColourId, textColour);
+        add ("New", [&root] { root.newClicked(); }, actionStyle());
+        add ("Open...", [&root] { root.openClicked(); }, actionStyle());
+        add ("Save", [&root] { root.saveClicked(); }, actionStyle());
+        add ("External Screen", [&root] { root.externalScreenClicked(); }, actionStyle());
+        add ("Settings", [&root] { root.settingsClicked(); }, actionStyle());
+        recordButton = add ("Record", [&root] { root.recordClicked(); }, ButtonBaseStyle { Theme::accent(), false });
+        name.setColour (juce::Label::textColourId, textColour());
+        name.setFont (Theme::font (TextStyle::subheadline, true));
         name.setJustificationType (juce::Justification::centredRight);
         addAndMakeVisible (name);
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (barColour); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (Theme::named (NamedColour::bg));
+        g.setColour (Theme::named (NamedColour::grayDark));
+        g.fillRect (getLocalBounds().removeFromBottom (1));
+    }
 
     void resized() override
     {
         auto area = getLocalBounds().reduced (4);
-        for (auto* button : { &newButton, &openButton, &saveButton, &screenButton, &settingsButton, &recordButton })
+        for (auto& button : buttons)
         {
-            const auto width = button->getBestWidthForHeight (area.getHeight()) + 12;
-            button->setBounds (area.removeFromLeft (width));
-            area.removeFromLeft (4);
+            const auto width = button->getIdealWidth();
+            button->setBounds (area.removeFromLeft (width).withSizeKeepingCentre (width, std::min (area.getHeight(), button->getIdealHeight())));
+            area.removeFromLeft (6);
         }
         name.setBounds (area);
     }
 
-    juce::TextButton newButton { "New" }, openButton { "Open..." }, saveButton { "Save" },
-        screenButton { "External Screen" }, settingsButton { "Settings" }, recordButton { "Record" };
+    std::vector<std::unique_ptr<StyledButton>> buttons;
+    StyledButton* recordButton = nullptr;
     juce::Label name;
 };
 
@@ -93,10 +111,11 @@ class QuorvelaRootView::StartPlaceholder final : public juce::Component
 public:
     explicit StartPlaceholder (QuorvelaRootView& root)
     {
-        newButton.onClick = [&root] { root.newClicked(); };
-        openButton.onClick = [&root] { root.openClicked(); };
-        addAndMakeVisible (newButton);
-        addAndMakeVisible (openButton);
+        newButton = actionButton ("New Project", [&root] { root.newClicked(); },
+                                  ButtonBaseStyleFilled { Theme::accent(), juce::Colours::white, true });
+        openButton = actionButton ("Open...", [&root] { root.openClicked(); }, actionStyle (true));
+        addAndMakeVisible (*newButton);
+        addAndMakeVisible (*openButton);
 
         // Only the examples the program carries.
         for (const auto& example : GlobalState::examples)
@@ -104,20 +123,21 @@ public:
             if (! GlobalState::url (example.example).has_value())
                 continue;
             const std::string title (example.title);
-            auto& button = *exampleButtons.emplace_back (std::make_unique<juce::TextButton> (title));
-            button.onClick = [&root, title] { root.exampleClicked (title); };
+            auto& button = *exampleButtons.emplace_back (actionButton (title, [&root, title] { root.exampleClicked (title); },
+                                                                       actionStyle (true)));
             addAndMakeVisible (button);
         }
     }
 
     void paint (juce::Graphics& g) override
     {
-        g.setColour (textColour);
-        g.setFont (juce::Font (28.0f, juce::Font::bold));
+        g.setColour (textColour());
+        g.setFont (Theme::font (TextStyle::largeTitle, true));
         g.drawText (JucePlugin_Name, getLocalBounds().withHeight (getHeight() / 2 - 60), juce::Justification::centredBottom);
         if (! exampleButtons.empty())
         {
-            g.setFont (juce::Font (14.0f));
+            g.setColour (Theme::named (NamedColour::foregroundDark));
+            g.setFont (Theme::font (TextStyle::headline));
             g.drawText ("Examples", exampleLabelArea, juce::Justification::centred);
         }
     }
@@ -132,15 +152,15 @@ public:
             component.setBounds (column.removeFromTop (height));
             column.removeFromTop (gap);
         };
-        place (newButton);
-        place (openButton);
+        place (*newButton);
+        place (*openButton);
         exampleLabelArea = column.removeFromTop (height);
         for (auto& button : exampleButtons)
             place (*button);
     }
 
-    juce::TextButton newButton { "New Project" }, openButton { "Open..." };
-    std::vector<std::unique_ptr<juce::TextButton>> exampleButtons;
+    std::unique_ptr<StyledButton> newButton, openButton;
+    std::vector<std::unique_ptr<StyledButton>> exampleButtons;
 
 private:
     juce::Rectangle<int> exampleLabelArea;
@@ -154,7 +174,7 @@ public:
     explicit MessageBanner (QuorvelaRootView& root)
     {
         text.setColour (juce::Label::textColourId, juce::Colours::white);
-        dismiss.onClick = [&root] { root.dismissMessage(); };
+        dismiss.setAction ([&root] { root.dismissMessage(); });
         addAndMakeVisible (text);
         addAndMakeVisible (dismiss);
     }
@@ -164,24 +184,21 @@ public:
     void resized() override
     {
         auto area = getLocalBounds().reduced (4);
-        dismiss.setBounds (area.removeFromRight (90));
+        dismiss.setBounds (area.removeFromRight (dismiss.getIdealWidth()).withSizeKeepingCentre (dismiss.getIdealWidth(), dismiss.getIdealHeight()));
         text.setBounds (area);
     }
 
     juce::Label text;
-    juce::TextButton dismiss { "Dismiss" };
+    StyledButton dismiss { ButtonLabel { "Dismiss", {} }, ButtonBaseStyle { juce::Colours::white, false } };
 };
 
 //==============================================================================
 
 QuorvelaRootView::QuorvelaRootView (QuorvelaAudioProcessor& processor)
     : owner (processor),
-      look (juce::LookAndFeel_V4::getDarkColourScheme())
+      look (std::make_unique<QuorvelaLookAndFeel>())
 {
-    look.setColour (juce::ResizableWindow::backgroundColourId, background);
-    look.setColour (juce::TextButton::buttonColourId, barColour.brighter (0.15f));
-    look.setColour (juce::TextButton::buttonOnColourId, accent());
-    setLookAndFeel (&look);
+    setLookAndFeel (look.get());
     setOpaque (true);
 
     banner = std::make_unique<MessageBanner> (*this);
@@ -206,7 +223,7 @@ QuorvelaRootView::~QuorvelaRootView()
 
 void QuorvelaRootView::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    g.fillAll (Theme::windowBackground());
 }
 
 void QuorvelaRootView::resized()
@@ -278,7 +295,7 @@ void QuorvelaRootView::updateTopBar()
     if (topBar == nullptr)
         return;
     topBar->name.setText (projectName(), juce::dontSendNotification);
-    topBar->recordButton.setButtonText (owner.instance().isRecording() ? "Stop" : "Record");
+    topBar->recordButton->setLabel ({ owner.instance().isRecording() ? "Stop" : "Record", {} });
     topBar->resized();
 }
 
@@ -292,7 +309,7 @@ juce::String QuorvelaRootView::projectName() const
 
 juce::String QuorvelaRootView::recordButtonText() const
 {
-    return topBar != nullptr ? topBar->recordButton.getButtonText() : juce::String();
+    return topBar != nullptr ? juce::String (topBar->recordButton->label().text) : juce::String();
 }
 
 RenderViewComponent* QuorvelaRootView::renderView() const noexcept

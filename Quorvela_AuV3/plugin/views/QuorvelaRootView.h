@@ -14,6 +14,7 @@ namespace qv {
 
 class Project;
 class QuorvelaAudioProcessor;
+class QuorvelaLookAndFeel;
 class RenderViewComponent;
 
 // The editor's content, a view onto its processor's instance. With a project open: a thin top
@@ -66,7 +67,7 @@ private:
     void updateTopBar();
 
     QuorvelaAudioProcessor& owner;
-    juce::LookAndFeel_V4 look;
+    std::unique_ptr<QuorvelaLookAndFeel> look;
 
     std::unique_ptr<TopBar> topBar;
     std::unique_ptr<juce::Component> renderArea;

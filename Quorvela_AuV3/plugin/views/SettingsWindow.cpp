@@ -2,6 +2,7 @@
 
 #include "plugin/GlobalState.h"
 #include "plugin/views/SettingsView.h"
+#include "ui/controls/Theme.h"
 
 #include <stdexcept>
 
@@ -13,19 +14,24 @@ namespace qv {
 SettingsWindow::SettingsWindow (SettingsWindows& owner, std::shared_ptr<GlobalState> state, RenderSettings& settings,
                                 std::shared_ptr<RenderManager> renderManager, std::weak_ptr<AppState> appState)
     : juce::DocumentWindow ("Quorvela Settings",
-                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            Theme::windowBackground(),
                             juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton),
       windows (owner),
       globalState (std::move (state)),
       uiState (std::move (appState))
 {
+    setLookAndFeel (&look);
     setUsingNativeTitleBar (true);
     setResizable (true, false);
     // The window owns its content from here, and is sized from it.
     setContentOwned (std::make_unique<SettingsView> (settings, std::move (renderManager)).release(), true);
 }
 
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow()
+{
+    clearContentComponent();
+    setLookAndFeel (nullptr);
+}
 
 void SettingsWindow::closeButtonPressed()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/QuorvelaLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -27,6 +29,8 @@ public:
     void closeButtonPressed() override;
 
 private:
+    // The window's look; its content goes before it does.
+    QuorvelaLookAndFeel look;
     SettingsWindows& windows;
     std::shared_ptr<GlobalState> globalState;
     std::weak_ptr<AppState> uiState;
