@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/controls/ControlEnvironment.h"
 #include "ui/controls/DragAndHideCursor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv::testing {
@@ -54,5 +56,17 @@ public:
     int releases = 0;
     bool hidden = false;
 };
+
+// An environment for controls under test: a recording pointer hider, no window, and whatever
+// UI state and project the test gives.
+inline ControlEnvironment quietEnvironment (std::shared_ptr<AppState> appState = {}, std::shared_ptr<Project> project = {})
+{
+    ControlEnvironment environment;
+    environment.appState = std::move (appState);
+    environment.project = std::move (project);
+    environment.pointerHider = std::make_shared<RecordingPointerHider>();
+    environment.firstWindowWidth = [] { return std::optional<double> {}; };
+    return environment;
+}
 
 } // namespace qv::testing

@@ -1,28 +1,17 @@
 #include "ui/controls/BoolParameterView.h"
 
-#include "ui/controls/QuorvelaLookAndFeel.h"
+#include "ui/controls/BoolView.h"
 #include "values/BoolValue.h"
 
 #include <algorithm>
 
 namespace qv {
 
-namespace {
-
-std::unique_ptr<juce::ToggleButton> makeSwitch()
-{
-    auto toggle = std::make_unique<juce::ToggleButton>();
-    toggle->setSize (static_cast<int> (QuorvelaLookAndFeel::switchWidth), ParameterWithLabel::contentHeight);
-    return toggle;
-}
-
-} // namespace
-
 BoolParameterView::BoolParameterView (std::string name, std::shared_ptr<BoolValue> parameter, std::function<void (bool)> callback)
     : value (std::move (parameter)),
       onChange (std::move (callback)),
       lastState (value->isOn()),
-      row (std::move (name), false, makeSwitch()),
+      row (std::move (name), false, BoolView::makeSwitch()),
       button (static_cast<juce::ToggleButton&> (row.content()))
 {
     addAndMakeVisible (row);

@@ -6,16 +6,12 @@
 
 namespace qv {
 
-namespace {
-
-std::unique_ptr<juce::ToggleButton> makeSwitch()
+std::unique_ptr<juce::ToggleButton> BoolView::makeSwitch()
 {
     auto toggle = std::make_unique<juce::ToggleButton>();
     toggle->setSize (static_cast<int> (QuorvelaLookAndFeel::switchWidth), ParameterWithLabel::contentHeight);
     return toggle;
 }
-
-} // namespace
 
 BoolView::BoolView (std::string label, Binding<bool> isOn)
     : ParameterWithLabel (std::move (label), false, makeSwitch()),

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <string>
 
 namespace qv {
@@ -19,6 +20,9 @@ public:
     BoolView (std::string label, Binding<bool> isOn);
 
     juce::ToggleButton& toggle() noexcept { return button; }
+
+    // A switch-style toggle without text, sized for a parameter cell's control area.
+    static std::unique_ptr<juce::ToggleButton> makeSwitch();
 
 private:
     Binding<bool> binding;

@@ -35,6 +35,14 @@ public:
     using DragReport = std::function<void (double verticalDelta)>;
     using DragEnd = std::function<void()>;
 
+    // The travel in points that sweeps a value's whole range of 0 to 1.
+    static constexpr double pointsPerRange = 300.0;
+    // The change of a 0-to-1 value for one report's vertical movement.
+    static float valueChange (double verticalDelta) noexcept
+    {
+        return static_cast<float> (verticalDelta / pointsPerRange);
+    }
+
     DragAndHideCursor (std::shared_ptr<PointerHider> hider, DragReport onDrag, DragEnd onEnded);
     // Gives the pointer back when a drag is under way; onEnded is not called then.
     ~DragAndHideCursor();

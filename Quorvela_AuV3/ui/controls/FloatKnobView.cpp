@@ -60,7 +60,7 @@ void FloatKnobView::mouseUp (const juce::MouseEvent& event)
 
 void FloatKnobView::dragReport (double verticalDelta)
 {
-    const auto delta = static_cast<float> (verticalDelta / 300.0);
+    const auto delta = DragAndHideCursor::valueChange (verticalDelta);
     if (! dragStart.has_value())
     {
         dragStart = value();

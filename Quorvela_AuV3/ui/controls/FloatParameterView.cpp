@@ -117,7 +117,7 @@ void FloatParameterView::mouseDoubleClick (const juce::MouseEvent&)
 
 void FloatParameterView::dragReport (double verticalDelta)
 {
-    const auto delta = static_cast<float> (verticalDelta / 300.0);
+    const auto delta = DragAndHideCursor::valueChange (verticalDelta);
     if (! dragStart.has_value())
     {
         dragStart = value->inputValue();

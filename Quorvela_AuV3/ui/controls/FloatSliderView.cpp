@@ -60,7 +60,7 @@ void FloatSliderView::mouseUp (const juce::MouseEvent& event)
 
 void FloatSliderView::dragReport (double verticalDelta)
 {
-    const auto delta = static_cast<float> (verticalDelta / 300.0);
+    const auto delta = DragAndHideCursor::valueChange (verticalDelta);
     if (! dragStart.has_value())
     {
         // The press only marks the start; it never moves the value.

@@ -77,7 +77,7 @@ void FloatValueSliderView::forwardFader (FaderEditPhase phase, float faderValue)
 
 void FloatValueSliderView::dragReport (double verticalDelta)
 {
-    const auto delta = static_cast<float> (verticalDelta / 300.0);
+    const auto delta = DragAndHideCursor::valueChange (verticalDelta);
     if (! dragStart.has_value())
     {
         forwardFader (FaderEditPhase::begin, value->inputValue());

@@ -27,12 +27,7 @@ const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new tes
 
 ControlEnvironment quietEnvironment()
 {
-    ControlEnvironment environment;
-    environment.appState = std::make_shared<AppState>();
-    environment.project = Project::make();
-    environment.pointerHider = std::make_shared<testing::RecordingPointerHider>();
-    environment.firstWindowWidth = [] { return std::optional<double> {}; };
-    return environment;
+    return testing::quietEnvironment (std::make_shared<AppState>(), Project::make());
 }
 
 TEST (ParameterView, BuildsTheRowOfTheValuesKind)

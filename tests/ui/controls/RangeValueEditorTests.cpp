@@ -25,13 +25,7 @@ using namespace std::chrono_literals;
 
 const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new testing::JuceEnvironment());
 
-ControlEnvironment quietEnvironment()
-{
-    ControlEnvironment environment;
-    environment.pointerHider = std::make_shared<testing::RecordingPointerHider>();
-    environment.firstWindowWidth = [] { return std::optional<double> {}; };
-    return environment;
-}
+using testing::quietEnvironment;
 
 //==============================================================================
 TEST (RangeAdjustValuePopover, ParsesTheWholeTextInTheCLocaleOnly)

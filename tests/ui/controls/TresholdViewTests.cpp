@@ -17,13 +17,7 @@ namespace {
 
 const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new testing::JuceEnvironment());
 
-ControlEnvironment quietEnvironment()
-{
-    ControlEnvironment environment;
-    environment.pointerHider = std::make_shared<testing::RecordingPointerHider>();
-    environment.firstWindowWidth = [] { return std::optional<double> {}; };
-    return environment;
-}
+using testing::quietEnvironment;
 
 bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
 {
