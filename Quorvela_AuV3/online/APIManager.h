@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/APIState.h"
 #include "online/PayloadError.h"
 #include "online/PayloadGlobalData.h"
 #include "platform/net/HttpClient.h"
@@ -39,6 +40,9 @@ public:
     APIManager (std::string baseURL, std::shared_ptr<const HttpClient> session);
 
     const std::string& baseURL() const noexcept { return serviceBaseURL; }
+    // Whether a request the person waits for is running, and its last error; main thread. The
+    // root view covers everything with the loading overlay while it says so.
+    APIState& state() noexcept { return requestState; }
     const HttpClient& session() const noexcept { return *client; }
 
     // GET <base URL>/<path>?<query items> as JSON, with the account's authorization when someone
@@ -59,6 +63,7 @@ private:
 
     std::shared_ptr<const HttpClient> client;
     std::string serviceBaseURL;
+    APIState requestState;
 };
 
 // Reads a body the service sent for a global record, as getGlobals does.

@@ -12,6 +12,8 @@
 #include "render/view/RenderViewComponent.h"
 #include "render/screens/WindowManager.h"
 #include "render/playback/PlaybackView.h"
+#include "online/APIManager.h"
+#include "ui/controls/LoadingAPIView.h"
 #include "ui/controls/QuorvelaLookAndFeel.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/Theme.h"
@@ -209,6 +211,12 @@ QuorvelaRootView::QuorvelaRootView (QuorvelaAudioProcessor& processor)
     skipRenderWatch = instance.globalState()->skipDefaultRender.subscribe ([this] (const bool&) { rebuild(); });
     recordingWatch = instance.subscribeRecording ([this] { updateTopBar(); });
 
+    if (const auto& client = instance.globalState()->quorvelaAPI())
+    {
+        loading = std::make_unique<LoadingAPIView> (client->state());
+        addAndMakeVisible (*loading);
+    }
+
     if (const auto& error = instance.globalState()->loadError())
         showMessage (*error);
     rebuild();
@@ -229,6 +237,8 @@ void QuorvelaRootView::paint (juce::Graphics& g)
 void QuorvelaRootView::resized()
 {
     auto area = getLocalBounds();
+    if (loading != nullptr)
+        loading->setBounds (area);
     if (playback != nullptr)
         playback->setBounds (area);
     if (banner->isVisible())
@@ -287,6 +297,8 @@ void QuorvelaRootView::rebuild()
 
     if (playback != nullptr)
         playback->toFront (false);
+    if (loading != nullptr)
+        loading->toFront (false);
     resized();
 }
 
@@ -437,6 +449,8 @@ void QuorvelaRootView::showPlayback (std::optional<std::filesystem::path> video,
     });
     addAndMakeVisible (*playback);
     playback->toFront (true);
+    if (loading != nullptr)
+        loading->toFront (false);
     resized();
 }
 

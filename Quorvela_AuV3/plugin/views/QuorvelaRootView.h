@@ -14,6 +14,7 @@ namespace qv {
 
 class Project;
 class QuorvelaAudioProcessor;
+class LoadingAPIView;
 class QuorvelaLookAndFeel;
 class RenderViewComponent;
 
@@ -51,6 +52,8 @@ public:
     // The banner's text; empty when none shows.
     juce::String message() const;
     juce::Component* playbackView() const noexcept { return playback.get(); }
+    // The online service's loading overlay; null when the program has no service client.
+    LoadingAPIView* loadingOverlay() const noexcept { return loading.get(); }
     // The titles of the example buttons the start placeholder offers.
     std::vector<std::string> exampleTitles() const;
     juce::String projectName() const;
@@ -74,6 +77,8 @@ private:
     std::unique_ptr<StartPlaceholder> placeholder;
     std::unique_ptr<MessageBanner> banner;
     std::unique_ptr<juce::Component> playback;
+    // Over everything while the online service works on a request.
+    std::unique_ptr<LoadingAPIView> loading;
     RenderViewComponent* mainView = nullptr;
     bool editorShown = false;
 

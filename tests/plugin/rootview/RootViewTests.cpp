@@ -4,7 +4,9 @@
 #include "plugin/host/QuorvelaAudioProcessor.h"
 #include "plugin/host/QuorvelaEditor.h"
 #include "plugin/instance/PluginInstance.h"
+#include "online/APIManager.h"
 #include "plugin/views/QuorvelaRootView.h"
+#include "ui/controls/LoadingAPIView.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
 #include "render/loop/RenderManager.h"
@@ -134,6 +136,28 @@ TEST_F (RootViewTest, WithNoProjectTheStartPlaceholderOffersTheExampleAndOpensIt
     EXPECT_TRUE (root.showsEditor());
     EXPECT_NE (root.renderView(), nullptr);
     EXPECT_EQ (root.recordButtonText(), "Record");
+}
+
+TEST_F (RootViewTest, TheLoadingOverlayCoversEverythingWhileTheServiceLoads)
+{
+    makeProcessor();
+    openExample();
+    auto& root = showEditor();
+    auto* overlay = root.loadingOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_FALSE (overlay->isCovering());
+
+    auto& state = processor->instance().globalState()->quorvelaAPI()->state();
+    state.setLoading (true);
+    EXPECT_TRUE (overlay->isCovering());
+    EXPECT_EQ (overlay->getBounds(), root.getLocalBounds());
+    EXPECT_EQ (root.getChildComponent (root.getNumChildComponents() - 1), overlay);
+
+    // Closing it only hides it; the next request shows it again.
+    overlay->closeButton().triggerClick();
+    runUntil ([] { return false; }, std::chrono::milliseconds (50));
+    EXPECT_FALSE (state.isLoading.get());
+    EXPECT_FALSE (overlay->isCovering());
 }
 
 TEST_F (RootViewTest, DisablingTheMainRendererLeavesAnEmptyArea)
