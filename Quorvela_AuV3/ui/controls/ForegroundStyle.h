@@ -5,11 +5,11 @@
 namespace qv {
 
 // The text colour a container hands down to the controls inside it (a card's top bar, a
-// sheet's body): the container sets the colour id on itself, the text inside looks it up
-// through its parents. Message thread.
+// sheet's body, a button's parent): the container sets the label colour on itself, and the text
+// and icons inside look it up through their parents. Message thread.
 namespace ForegroundStyle {
 
-inline constexpr int colourId = 0x7151f001;
+inline constexpr int colourId = juce::Label::textColourId;
 
 // Sets the colour for everything inside the component.
 inline void set (juce::Component& container, juce::Colour colour)

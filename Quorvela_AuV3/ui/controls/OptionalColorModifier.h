@@ -15,8 +15,8 @@ struct OptionalColorModifier
     juce::Colour apply (juce::Colour inherited) const noexcept { return color.value_or (inherited); }
 };
 
-// The foreground a component inherits: the label colour set on it or on the nearest parent that
-// sets one, else the theme's foreground. Message thread.
+// The foreground a component inherits: the colour the nearest container hands down (see
+// ForegroundStyle), else the theme's foreground. Message thread.
 juce::Colour inheritedForeground (const juce::Component& component);
 
 } // namespace qv
