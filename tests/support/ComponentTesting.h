@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,14 @@ inline juce::Image paintComponent (juce::Component& component)
     juce::Graphics g (image);
     component.paintEntireComponent (g, true);
     return image;
+}
+
+// Whether two colours agree channel by channel, alpha included, within the tolerance.
+inline bool coloursNear (juce::Colour actual, juce::Colour expected, int tolerance = 6)
+{
+    const auto close = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+    return close (actual.getRed(), expected.getRed()) && close (actual.getGreen(), expected.getGreen())
+        && close (actual.getBlue(), expected.getBlue()) && close (actual.getAlpha(), expected.getAlpha());
 }
 
 // A mouse event of the main mouse source on the component, at a position in its coordinates.

@@ -48,7 +48,7 @@ TEST_F (BasicSlider, KnobIsCentredOnTheValueAndHangsHalfOverEachEnd)
     value.set (0.5f);
     EXPECT_EQ (slider.knobCentre(), juce::Point<float> (58.0f, 8.0f));
     auto image = testing::paintComponent (slider);
-    EXPECT_TRUE (testing::closeTo (image.getPixelAt (58, 8), Theme::accent(), 8));
+    EXPECT_TRUE (testing::coloursNear (image.getPixelAt (58, 8), Theme::accent(), 8));
     // The light track beyond the knob.
     const auto track = image.getPixelAt (150, 8);
     EXPECT_GT (track.getAlpha(), 20);
@@ -57,7 +57,7 @@ TEST_F (BasicSlider, KnobIsCentredOnTheValueAndHangsHalfOverEachEnd)
     value.set (0.0f);
     EXPECT_EQ (slider.knobCentre(), juce::Point<float> (8.0f, 8.0f));
     image = testing::paintComponent (slider);
-    EXPECT_TRUE (testing::closeTo (image.getPixelAt (2, 8), Theme::accent(), 40)) << "left of the track";
+    EXPECT_TRUE (testing::coloursNear (image.getPixelAt (2, 8), Theme::accent(), 40)) << "left of the track";
     value.set (2.0f);
     EXPECT_EQ (slider.knobCentre(), juce::Point<float> (208.0f, 8.0f));
 }

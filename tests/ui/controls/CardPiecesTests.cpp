@@ -14,7 +14,7 @@
 namespace qv {
 namespace {
 
-using testing::colourNear;
+using testing::coloursNear;
 
 const QuorvelaTopBarTitle* titleOf (QuorvelaCardView& card)
 {
@@ -111,8 +111,8 @@ TEST (QuorvelaBackgroundView, BandRisesAtMostSixtyFromTheBottom)
         {
             EXPECT_EQ (image.getPixelAt (25, c.bandTop - 2), juce::Colours::black) << c.height;
         }
-        EXPECT_TRUE (colourNear (image.getPixelAt (25, c.bandTop + 1), grey, 4)) << c.height;
-        EXPECT_TRUE (colourNear (image.getPixelAt (25, c.height - 1), accentBottom, 12))
+        EXPECT_TRUE (coloursNear (image.getPixelAt (25, c.bandTop + 1), grey, 4)) << c.height;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (25, c.height - 1), accentBottom, 12))
             << c.height << " " << image.getPixelAt (25, c.height - 1).toDisplayString (true);
     }
 }

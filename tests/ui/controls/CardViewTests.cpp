@@ -15,7 +15,7 @@ namespace {
 
 const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new testing::JuceEnvironment());
 
-using testing::colourNear;
+using testing::coloursNear;
 
 const juce::Colour cardFill { 0xff121212 };
 const juce::Colour cardOutline { 0xff303030 };
@@ -74,13 +74,13 @@ TEST (QuorvelaCardView, OutlineLinesFollowTheCorners)
         const auto side = [&] (bool line) { return line ? cardOutline : cardFill; };
         const auto name = static_cast<int> (c.corners);
 
-        EXPECT_TRUE (colourNear (image.getPixelAt (0, 70), side (c.leadingLine))) << name;
-        EXPECT_TRUE (colourNear (image.getPixelAt (99, 70), side (c.trailingLine))) << name;
-        EXPECT_TRUE (colourNear (image.getPixelAt (1, 70), cardFill)) << name;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (0, 70), side (c.leadingLine))) << name;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (99, 70), side (c.trailingLine))) << name;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (1, 70), cardFill)) << name;
         // Along the bottom always; along the top the bar sits right on the edge.
-        EXPECT_TRUE (colourNear (image.getPixelAt (50, 131), cardOutline)) << name;
-        EXPECT_TRUE (colourNear (image.getPixelAt (50, 130), cardFill)) << name;
-        EXPECT_TRUE (colourNear (image.getPixelAt (50, 0), Theme::accent())) << name;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (50, 131), cardOutline)) << name;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (50, 130), cardFill)) << name;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (50, 0), Theme::accent())) << name;
     }
 }
 
@@ -119,8 +119,8 @@ TEST (QuorvelaCardView, GradientStyleShowsTheBackdropInsideAnAccentOutline)
     look.backgroundStyle = QuorvelaCardView::BGStyle::gradient;
     auto card = makeCard (look);
     const auto image = testing::paintComponent (*card);
-    EXPECT_TRUE (colourNear (image.getPixelAt (0, 60), Theme::accent().withAlpha (0.5f), 3));
-    EXPECT_TRUE (colourNear (image.getPixelAt (50, 40), juce::Colours::black));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (0, 60), Theme::accent().withAlpha (0.5f), 3));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (50, 40), juce::Colours::black));
     // The glow rises from the bottom of the inner fill, one above the card's edge.
     const auto nearBottom = image.getPixelAt (50, 129);
     EXPECT_GT (nearBottom.getRed(), 80);
@@ -135,11 +135,11 @@ TEST (QuorvelaCardView, DisabledDimsTheContentAreaButNotTheTopBar)
     const auto enabled = paintWith (true);
     const auto disabled = paintWith (false);
 
-    EXPECT_TRUE (colourNear (enabled.getPixelAt (50, 80), juce::Colours::white));
-    EXPECT_TRUE (colourNear (disabled.getPixelAt (50, 80), cardFill.interpolatedWith (juce::Colours::white, 0.5f)))
+    EXPECT_TRUE (coloursNear (enabled.getPixelAt (50, 80), juce::Colours::white));
+    EXPECT_TRUE (coloursNear (disabled.getPixelAt (50, 80), cardFill.interpolatedWith (juce::Colours::white, 0.5f)))
         << disabled.getPixelAt (50, 80).toDisplayString (true);
     EXPECT_EQ (enabled.getPixelAt (50, 10), disabled.getPixelAt (50, 10));
-    EXPECT_TRUE (colourNear (disabled.getPixelAt (50, 10), Theme::accent()));
+    EXPECT_TRUE (coloursNear (disabled.getPixelAt (50, 10), Theme::accent()));
 }
 
 TEST (QuorvelaCardView, ContentSitsInsideItsMargins)
@@ -204,8 +204,8 @@ TEST (QuorvelaCardView, FoldedWithoutTextShowsAnEmptyArea)
     auto card = makeCard (look, 32, 132, std::make_unique<WhiteContent>());
     const auto image = testing::paintComponent (*card);
     EXPECT_EQ (testing::brightPixels (image, card->contentAreaBounds()), 0);
-    EXPECT_TRUE (colourNear (image.getPixelAt (16, 80), cardFill));
-    EXPECT_TRUE (colourNear (image.getPixelAt (16, 131), cardOutline));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (16, 80), cardFill));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (16, 131), cardOutline));
 }
 
 TEST (QuorvelaCardView, DoubleClickInTheContentAreaCallsTheActionOnce)
@@ -276,13 +276,13 @@ TEST (QuorvelaTopBar, ColoursFollowActivity)
         EXPECT_EQ (titlePtr->getBounds(), juce::Rectangle<int> (8, 0, 104, 24));
 
         const auto image = testing::paintComponent (bar);
-        EXPECT_TRUE (colourNear (image.getPixelAt (2, 12), active ? Theme::accent() : cardOutline));
+        EXPECT_TRUE (coloursNear (image.getPixelAt (2, 12), active ? Theme::accent() : cardOutline));
         // Some pixel of the title carries the text colour itself.
         const auto text = QuorvelaTopBar::textColour (active);
         bool found = false;
         for (int x = 8; x < 112 && ! found; ++x)
             for (int y = 0; y < 24 && ! found; ++y)
-                found = colourNear (image.getPixelAt (x, y), text, 12);
+                found = coloursNear (image.getPixelAt (x, y), text, 12);
         EXPECT_TRUE (found) << active;
     }
     EXPECT_EQ (QuorvelaTopBar::textColour (true), juce::Colours::black);
@@ -305,11 +305,11 @@ TEST (QuorvelaCardView, StartMidEndFormOneStrip)
     const auto image = testing::paintComponent (strip);
     // No outline where the cards meet, one along both outer sides and the bottom.
     for (const int seam : { 59, 60, 119, 120 })
-        EXPECT_TRUE (colourNear (image.getPixelAt (seam, 70), cardFill)) << seam;
-    EXPECT_TRUE (colourNear (image.getPixelAt (0, 70), cardOutline));
-    EXPECT_TRUE (colourNear (image.getPixelAt (179, 70), cardOutline));
+        EXPECT_TRUE (coloursNear (image.getPixelAt (seam, 70), cardFill)) << seam;
+    EXPECT_TRUE (coloursNear (image.getPixelAt (0, 70), cardOutline));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (179, 70), cardOutline));
     for (const int along : { 30, 90, 150 })
-        EXPECT_TRUE (colourNear (image.getPixelAt (along, 131), cardOutline)) << along;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (along, 131), cardOutline)) << along;
     // Rounded outer corners, tight inner ones.
     EXPECT_LT (image.getPixelAt (1, 1).getAlpha(), 20);
     EXPECT_LT (image.getPixelAt (178, 130).getAlpha(), 20);

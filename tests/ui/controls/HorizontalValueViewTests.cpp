@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-using testing::colourNear;
+using testing::coloursNear;
 
 TEST (HorizontalValueView, FillWidthIsClampedAtZeroOnly)
 {
@@ -50,11 +50,11 @@ TEST (HorizontalValueView, FullValueFillsUpToTwoPointsFromBothEnds)
     const PaintedMeter meter ({ 1.0f, ParameterSource::audioLow, 20.0 });
     const auto red = Theme::system (SystemColour::red);
     for (const int x : { 2, 100, 197 })
-        EXPECT_TRUE (colourNear (meter.at (x), red)) << x;
+        EXPECT_TRUE (coloursNear (meter.at (x), red)) << x;
     for (const int x : { 1, 198 })
-        EXPECT_FALSE (colourNear (meter.at (x), red, 40)) << x;
+        EXPECT_FALSE (coloursNear (meter.at (x), red, 40)) << x;
     // Above and below the fill, 2 inside the outline, the background shows.
-    EXPECT_TRUE (colourNear (meter.at (100, 1), Theme::named (NamedColour::bg), 10));
+    EXPECT_TRUE (coloursNear (meter.at (100, 1), Theme::named (NamedColour::bg), 10));
 }
 
 TEST (HorizontalValueView, NoFillUpToFourPointsOfValue)
@@ -63,7 +63,7 @@ TEST (HorizontalValueView, NoFillUpToFourPointsOfValue)
     {
         const PaintedMeter meter ({ value, ParameterSource::audioHigh, 20.0 });
         for (const int x : { 2, 3, 4, 100 })
-            EXPECT_TRUE (colourNear (meter.at (x), Theme::named (NamedColour::bg), 2)) << value << " at " << x;
+            EXPECT_TRUE (coloursNear (meter.at (x), Theme::named (NamedColour::bg), 2)) << value << " at " << x;
     }
 }
 
@@ -83,10 +83,10 @@ TEST (HorizontalValueView, FillTakesTheColourOfItsSource)
     for (const auto& c : cases)
     {
         const PaintedMeter meter ({ 0.5f, c.source, 20.0 });
-        EXPECT_TRUE (colourNear (meter.at (50), c.expected));
+        EXPECT_TRUE (coloursNear (meter.at (50), c.expected));
         // Half of 200, less the 2-point insets: the fill ends at 98.
-        EXPECT_TRUE (colourNear (meter.at (97), c.expected));
-        EXPECT_TRUE (colourNear (meter.at (99), Theme::named (NamedColour::bg), 2));
+        EXPECT_TRUE (coloursNear (meter.at (97), c.expected));
+        EXPECT_TRUE (coloursNear (meter.at (99), Theme::named (NamedColour::bg), 2));
     }
 }
 
@@ -95,7 +95,7 @@ TEST (HorizontalValueView, OutlineIsTheAccentAtHalfOpacity)
     const PaintedMeter meter ({ 0.0f, std::nullopt, 20.0 });
     const auto onBg = Theme::named (NamedColour::bg).overlaidWith (Theme::accent().withAlpha (0.5f));
     for (const auto& [x, y] : { std::pair { 100, 0 }, std::pair { 100, 19 }, std::pair { 0, 10 }, std::pair { 199, 10 } })
-        EXPECT_TRUE (colourNear (meter.at (x, y), onBg, 10)) << x << ", " << y;
+        EXPECT_TRUE (coloursNear (meter.at (x, y), onBg, 10)) << x << ", " << y;
 }
 
 TEST (HorizontalValueView, SameLookDoesNotRepaint)

@@ -61,7 +61,7 @@ TEST (KnobStaticView, RingOpensAtTheBottomAndThePointerSweepsFromLowerLeftToLowe
     EXPECT_TRUE (isWhite (pixelTowards (atOne, 45.0f, 6.0f)));
     EXPECT_FALSE (isWhite (pixelTowards (atOne, 135.0f, 6.0f)));
     for (const auto degrees : { 180.0f, 270.0f, 0.0f })
-        EXPECT_TRUE (testing::closeTo (pixelTowards (atOne, degrees, 12.5f), Theme::accent(), 30)) << degrees;
+        EXPECT_TRUE (testing::coloursNear (pixelTowards (atOne, degrees, 12.5f), Theme::accent(), 30)) << degrees;
     // The bottom stays open.
     EXPECT_EQ (pixelTowards (atOne, 90.0f, 12.5f).getAlpha(), 0);
 
@@ -86,7 +86,7 @@ TEST (KnobStaticView, ArcTakesTheColourOfItsSource)
     for (const auto& each : cases)
     {
         const auto image = paintKnob ({ 1.0f, 0.0f, 1.0f, each.source, false, 135.0f });
-        EXPECT_TRUE (testing::closeTo (pixelTowards (image, 270.0f, 12.5f), each.expected, 30));
+        EXPECT_TRUE (testing::coloursNear (pixelTowards (image, 270.0f, 12.5f), each.expected, 30));
     }
 }
 
@@ -262,7 +262,7 @@ TEST_F (ParameterKnob, KnobShowsTheDisplayedValueTintedByTheMapping)
     bool yellow = false;
     for (int y = 32; y < 64 && ! yellow; ++y)
         for (int x = 0; x < 52 && ! yellow; ++x)
-            yellow = testing::closeTo (image.getPixelAt (x, y), Theme::system (SystemColour::yellow), 30);
+            yellow = testing::coloursNear (image.getPixelAt (x, y), Theme::system (SystemColour::yellow), 30);
     EXPECT_TRUE (yellow);
 }
 

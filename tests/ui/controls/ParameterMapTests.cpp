@@ -65,8 +65,8 @@ TEST (ParameterMapView, SliderBadgeSitsOnBlackAtTheFootInTheLightenedAccent)
             for (int x = static_cast<int> (badge.getX()) + 2; x < static_cast<int> (badge.getRight()) - 2; ++x)
             {
                 const auto pixel = image.getPixelAt (x, y);
-                black += testing::closeTo (pixel, juce::Colours::black) ? 1 : 0;
-                ink += (pixel.getAlpha() > 200 && testing::closeTo (pixel, ParameterMapView::badgeColour(), 40)) ? 1 : 0;
+                black += testing::coloursNear (pixel, juce::Colours::black, 4) ? 1 : 0;
+                ink += (pixel.getAlpha() > 200 && testing::coloursNear (pixel, ParameterMapView::badgeColour(), 40)) ? 1 : 0;
             }
         EXPECT_GT (ink, 0);
         EXPECT_EQ (black > 0, slider);

@@ -11,7 +11,7 @@
 namespace qv {
 namespace {
 
-using testing::colourNear;
+using testing::coloursNear;
 
 TEST (SectionGroup, StylesInsetTheLabelAndTheContent)
 {
@@ -59,7 +59,7 @@ TEST (SectionGroup, BackgroundsDifferByStyle)
 
     const auto plainImage = testing::paintComponent (plain);
     const auto shadedImage = testing::paintComponent (shaded);
-    EXPECT_TRUE (colourNear (plainImage.getPixelAt (50, 60), Theme::named (NamedColour::bg)));
+    EXPECT_TRUE (coloursNear (plainImage.getPixelAt (50, 60), Theme::named (NamedColour::bg)));
     const auto material = shadedImage.getPixelAt (50, 60);
     EXPECT_GT (material.getAlpha(), 0);
     EXPECT_LT (material.getAlpha(), 255);

@@ -99,7 +99,7 @@ TEST (SheetModalView, PanelIsFilledAndCastsAShadow)
     auto sheet = makeSheet (200.0, {});
     const auto image = testing::paintComponent (*sheet);
     const auto panel = sheet->panelBounds();
-    EXPECT_TRUE (testing::colourNear (image.getPixelAt (panel.getCentreX(), panel.getCentreY()), Theme::named (NamedColour::bg)));
+    EXPECT_TRUE (testing::coloursNear (image.getPixelAt (panel.getCentreX(), panel.getCentreY()), Theme::named (NamedColour::bg)));
     // Rounded by 10: the panel's corner pixel is not filled.
     EXPECT_LT (image.getPixelAt (panel.getX(), panel.getY()).getAlpha(), 200);
     // A dark, translucent shadow just outside the panel's edge; none at the component's corner.

@@ -56,7 +56,7 @@ TEST (StaticSliderView, OutlineTakesTheColourOfItsLookAndState)
         EXPECT_EQ (StaticSliderView::barColour (look), each.expected);
         // The outline is stroked over the bar's black fill.
         const auto outline = paintBar (look).getPixelAt (100, 0);
-        EXPECT_TRUE (testing::closeTo (outline, juce::Colours::black.overlaidWith (each.expected)))
+        EXPECT_TRUE (testing::coloursNear (outline, juce::Colours::black.overlaidWith (each.expected), 4))
             << outline.toDisplayString (true) << " vs " << each.expected.toDisplayString (true);
     }
     // The darkened red is a darker shade of the same hue, not grey.
@@ -77,19 +77,19 @@ TEST (StaticSliderView, SmallBarIsLowerWithAWiderFillInset)
     EXPECT_EQ (regularImage.getHeight(), 32);
 
     // Row 2 lies below the outline: black gap when small (fill inset 3), fill when regular (inset 1).
-    EXPECT_TRUE (testing::closeTo (smallImage.getPixelAt (150, 2), juce::Colours::black));
+    EXPECT_TRUE (testing::coloursNear (smallImage.getPixelAt (150, 2), juce::Colours::black, 4));
     EXPECT_GT (regularImage.getPixelAt (150, 2).getRed(), 60);
     EXPECT_GT (smallImage.getPixelAt (150, 3).getRed(), 60);
     // The fill runs from faint at the leading edge to the full colour at the trailing edge.
     EXPECT_LT (regularImage.getPixelAt (5, 16).getRed(), regularImage.getPixelAt (195, 16).getRed());
-    EXPECT_TRUE (testing::closeTo (regularImage.getPixelAt (197, 16), Theme::accent(), 12));
+    EXPECT_TRUE (testing::coloursNear (regularImage.getPixelAt (197, 16), Theme::accent(), 12));
 }
 
 TEST (StaticSliderView, FillCoversItsValueShareOfTheWidth)
 {
     const auto image = paintBar ({ 0.5f, "", true, false, false, std::nullopt });
     EXPECT_GT (image.getPixelAt (95, 16).getRed(), 40);
-    EXPECT_TRUE (testing::closeTo (image.getPixelAt (105, 16), juce::Colours::black));
+    EXPECT_TRUE (testing::coloursNear (image.getPixelAt (105, 16), juce::Colours::black, 4));
 }
 
 TEST (StaticSliderView, WideLabelMarginOnlyForRegularBars)
@@ -194,7 +194,7 @@ TEST (FloatSliderView, ShowsTheBoundValueHoweverItChanges)
     Published<float> value { 0.0f };
     FloatSliderView slider ("Level", bindPublished (value), false, around.environment(), false);
     slider.setSize (200, 32);
-    EXPECT_TRUE (testing::closeTo (testing::paintComponent (slider).getPixelAt (150, 16), juce::Colours::black));
+    EXPECT_TRUE (testing::coloursNear (testing::paintComponent (slider).getPixelAt (150, 16), juce::Colours::black, 4));
     value.set (1.0f);
     EXPECT_FLOAT_EQ (slider.look().value, 1.0f);
     EXPECT_FALSE (slider.look().active);

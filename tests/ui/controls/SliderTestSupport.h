@@ -44,13 +44,4 @@ inline void doubleClick (juce::Component& component, juce::Point<float> at = { 1
     component.mouseDoubleClick (mouseEventAt (component, at, 2, juce::ModifierKeys(), at));
 }
 
-// Whether two colours agree channel by channel within the tolerance.
-inline bool closeTo (juce::Colour actual, juce::Colour expected, int tolerance = 4)
-{
-    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
-        && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance
-        && std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance;
-}
-
 } // namespace qv::testing

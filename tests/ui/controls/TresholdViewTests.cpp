@@ -17,13 +17,8 @@ namespace {
 
 const auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new testing::JuceEnvironment());
 
+using testing::coloursNear;
 using testing::quietEnvironment;
-
-bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
 
 TEST (TresholdSliderView, BarsFollowTheThresholdAndTheLevel)
 {
@@ -45,10 +40,10 @@ TEST (TresholdSliderView, PaintsTheBarsWhereTheyLie)
     TresholdSliderView bar ({ [&] { return treshold; }, [&] (float v) { treshold = v; }, {} }, 0.75f);
     bar.setSize (400, 32);
     const auto image = testing::paintComponent (bar);
-    EXPECT_TRUE (near (image.getPixelAt (104, 16), Theme::accent()));
-    EXPECT_TRUE (near (image.getPixelAt (200, 16), Theme::system (SystemColour::yellow)));
-    EXPECT_FALSE (near (image.getPixelAt (350, 16), Theme::system (SystemColour::yellow)));
-    EXPECT_FALSE (near (image.getPixelAt (50, 16), Theme::system (SystemColour::yellow)));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (104, 16), Theme::accent()));
+    EXPECT_TRUE (coloursNear (image.getPixelAt (200, 16), Theme::system (SystemColour::yellow)));
+    EXPECT_FALSE (coloursNear (image.getPixelAt (350, 16), Theme::system (SystemColour::yellow)));
+    EXPECT_FALSE (coloursNear (image.getPixelAt (50, 16), Theme::system (SystemColour::yellow)));
 }
 
 TEST (TresholdSliderView, PressAndDragPutTheThresholdUnderThePointer)
