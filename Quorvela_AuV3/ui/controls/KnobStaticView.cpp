@@ -1,6 +1,7 @@
 #include "ui/controls/KnobStaticView.h"
 
 #include "ui/controls/LayoutConstants.h"
+#include "ui/controls/LookChange.h"
 #include "ui/controls/Theme.h"
 
 #include <algorithm>
@@ -35,13 +36,7 @@ KnobStaticView::KnobStaticView (Look look) : current (std::move (look))
 
 bool KnobStaticView::setLook (Look newLook)
 {
-    const bool differs = ! (newLook == current);
-    current = std::move (newLook);
-    if (! differs)
-        return false;
-    ++redraws;
-    repaint();
-    return true;
+    return adoptLook (*this, current, std::move (newLook), redraws);
 }
 
 float KnobStaticView::pointerAngle (const Look& look) noexcept

@@ -1,6 +1,7 @@
 #include "ui/controls/StaticSliderView.h"
 
 #include "ui/controls/LayoutConstants.h"
+#include "ui/controls/LookChange.h"
 #include "ui/controls/Theme.h"
 
 #include <algorithm>
@@ -77,14 +78,8 @@ float StaticSliderView::fillInset (bool small) noexcept
 
 bool StaticSliderView::setLook (Look newLook)
 {
-    const bool differs = ! (newLook == current);
     // The size and padding are kept for the next redraw, but alone they do not cause one.
-    current = std::move (newLook);
-    if (! differs)
-        return false;
-    ++redraws;
-    repaint();
-    return true;
+    return adoptLook (*this, current, std::move (newLook), redraws);
 }
 
 juce::Colour StaticSliderView::barColour (const Look& look) noexcept
