@@ -53,29 +53,32 @@ std::unique_ptr<QuorvelaCardView> makeCard (QuorvelaCardView::Look look, int wid
     return card;
 }
 
+// The sides of each kind of card that are a strip's outer ends: their corners are large and their
+// edges carry the outline line.
+struct CornerCase
+{
+    QuorvelaCardCorners corners;
+    bool outerLeading;
+    bool outerTrailing;
+};
+constexpr CornerCase cornerCases[] = {
+    { QuorvelaCardCorners::full, true, true },
+    { QuorvelaCardCorners::start, true, false },
+    { QuorvelaCardCorners::mid, false, false },
+    { QuorvelaCardCorners::end, false, true },
+};
+
 TEST (QuorvelaCardView, OutlineLinesFollowTheCorners)
 {
-    struct Case
-    {
-        QuorvelaCardCorners corners;
-        bool leadingLine;
-        bool trailingLine;
-    };
-    const Case cases[] = {
-        { QuorvelaCardCorners::full, true, true },
-        { QuorvelaCardCorners::start, true, false },
-        { QuorvelaCardCorners::mid, false, false },
-        { QuorvelaCardCorners::end, false, true },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : cornerCases)
     {
         auto card = makeCard (lookWith (c.corners));
         const auto image = testing::paintComponent (*card);
         const auto side = [&] (bool line) { return line ? cardOutline : cardFill; };
         const auto name = static_cast<int> (c.corners);
 
-        EXPECT_TRUE (coloursNear (image.getPixelAt (0, 70), side (c.leadingLine))) << name;
-        EXPECT_TRUE (coloursNear (image.getPixelAt (99, 70), side (c.trailingLine))) << name;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (0, 70), side (c.outerLeading))) << name;
+        EXPECT_TRUE (coloursNear (image.getPixelAt (99, 70), side (c.outerTrailing))) << name;
         EXPECT_TRUE (coloursNear (image.getPixelAt (1, 70), cardFill)) << name;
         // Along the bottom always; along the top the bar sits right on the edge.
         EXPECT_TRUE (coloursNear (image.getPixelAt (50, 131), cardOutline)) << name;
@@ -86,19 +89,7 @@ TEST (QuorvelaCardView, OutlineLinesFollowTheCorners)
 
 TEST (QuorvelaCardView, CornersAreRoundedOnlyWhereTheTableSays)
 {
-    struct Case
-    {
-        QuorvelaCardCorners corners;
-        bool largeLeading;
-        bool largeTrailing;
-    };
-    const Case cases[] = {
-        { QuorvelaCardCorners::full, true, true },
-        { QuorvelaCardCorners::start, true, false },
-        { QuorvelaCardCorners::mid, false, false },
-        { QuorvelaCardCorners::end, false, true },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : cornerCases)
     {
         auto card = makeCard (lookWith (c.corners));
         const auto image = testing::paintComponent (*card);
@@ -106,10 +97,10 @@ TEST (QuorvelaCardView, CornersAreRoundedOnlyWhereTheTableSays)
         // the top bar is clipped like everything else.
         const auto clearAt = [&] (int x, int y) { return image.getPixelAt (x, y).getAlpha() < 20; };
         const auto name = static_cast<int> (c.corners);
-        EXPECT_EQ (clearAt (1, 1), c.largeLeading) << name;
-        EXPECT_EQ (clearAt (1, 130), c.largeLeading) << name;
-        EXPECT_EQ (clearAt (98, 1), c.largeTrailing) << name;
-        EXPECT_EQ (clearAt (98, 130), c.largeTrailing) << name;
+        EXPECT_EQ (clearAt (1, 1), c.outerLeading) << name;
+        EXPECT_EQ (clearAt (1, 130), c.outerLeading) << name;
+        EXPECT_EQ (clearAt (98, 1), c.outerTrailing) << name;
+        EXPECT_EQ (clearAt (98, 130), c.outerTrailing) << name;
     }
 }
 
