@@ -44,11 +44,7 @@ ButtonShortcutView::ButtonShortcutView (std::string titleText, juce::juce_wchar 
     setSize (getIdealWidth(), getIdealHeight());
 }
 
-ButtonShortcutView::~ButtonShortcutView()
-{
-    if (listeningTo != nullptr)
-        listeningTo->removeKeyListener (this);
-}
+ButtonShortcutView::~ButtonShortcutView() = default;
 
 std::vector<ButtonShortcutView::RowPart> ButtonShortcutView::keyRow() const
 {
@@ -150,25 +146,11 @@ void ButtonShortcutView::visibilityChanged()
     updateListening();
 }
 
-bool ButtonShortcutView::keyPressed (const juce::KeyPress& pressed, juce::Component*)
-{
-    return isShowing() && handleKey (pressed);
-}
-
 void ButtonShortcutView::updateListening()
 {
     // Listens on the top-level component while the view is on screen there, so the key command
     // works wherever the focus is inside the window.
-    juce::Component* target = isShowing() ? getTopLevelComponent() : nullptr;
-    if (target == this)
-        target = nullptr;
-    if (target == listeningTo.getComponent())
-        return;
-    if (listeningTo != nullptr)
-        listeningTo->removeKeyListener (this);
-    listeningTo = target;
-    if (listeningTo != nullptr)
-        listeningTo->addKeyListener (this);
+    keys.update (isShowing());
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/controls/WindowKeyListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -11,7 +13,7 @@ namespace qv {
 // A titled button over its key command (command symbol and "+", shift symbol and "+", the key in
 // capitals, dimmed). Clicking or pressing the key command while the view is on screen runs the
 // action directly. Command is the platform's command modifier (Ctrl on Linux). Message thread.
-class ButtonShortcutView : public juce::Button, private juce::KeyListener
+class ButtonShortcutView : public juce::Button
 {
 public:
     ButtonShortcutView (std::string text, juce::juce_wchar character, bool isCommand, bool isShift, std::function<void()> fn);
@@ -31,7 +33,7 @@ public:
     // Runs the action when the key press is the shortcut; returns whether it was.
     bool handleKey (const juce::KeyPress& key);
     // Whether the view is listening for its key command on its top-level component.
-    bool isListening() const noexcept { return listeningTo != nullptr; }
+    bool isListening() const noexcept { return keys.target() != nullptr; }
 
     int getIdealWidth() const;
     int getIdealHeight() const;
@@ -43,7 +45,6 @@ protected:
     void visibilityChanged() override;
 
 private:
-    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     void updateListening();
 
     std::string title;
@@ -51,7 +52,7 @@ private:
     bool command;
     bool shift;
     std::function<void()> action;
-    juce::Component::SafePointer<juce::Component> listeningTo;
+    WindowKeyListener keys { *this, [this] (const juce::KeyPress& pressed) { return isShowing() && handleKey (pressed); } };
 };
 
 } // namespace qv

@@ -29,18 +29,6 @@ juce::Font badgeFont()
 
 } // namespace
 
-// Hands key presses that reach the top-level component on to the view's shortcuts.
-class ParameterMapView::ShortcutListener final : public juce::KeyListener
-{
-public:
-    explicit ShortcutListener (ParameterMapView& view) : owner (view) {}
-
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override { return owner.handleShortcut (key); }
-
-private:
-    ParameterMapView& owner;
-};
-
 ParameterMapView::ParameterMapView (std::shared_ptr<FloatValue> value, bool isSelected, bool mappable, bool onSlider)
     : parameter (std::move (value)), selected (isSelected), canMap (mappable), slider (onSlider)
 {
@@ -49,11 +37,7 @@ ParameterMapView::ParameterMapView (std::shared_ptr<FloatValue> value, bool isSe
     observer.repaintOn (*parameter);
 }
 
-ParameterMapView::~ParameterMapView()
-{
-    if (listenedTo != nullptr && listener != nullptr)
-        listenedTo->removeKeyListener (listener.get());
-}
+ParameterMapView::~ParameterMapView() = default;
 
 void ParameterMapView::setSelected (bool shouldBeSelected)
 {
@@ -70,19 +54,7 @@ void ParameterMapView::parentHierarchyChanged()
 
 void ParameterMapView::updateShortcutListener()
 {
-    juce::Component* wanted = (selected && canMap) ? getTopLevelComponent() : nullptr;
-    if (wanted == this)
-        wanted = nullptr;
-    if (wanted == listenedTo.getComponent())
-        return;
-    if (listenedTo != nullptr && listener != nullptr)
-        listenedTo->removeKeyListener (listener.get());
-    listenedTo = wanted;
-    if (wanted == nullptr)
-        return;
-    if (listener == nullptr)
-        listener = std::make_unique<ShortcutListener> (*this);
-    wanted->addKeyListener (listener.get());
+    shortcuts.update (selected && canMap);
 }
 
 std::optional<std::string> ParameterMapView::badgeText (const std::optional<ParameterSourceData>& map)

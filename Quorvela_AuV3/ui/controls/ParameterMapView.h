@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/ModelObserver.h"
+#include "ui/controls/WindowKeyListener.h"
 #include "values/ParameterSourceData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,14 +48,12 @@ public:
     // true, when the shortcuts are on and the letter names a source; false otherwise.
     bool handleShortcut (const juce::KeyPress& key);
     // The top-level component the shortcuts listen at; none while they are off.
-    const juce::Component* shortcutTarget() const noexcept { return listenedTo.getComponent(); }
+    const juce::Component* shortcutTarget() const noexcept { return shortcuts.target(); }
 
     void paint (juce::Graphics& g) override;
     void parentHierarchyChanged() override;
 
 private:
-    class ShortcutListener;
-
     // Listens for the shortcuts at the top-level component while they are on.
     void updateShortcutListener();
 
@@ -62,8 +61,7 @@ private:
     bool selected;
     bool canMap;
     bool slider;
-    std::unique_ptr<ShortcutListener> listener;
-    juce::Component::SafePointer<juce::Component> listenedTo;
+    WindowKeyListener shortcuts { *this, [this] (const juce::KeyPress& key) { return handleShortcut (key); } };
     ModelObserver observer { *this };
 };
 
