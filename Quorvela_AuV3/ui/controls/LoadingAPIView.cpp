@@ -47,10 +47,7 @@ LoadingAPIView::LoadingAPIView (APIState& apiState) : state (apiState), close (s
     stateChanged();
 }
 
-LoadingAPIView::~LoadingAPIView()
-{
-    stopTimer();
-}
+LoadingAPIView::~LoadingAPIView() = default;
 
 bool LoadingAPIView::isCovering() const noexcept
 {
@@ -100,42 +97,14 @@ void LoadingAPIView::paint (juce::Graphics& g)
                                                 indicator.getHeight());
 }
 
-void LoadingAPIView::visibilityChanged()
-{
-    updateSpinning();
-}
-
-void LoadingAPIView::parentHierarchyChanged()
-{
-    updateSpinning();
-}
-
-void LoadingAPIView::timerCallback()
-{
-    if (! isShowing())
-        stopTimer();
-    repaint (indicatorBounds());
-}
-
 void LoadingAPIView::stateChanged()
 {
     const auto covering = isCovering();
     // While not loading the overlay is see-through to the mouse as well as to the eye.
     setInterceptsMouseClicks (covering, covering);
     close->setVisible (covering);
-    updateSpinning();
+    spinner.update();
     repaint();
-}
-
-void LoadingAPIView::updateSpinning()
-{
-    if (isCovering() && isShowing())
-    {
-        if (! isTimerRunning())
-            startTimerHz (30);
-    }
-    else
-        stopTimer();
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "online/APIState.h"
 #include "ui/controls/ModelObserver.h"
+#include "ui/controls/Timeline.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,11 +14,13 @@ namespace qv {
 // with "Fetching data...", a spinning indicator and a "Close" button that only hides it. While the
 // state is not loading it draws nothing and lets every click through. Lay it over everything, at
 // the size of the view. Message thread.
-class LoadingAPIView : public juce::Component, private juce::Timer
+class LoadingAPIView : public juce::Component
 {
 public:
     static constexpr int stackSpacing = 16;
     static constexpr int indicatorSize = 24;
+    // Turns of the indicator a second.
+    static constexpr int spinRate = 30;
 
     explicit LoadingAPIView (APIState& state);
     ~LoadingAPIView() override;
@@ -25,7 +28,7 @@ public:
     // Whether the overlay is showing its content (the state is loading).
     bool isCovering() const noexcept;
     // Whether the indicator's animation timer runs (only while covering and on screen).
-    bool isSpinning() const noexcept { return isTimerRunning(); }
+    bool isSpinning() const noexcept { return spinner.isRunning(); }
     juce::Button& closeButton() noexcept;
     // Where the title, the indicator and the button sit, for the current size.
     juce::Rectangle<int> titleBounds() const;
@@ -33,20 +36,17 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void visibilityChanged() override;
-    void parentHierarchyChanged() override;
 
 private:
     class CloseButton;
 
-    void timerCallback() override;
     void stateChanged();
-    void updateSpinning();
     int stackHeight() const;
 
     APIState& state;
     std::unique_ptr<CloseButton> close;
     ModelObserver observer { *this };
+    Timeline spinner { *this, spinRate, [this] { repaint (indicatorBounds()); }, [this] { return isCovering(); } };
 };
 
 } // namespace qv

@@ -42,9 +42,7 @@ RangeValueView::RangeValueView (std::shared_ptr<MinMaxValue> stage, std::optiona
       rise ("Rise", floatField (minMax, &MinMaxValue::smoothRise, &MinMaxValue::setSmoothRise), environment),
       fall ("Fall", floatField (minMax, &MinMaxValue::smoothFall, &MinMaxValue::setSmoothFall), environment),
       invert ("Invert Value", boolField (minMax, &MinMaxValue::invertValue, &MinMaxValue::setInvertValue)),
-      output (HorizontalValueView::Look { minMax->readOutputValue(), std::nullopt, outputHeight }),
-      rangePoll ([this] { refreshRanges(); }),
-      outputPoll ([this] { refreshOutput(); })
+      output (HorizontalValueView::Look { minMax->readOutputValue(), std::nullopt, outputHeight })
 {
     for (auto* each : std::initializer_list<juce::Component*> { &offsetView, &minMaxRange, &tresholdRange, &smooth, &rise, &fall, &invert })
         addChildComponent (*each);
@@ -68,11 +66,7 @@ RangeValueView::RangeValueView (std::shared_ptr<MinMaxValue> stage, std::optiona
                       + padding);
 }
 
-RangeValueView::~RangeValueView()
-{
-    rangePoll.stopTimer();
-    outputPoll.stopTimer();
-}
+RangeValueView::~RangeValueView() = default;
 
 float RangeValueView::tresholdInput (float smoothedInput, bool inverted) noexcept
 {
@@ -106,7 +100,7 @@ void RangeValueView::refreshOutput()
 
 bool RangeValueView::isPolling() const noexcept
 {
-    return rangePoll.isTimerRunning() && outputPoll.isTimerRunning();
+    return rangePoll.isRunning() && outputPoll.isRunning();
 }
 
 void RangeValueView::layoutModes()
@@ -195,32 +189,6 @@ void RangeValueView::resized()
             }
             break;
         }
-    }
-}
-
-void RangeValueView::visibilityChanged()
-{
-    updatePolling();
-}
-
-void RangeValueView::parentHierarchyChanged()
-{
-    updatePolling();
-}
-
-void RangeValueView::updatePolling()
-{
-    if (isShowing())
-    {
-        refreshRanges();
-        refreshOutput();
-        rangePoll.startTimerHz (rangeRefreshRate);
-        outputPoll.startTimerHz (outputRefreshRate);
-    }
-    else
-    {
-        rangePoll.stopTimer();
-        outputPoll.stopTimer();
     }
 }
 

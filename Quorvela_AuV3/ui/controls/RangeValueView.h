@@ -8,6 +8,7 @@
 #include "ui/controls/ModelObserver.h"
 #include "ui/controls/RangeAdjustValueView.h"
 #include "ui/controls/StyledButton.h"
+#include "ui/controls/Timeline.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -82,22 +83,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void visibilityChanged() override;
-    void parentHierarchyChanged() override;
 
 private:
-    // A timer that runs a function.
-    class Poll : public juce::Timer
-    {
-    public:
-        explicit Poll (std::function<void()> tick) : action (std::move (tick)) {}
-        void timerCallback() override { action(); }
-
-    private:
-        std::function<void()> action;
-    };
-
-    void updatePolling();
     void layoutModes();
 
     std::shared_ptr<MinMaxValue> minMax;
@@ -111,9 +98,9 @@ private:
     BoolView invert;
     HorizontalValueView output;
     std::array<std::unique_ptr<StyledButton>, 3> buttons;
-    Poll rangePoll;
-    Poll outputPoll;
     ModelObserver observer { *this };
+    Timeline rangePoll { *this, rangeRefreshRate, [this] { refreshRanges(); } };
+    Timeline outputPoll { *this, outputRefreshRate, [this] { refreshOutput(); } };
 };
 
 } // namespace qv

@@ -67,10 +67,7 @@ TresholdView::TresholdView (std::shared_ptr<EnvelopeGenerator> follower, std::op
     setSize (480, 160);
 }
 
-TresholdView::~TresholdView()
-{
-    stopTimer();
-}
+TresholdView::~TresholdView() = default;
 
 std::string TresholdView::speedLabel (EnvelopeStyle style)
 {
@@ -116,27 +113,6 @@ void TresholdView::resized()
         row.removeFromLeft (rowSpacing);
         each->setBounds (row.removeFromLeft (sliderWidth).withSizeKeepingCentre (sliderWidth, sliderHeight));
     }
-}
-
-void TresholdView::visibilityChanged()
-{
-    updateTimer();
-}
-
-void TresholdView::parentHierarchyChanged()
-{
-    updateTimer();
-}
-
-void TresholdView::updateTimer()
-{
-    if (isShowing())
-    {
-        refreshBar();
-        startTimerHz (refreshRate);
-    }
-    else
-        stopTimer();
 }
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "ui/controls/DropDownMenu.h"
 #include "ui/controls/FloatSliderView.h"
 #include "ui/controls/ModelObserver.h"
+#include "ui/controls/Timeline.h"
 #include "ui/controls/TresholdSliderView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +22,7 @@ enum class EnvelopeStyle : int;
 // The editor of one envelope follower: an optional caption, the live threshold bar (refreshed 24
 // times a second while it is showing, since the follower does not announce its level), the
 // "Style" menu and, for every style but raw, the speed, attack and release sliders. Message thread.
-class TresholdView : public juce::Component, private juce::Timer
+class TresholdView : public juce::Component
 {
 public:
     static constexpr int refreshRate = 24;
@@ -43,15 +44,11 @@ public:
 
     // One refresh of the bar from the follower, as the timer runs it.
     void refreshBar();
-    bool isRefreshing() const noexcept { return isTimerRunning(); }
+    bool isRefreshing() const noexcept { return refresh.isRunning(); }
 
     void resized() override;
-    void visibilityChanged() override;
-    void parentHierarchyChanged() override;
 
 private:
-    void timerCallback() override { refreshBar(); }
-    void updateTimer();
     void styleChanged();
 
     std::shared_ptr<EnvelopeGenerator> envelope;
@@ -60,6 +57,7 @@ private:
     DropDownMenu menu;
     std::array<std::unique_ptr<FloatSliderView>, 3> sliders;
     ModelObserver observer { *this };
+    Timeline refresh { *this, refreshRate, [this] { refreshBar(); } };
 };
 
 } // namespace qv

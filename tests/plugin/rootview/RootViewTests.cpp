@@ -152,6 +152,12 @@ TEST_F (RootViewTest, TheLoadingOverlayCoversEverythingWhileTheServiceLoads)
     EXPECT_TRUE (overlay->isCovering());
     EXPECT_EQ (overlay->getBounds(), root.getLocalBounds());
     EXPECT_EQ (root.getChildComponent (root.getNumChildComponents() - 1), overlay);
+    // Its indicator turns only while the window shows it: hiding the window stops it.
+    EXPECT_TRUE (overlay->isSpinning());
+    editor->setVisible (false);
+    EXPECT_FALSE (overlay->isSpinning());
+    editor->setVisible (true);
+    EXPECT_TRUE (overlay->isSpinning());
 
     // Closing it only hides it; the next request shows it again.
     overlay->closeButton().triggerClick();
