@@ -2,6 +2,7 @@
 
 #include "plugin/host/QuorvelaAudioProcessor.h"
 #include "plugin/views/QuorvelaRootView.h"
+#include "ui/controls/Theme.h"
 
 namespace qv {
 
@@ -19,7 +20,7 @@ QuorvelaEditor::~QuorvelaEditor() = default;
 
 void QuorvelaEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff121214));
+    g.fillAll (Theme::windowBackground());
 }
 
 void QuorvelaEditor::resized()

@@ -22,8 +22,6 @@ namespace qv {
 
 namespace {
 
-const juce::Colour bannerColour (0xff5a1d12);
-
 juce::Colour textColour()
 {
     return Theme::named (NamedColour::foreground);
@@ -181,7 +179,7 @@ public:
         addAndMakeVisible (dismiss);
     }
 
-    void paint (juce::Graphics& g) override { g.fillAll (bannerColour); }
+    void paint (juce::Graphics& g) override { g.fillAll (Theme::named (NamedColour::accentDark)); }
 
     void resized() override
     {

@@ -2,6 +2,7 @@
 
 #include "render/loop/RenderManager.h"
 #include "render/loop/RenderSettings.h"
+#include "ui/controls/Theme.h"
 
 #include <cmath>
 #include <utility>
@@ -48,7 +49,7 @@ SettingsView::SettingsView (RenderSettings& settings, std::shared_ptr<RenderMana
     lofiSwitch.onClick = [this] { lofiToggled(); };
     outputSwitch.onClick = [this] { outputToggled(); };
 
-    outputError.setColour (juce::Label::textColourId, juce::Colours::orangered);
+    outputError.setColour (juce::Label::textColourId, Theme::system (SystemColour::red));
     outputError.setMinimumHorizontalScale (1.0f);
 
     for (auto* label : { &sizeLabel, &aspectLabel, &fpsLabel })
