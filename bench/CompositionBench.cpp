@@ -6,10 +6,10 @@
 // textures the pool creates per steady frame (there must be none).
 
 #include "platform/coding/JsonCoder.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "project/Chain.h"
 #include "project/Project.h"
 #include "project/Track.h"

@@ -53,7 +53,7 @@ Bytes chainRecordText()
 
 Bytes readVector (const std::string& name)
 {
-    std::ifstream in (std::string (QV_SHARED_DIR) + "/testdata/lzfse/" + name, std::ios::binary);
+    std::ifstream in (std::string (QV_LZFSE_VECTORS) + "/" + name, std::ios::binary);
     if (! in)
         throw std::runtime_error ("missing reference vector " + name);
     return Bytes (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());

@@ -5,15 +5,15 @@
 // the textures the pool creates per frame in steady state (there must be none).
 
 #include "platform/coding/JsonCoder.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "project/Project.h"
-#include "render/ISFRenderKit.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
-#include "render/passes/RenderProject.h"
+#include "render/gpu/ISFRenderKit.h"
+#include "render/gpu/RenderProject.h"
 #include "render/wrapper/ISFSceneWrapper.h"
 #include "render/wrapper/ISFShaderResponse.h"
 #include "render/wrapper/ShaderFolderWriter.h"

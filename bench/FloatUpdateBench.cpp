@@ -2,7 +2,7 @@
 // that does the same arithmetic (the source read and the range shaping) on an array.
 
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "project/Project.h"
 #include "project/Track.h"
 #include "values/FloatValue.h"
@@ -43,7 +43,7 @@ struct MappedValues
             values.push_back (std::move (value));
         }
         // Let the settings reach the render side.
-        qv::GlobalState::renderQueue().sync ([] {});
+        qv::renderQueue().sync ([] {});
         qv::MainQueue::shared().pump();
     }
 
@@ -97,7 +97,7 @@ void mappedValuesFrame (benchmark::State& state)
     for (auto _ : state)
     {
         const float level = levelOfFrame (frame++);
-        qv::GlobalState::renderQueue().sync ([&]
+        qv::renderQueue().sync ([&]
         {
             mapped.project.setAudioLevels (level, 0.0f);
             qv::FloatValue::updateAll (mapped.values, &mapped.track, &mapped.project);
@@ -118,7 +118,7 @@ void plainLoopFrame (benchmark::State& state)
     for (auto _ : state)
     {
         const float level = levelOfFrame (frame++);
-        qv::GlobalState::renderQueue().sync ([&] { plain.update (level); });
+        qv::renderQueue().sync ([&] { plain.update (level); });
         benchmark::DoNotOptimize (plain.rendered.back());
 
         state.PauseTiming();

@@ -5,11 +5,11 @@
 // the picture comparison and the timed pair with its ratio.
 
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLObjects.h"
-#include "platform/gl/GLProgramBuilder.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
+#include "platform/gl/GLProgramBuilder.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
 
@@ -37,7 +37,7 @@ namespace qv::bench {
 template <class Block>
 void onRenderQueue (Block&& block)
 {
-    GlobalState::renderQueue().sync ([&] {
+    renderQueue().sync ([&] {
         GLPlatform::shared().makeCurrent();
         block();
     });
@@ -47,7 +47,7 @@ void onRenderQueue (Block&& block)
 inline void settle()
 {
     do
-        GlobalState::renderQueue().sync ([] {});
+        renderQueue().sync ([] {});
     while (MainQueue::shared().pump() > 0);
 }
 

@@ -8,19 +8,78 @@ if(QV_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Warnings for the project's own code; third-party modules keep their own settings.
-function(qv_target_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-                           -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-                           -Woverloaded-virtual)
+# The program's code ends up inside the plug-in's shared object: none of it is exported, so a
+# host that carries its own copy of the same libraries (JUCE above all) never binds to ours.
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# mold links every executable, test program and plug-in.
+find_program(QV_MOLD mold)
+if(NOT QV_MOLD)
+    message(FATAL_ERROR "The linker mold is missing: run scripts/install-deps.sh")
+endif()
+add_link_options(-fuse-ld=mold)
+
+# ccache for every compile (scripts/build.sh turns it on). Paths are rewritten relative to the
+# repository's top and the build folder is left out of the hash, so a clone in another folder
+# hits what this one's builds put in the cache; the cache is sized for the normal and the
+# sanitized build together.
+option(QV_CCACHE "Compile through ccache" OFF)
+set(QV_CCACHE_SIZE "16G" CACHE STRING "Size of the ccache cache")
+if(QV_CCACHE)
+    find_program(QV_CCACHE_PROGRAM ccache)
+    if(NOT QV_CCACHE_PROGRAM)
+        message(FATAL_ERROR "ccache is missing: run scripts/install-deps.sh")
+    endif()
+    set(launcher env
+        "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+        CCACHE_NOHASHDIR=true
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        "CCACHE_MAXSIZE=${QV_CCACHE_SIZE}"
+        "${QV_CCACHE_PROGRAM}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+# Precompiled headers, one per family of targets that compile with the same settings: the
+# engine (the standard library and JSON), the interface (the same and JUCE's GUI modules), and the
+# tests of each (the same and GoogleTest). The first target of a family compiles its header; the
+# others reuse it. Every program compiles with -fPIC, executables included, so that one header
+# serves libraries and programs alike.
+add_compile_options(-fPIC)
+set(QV_PRECOMPILED_engine
+    <algorithm> <array> <atomic> <chrono> <cstddef> <cstdint> <filesystem> <functional> <map>
+    <memory> <mutex> <optional> <set> <span> <string> <string_view> <utility> <variant> <vector>
+    <nlohmann/json.hpp>)
+set(QV_PRECOMPILED_interface ${QV_PRECOMPILED_engine} <juce_gui_basics/juce_gui_basics.h>)
+set(QV_PRECOMPILED_engine_tests ${QV_PRECOMPILED_engine} <gtest/gtest.h> <gmock/gmock.h>)
+set(QV_PRECOMPILED_interface_tests ${QV_PRECOMPILED_interface} <gtest/gtest.h> <gmock/gmock.h>)
+
+# qv_precompile(<target> <engine|interface|engine_tests|interface_tests>)
+function(qv_precompile target family)
+    if(NOT DEFINED QV_PRECOMPILED_${family})
+        message(FATAL_ERROR "qv_precompile(${target}): no family '${family}'")
+    endif()
+    get_property(owner GLOBAL PROPERTY QV_PRECOMPILED_${family}_OWNER)
+    if(owner)
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+        target_precompile_headers(${target} PRIVATE ${QV_PRECOMPILED_${family}})
+        set_property(GLOBAL PROPERTY QV_PRECOMPILED_${family}_OWNER ${target})
+    endif()
+    # A header that cannot be used (other settings) is said so, rather than silently parsed again.
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
-# A static library of one subsystem or platform layer: the sources given, the project's
-# source root on the include path, warnings on.
-function(qv_add_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-    add_library(${target} STATIC ${ARG_SOURCES})
-    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/Quorvela_AuV3")
-    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
-    qv_target_warnings(${target})
+# Copies a folder of resources/ into a plug-in target's bundle after each build, into the folder
+# given relative to the target's binary, where the program's lookups search.
+function(qv_bundle_resource_folder target resource_folder relative_folder)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${PROJECT_SOURCE_DIR}/resources/${resource_folder}"
+                "$<TARGET_FILE_DIR:${target}>/${relative_folder}"
+        VERBATIM)
 endfunction()
+
+include(QuorvelaLayers)
+include(QuorvelaJuce)

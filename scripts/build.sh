@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds everything (plug-in formats, standalone app, tests, benchmarks; the
-# sanitized build leaves the benchmarks out).
+# sanitized build leaves the benchmarks out), compiling through ccache and linking with mold.
 # Usage: scripts/build.sh [--sanitize] [extra cmake --build arguments]
 # The build folder is build/ (build-asan/ with --sanitize), or $QV_BUILD_DIR. Progress goes to
 # standard error; the last line on standard output is the build folder.
@@ -27,6 +27,9 @@ else
     build_type=RelWithDebInfo
 fi
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DQV_SANITIZE="$sanitize" "${extra[@]}" >&2
+# Every compile goes through ccache, set up so that another clone of the repository hits what this
+# one's builds cached (see cmake/QuorvelaBuild.cmake).
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DQV_SANITIZE="$sanitize" -DQV_CCACHE=ON \
+    "${extra[@]}" >&2
 cmake --build "$build_dir" "$@" >&2
 echo "$build_dir"

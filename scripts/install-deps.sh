@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain
     build-essential cmake ninja-build pkg-config git
+    # compile cache and linker of every build
+    ccache mold
     # JUCE (modules, juceaide, the LV2 helper) and the system libraries its modules link
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev

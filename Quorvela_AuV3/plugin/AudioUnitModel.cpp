@@ -27,6 +27,22 @@ std::vector<std::shared_ptr<ObservableAUParameter>> AudioUnitModel::mod1Paramete
 std::vector<std::shared_ptr<ObservableAUParameter>> AudioUnitModel::mod2Parameters() const { return trackParameters ("mod2_"); }
 std::vector<std::shared_ptr<ObservableAUParameter>> AudioUnitModel::mod3Parameters() const { return trackParameters ("mod3_"); }
 
+std::vector<std::shared_ptr<HostParameter>> AudioUnitModel::hostTrackParameters (Control control) const
+{
+    const auto parameters = [&]
+    {
+        switch (control)
+        {
+            case Control::fader: return faderParameters();
+            case Control::mod1: return mod1Parameters();
+            case Control::mod2: return mod2Parameters();
+            case Control::mod3: return mod3Parameters();
+        }
+        return std::vector<std::shared_ptr<ObservableAUParameter>> {};
+    }();
+    return { parameters.begin(), parameters.end() };
+}
+
 std::shared_ptr<HostAudioReceiver> AudioUnitModel::dspProcessor() const
 {
     const std::lock_guard lock (processorMutex);

@@ -2,6 +2,7 @@
 
 #include "plugin/HostAudioReceiver.h"
 #include "plugin/ObservableAUParameter.h"
+#include "values/HostParameters.h"
 
 #include <mutex>
 #include <vector>
@@ -9,9 +10,10 @@
 namespace qv {
 
 // Carries the observable host parameter tree, and a weak link to the audio analyser, to the
-// views, the project and the track rows. Lives on the message thread; the analyser link may
-// be read from the thread that delivers host audio.
-class AudioUnitModel
+// views, the project and the track rows; the project sees it as its host track parameters.
+// Lives on the message thread; the analyser link may be read from the thread that delivers host
+// audio.
+class AudioUnitModel final : public HostTrackParameters
 {
 public:
     explicit AudioUnitModel (std::shared_ptr<ObservableAUParameterGroup> tree);
@@ -23,6 +25,8 @@ public:
     std::vector<std::shared_ptr<ObservableAUParameter>> mod1Parameters() const;
     std::vector<std::shared_ptr<ObservableAUParameter>> mod2Parameters() const;
     std::vector<std::shared_ptr<ObservableAUParameter>> mod3Parameters() const;
+
+    std::vector<std::shared_ptr<HostParameter>> hostTrackParameters (Control control) const override;
 
     // A parameter of the group "global" by identifier ("color", "speed", "master", ...).
     std::shared_ptr<ObservableAUParameter> globalParameter (std::string_view identifier) const;

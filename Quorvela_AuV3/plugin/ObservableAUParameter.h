@@ -3,6 +3,7 @@
 #include "platform/audiounit/AUParameter.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Published.h"
+#include "values/HostParameters.h"
 
 #include <map>
 #include <memory>
@@ -54,36 +55,30 @@ private:
 // host on the message thread and, when the program changes it, goes back to the host with the
 // right automation gesture, never echoing the host's own values back. Message thread only.
 class ObservableAUParameter final : public ObservableAUParameterNode,
+                                    public HostParameter,
                                     public std::enable_shared_from_this<ObservableAUParameter>
 {
 public:
-    enum class EditingState
-    {
-        inactive,
-        began,
-        active,
-        ended,
-        hostUpdate,
-    };
+    using EditingState = HostParameter::EditingState;
 
     // Wraps the parameter (held weakly) and observes it; host values arrive through the queue.
     static std::shared_ptr<ObservableAUParameter> create (std::shared_ptr<AUParameter> parameter,
                                                           MainQueue& mainQueue = MainQueue::shared());
     ~ObservableAUParameter() override;
 
-    float value() const noexcept { return publishedValue.get(); }
+    float value() const noexcept override { return publishedValue.get(); }
 
     // Sets the value and sends it to the host as the editing state says: a touch after began,
     // a release after ended, a plain value otherwise; nothing during a host update.
-    void setValue (float newValue);
+    void setValue (float newValue) override;
 
     [[nodiscard]] Subscription subscribe (std::function<void (const float&)> onChange)
     {
         return publishedValue.subscribe (std::move (onChange));
     }
 
-    EditingState editingState() const noexcept { return state; }
-    void setEditingState (EditingState newState) noexcept { state = newState; }
+    EditingState editingState() const noexcept override { return state; }
+    void setEditingState (EditingState newState) noexcept override { state = newState; }
 
     float min() const noexcept { return minimum; }
     float max() const noexcept { return maximum; }

@@ -4,13 +4,13 @@
 #include "platform/Hashing.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/NotificationCenter.h"
-#include "plugin/AudioUnitModel.h"
 #include "project/Chain.h"
 #include "project/ProjectAppState.h"
 #include "project/Track.h"
-#include "render/ISFRenderKit.h"
 #include "render/chain/VideoEffect.h"
+#include "render/gpu/ISFRenderKit.h"
 #include "render/mix/ISFMixer.h"
+#include "values/HostParameters.h"
 
 #include <algorithm>
 #include <chrono>
@@ -157,7 +157,7 @@ Subscription Project::subscribe (std::function<void()> slot) const
 //==============================================================================
 // Host parameters.
 
-void Project::attachAudioUnitModel (std::shared_ptr<AudioUnitModel> model)
+void Project::attachAudioUnitModel (std::shared_ptr<HostTrackParameters> model)
 {
     auModel = model;
     if (model != nullptr)
@@ -172,7 +172,7 @@ void Project::bindHostParameters()
             bindTrack (i, *model);
 }
 
-void Project::bindTrack (std::size_t index, const AudioUnitModel& model)
+void Project::bindTrack (std::size_t index, const HostTrackParameters& model)
 {
     const auto& list = trackList.get();
     if (index >= list.size())
@@ -180,15 +180,16 @@ void Project::bindTrack (std::size_t index, const AudioUnitModel& model)
 
     auto& track = *list[index];
     // A list shorter than the index leaves that hook as it was.
-    auto pick = [index] (const std::vector<std::shared_ptr<ObservableAUParameter>>& parameters,
-                         std::shared_ptr<ObservableAUParameter> current) -> std::weak_ptr<ObservableAUParameter>
+    auto pick = [index] (const std::vector<std::shared_ptr<HostParameter>>& parameters,
+                         std::shared_ptr<HostParameter> current) -> std::weak_ptr<HostParameter>
     {
         return index < parameters.size() ? parameters[index] : std::move (current);
     };
-    track.bindHostParameters (pick (model.faderParameters(), track.auFader()),
-                              pick (model.mod1Parameters(), track.auMod1()),
-                              pick (model.mod2Parameters(), track.auMod2()),
-                              pick (model.mod3Parameters(), track.auMod3()));
+    using Control = HostTrackParameters::Control;
+    track.bindHostParameters (pick (model.hostTrackParameters (Control::fader), track.auFader()),
+                              pick (model.hostTrackParameters (Control::mod1), track.auMod1()),
+                              pick (model.hostTrackParameters (Control::mod2), track.auMod2()),
+                              pick (model.hostTrackParameters (Control::mod3), track.auMod3()));
 }
 
 void Project::forwardFaderEdit (const Track* track, FaderEditPhase phase, float value)
@@ -203,12 +204,12 @@ void Project::forwardFaderEdit (const Track* track, FaderEditPhase phase, float 
         return;
 
     const auto position = static_cast<std::size_t> (found - list.begin());
-    const auto faders = model->faderParameters();
+    const auto faders = model->hostTrackParameters (HostTrackParameters::Control::fader);
     if (position >= faders.size() || faders[position] == nullptr)
         return;
 
     auto& parameter = *faders[position];
-    using EditingState = ObservableAUParameter::EditingState;
+    using EditingState = HostParameter::EditingState;
     switch (phase)
     {
         case FaderEditPhase::begin:
@@ -244,7 +245,7 @@ void Project::setCurrentTrackInUI (const std::shared_ptr<Track>& track) const
         state->setCurrentTrack (track);
 }
 
-void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::shared_ptr<AudioUnitModel> model)
+void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::shared_ptr<HostTrackParameters> model)
 {
     ui.store (appStateToShow, std::memory_order_release);
     // The app-wide audio analyser becomes the project's (and its media player's) here.

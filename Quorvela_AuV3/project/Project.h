@@ -7,7 +7,7 @@
 #include "platform/dispatch/PublishedSnapshot.h"
 #include "project/AddTarget.h"
 #include "project/ProjectSaveData.h"
-#include "render/passes/RenderProject.h"
+#include "render/gpu/RenderProject.h"
 #include "values/GlobalTime.h"
 #include "values/ManualModSources.h"
 
@@ -23,7 +23,7 @@
 
 namespace qv {
 
-class AudioUnitModel;
+class HostTrackParameters;
 class ChainPreset;
 class ISFMixer;
 class ISFRenderKit;
@@ -112,14 +112,14 @@ public:
     // Signals a change of the whole object to its observers.
     [[nodiscard]] Subscription subscribe (std::function<void()> slot) const;
 
-    void attachAudioUnitModel (std::shared_ptr<AudioUnitModel> model);
+    void attachAudioUnitModel (std::shared_ptr<HostTrackParameters> model);
     void bindHostParameters();
-    void bindTrack (std::size_t index, const AudioUnitModel& model);
+    void bindTrack (std::size_t index, const HostTrackParameters& model);
 
     // Connects the project to the UI state and the host tree, makes the first track current,
     // posts "PingMIDIUpdate", recomputes the macro usage and starts the autosave timer (again from
     // the start when it was running). The UI state is held weakly.
-    void connect (std::shared_ptr<ProjectAppState> appState, std::shared_ptr<AudioUnitModel> auModel);
+    void connect (std::shared_ptr<ProjectAppState> appState, std::shared_ptr<HostTrackParameters> auModel);
     // Detaches the UI state and the host tree (the project view's step on hiding).
     void detach();
     // Empties the track list and save info, stops the active chains' video and the autosave timer.
@@ -210,7 +210,7 @@ private:
     std::shared_ptr<ISFMixer> masterMixer;
     Published<std::optional<ProjectSaveData>> saveLocation;
     std::atomic<std::weak_ptr<ProjectAppState>> ui;
-    std::weak_ptr<AudioUnitModel> auModel;
+    std::weak_ptr<HostTrackParameters> auModel;
     std::shared_ptr<ISFMixer> previewItemMixer;
     GlobalTime time;
     Published<float> master { 1.0f };

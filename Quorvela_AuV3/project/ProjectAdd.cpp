@@ -1,7 +1,7 @@
 #include "project/Project.h"
 
 #include "platform/Overloaded.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "project/Chain.h"
 #include "project/ListAppend.h"
 #include "project/ProjectAppState.h"
@@ -67,7 +67,7 @@ void Project::finishAdding (const std::shared_ptr<VideoEffect>& item)
     // render thread; the project is held weakly, so a load still queued when it goes does nothing.
     if (auto scene = item->renderer().get().sceneWrapper())
         if (auto self = weak_from_this(); ! self.expired())
-            GlobalState::renderQueue().async ([scene = std::move (scene), self = std::move (self)]
+            renderQueue().async ([scene = std::move (scene), self = std::move (self)]
             {
                 if (auto project = self.lock())
                     scene->loadScene (*project);

@@ -4,7 +4,7 @@
 
 #include "platform/Hashing.h"
 #include "platform/dispatch/NotificationCenter.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "project/Chain.h"
 #include "render/chain/VideoEffect.h"
 #include "render/mix/ISFMixer.h"
@@ -71,7 +71,7 @@ Track::Track()
 Track::~Track()
 {
     // The store's entry belongs to the track: drop it on the render queue, which owns the store.
-    auto& queue = GlobalState::renderQueue();
+    auto& queue = renderQueue();
     if (queue.isCurrent())
         QuorvelaTextureManager::shared().remove (storeKey);
     else
@@ -164,7 +164,7 @@ void Track::setOverrideRenderSize (RenderSize size)
         cachedSize = size;
         return;
     }
-    GlobalState::renderQueue().asyncWeak (shared_from_this(), [size] (Track& track) { track.cachedSize = size; });
+    renderQueue().asyncWeak (shared_from_this(), [size] (Track& track) { track.cachedSize = size; });
 }
 
 void Track::setOverrideRendering (bool on)
@@ -185,8 +185,8 @@ void Track::setBackgroundRender (bool on)
     renderInBackgroundOn.store (on, std::memory_order_relaxed);
 }
 
-void Track::bindHostParameters (std::weak_ptr<ObservableAUParameter> fader, std::weak_ptr<ObservableAUParameter> mod1,
-                                std::weak_ptr<ObservableAUParameter> mod2, std::weak_ptr<ObservableAUParameter> mod3)
+void Track::bindHostParameters (std::weak_ptr<HostParameter> fader, std::weak_ptr<HostParameter> mod1,
+                                std::weak_ptr<HostParameter> mod2, std::weak_ptr<HostParameter> mod3)
 {
     hostFader = std::move (fader);
     hostMod1 = std::move (mod1);
@@ -207,7 +207,7 @@ void Track::regenerateIdentifiers()
     }
     // The render side stores the output under the new id from the next frame on; the entry
     // under the old id names no track any more.
-    GlobalState::renderQueue().sync ([this, newKey = identity]
+    renderQueue().sync ([this, newKey = identity]
     {
         QuorvelaTextureManager::shared().remove (storeKey);
         storeKey = newKey;

@@ -25,11 +25,11 @@ class BoolValue;
 class Chain;
 class ChainPreset;
 class FrameBuffer;
+class HostParameter;
 class ISFFeedback;
 class ISFMixer;
 class ISFResize;
 class NotificationCenter;
-class ObservableAUParameter;
 class PreviewedEffect;
 class Project;
 class VideoEffect;
@@ -145,12 +145,12 @@ public:
     void setBackgroundRender (bool on);
 
     // The host parameters the project bound to this track; null when none.
-    std::shared_ptr<ObservableAUParameter> auFader() const { return hostFader.lock(); }
-    std::shared_ptr<ObservableAUParameter> auMod1() const { return hostMod1.lock(); }
-    std::shared_ptr<ObservableAUParameter> auMod2() const { return hostMod2.lock(); }
-    std::shared_ptr<ObservableAUParameter> auMod3() const { return hostMod3.lock(); }
-    void bindHostParameters (std::weak_ptr<ObservableAUParameter> fader, std::weak_ptr<ObservableAUParameter> mod1,
-                             std::weak_ptr<ObservableAUParameter> mod2, std::weak_ptr<ObservableAUParameter> mod3);
+    std::shared_ptr<HostParameter> auFader() const { return hostFader.lock(); }
+    std::shared_ptr<HostParameter> auMod1() const { return hostMod1.lock(); }
+    std::shared_ptr<HostParameter> auMod2() const { return hostMod2.lock(); }
+    std::shared_ptr<HostParameter> auMod3() const { return hostMod3.lock(); }
+    void bindHostParameters (std::weak_ptr<HostParameter> fader, std::weak_ptr<HostParameter> mod1,
+                             std::weak_ptr<HostParameter> mod2, std::weak_ptr<HostParameter> mod3);
 
     bool focusFirstEffect() const noexcept { return focusFirst; }
     void setFocusFirstEffect (bool on) noexcept { focusFirst = on; }
@@ -276,7 +276,7 @@ private:
     std::shared_ptr<FloatValue> mod1Value;
     std::shared_ptr<FloatValue> mod2Value;
     std::shared_ptr<FloatValue> mod3Value;
-    std::weak_ptr<ObservableAUParameter> hostFader, hostMod1, hostMod2, hostMod3;
+    std::weak_ptr<HostParameter> hostFader, hostMod1, hostMod2, hostMod3;
     Published<TrackColor> colour { TrackColor::red };
     Published<Mods> mods;
     Published<RenderSize> overrideSize { defaultOverrideSize() };

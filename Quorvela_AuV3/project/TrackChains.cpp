@@ -1,7 +1,7 @@
 #include "project/Track.h"
 
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "project/Chain.h"
 #include "render/chain/VideoEffect.h"
 
@@ -39,11 +39,11 @@ void Track::activate (const std::shared_ptr<Chain>& previous, bool showSelection
 {
     // Waiting for itself would not deadlock (sync runs inline there), but the active chain would
     // change in the middle of a frame.
-    assert (! GlobalState::renderQueue().isCurrent());
+    assert (! renderQueue().isCurrent());
 
     // The caller waits below, so the list and index read here are the ones the step must use.
     const std::shared_ptr<Chain> next = chainAt (selection.get());
-    GlobalState::renderQueue().sync ([&]
+    renderQueue().sync ([&]
     {
         active.store (next, std::memory_order_release);
         if (previous != nullptr)

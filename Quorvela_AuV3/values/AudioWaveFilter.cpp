@@ -2,7 +2,7 @@
 
 #include "platform/Console.h"
 #include "platform/coding/JsonSchema.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "values/LogScale.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ void AudioWaveFilter::setPosition (float newPosition)
 
 void AudioWaveFilter::scheduleComputeBand()
 {
-    GlobalState::renderQueue().async ([weak = weak_from_this()] {
+    renderQueue().async ([weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->computeBand();
     });

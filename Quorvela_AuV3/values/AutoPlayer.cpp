@@ -1,7 +1,7 @@
 #include "values/AutoPlayer.h"
 
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "values/FloatValue.h"
 
 #include <cmath>
@@ -42,7 +42,7 @@ std::shared_ptr<AutoPlayer> AutoPlayer::create (Playback playback, std::weak_ptr
 void AutoPlayer::setPlayback (Playback newPlayback)
 {
     mode = newPlayback;
-    GlobalState::renderQueue().asyncWeak (shared_from_this(), [newPlayback] (AutoPlayer& player)
+    renderQueue().asyncWeak (shared_from_this(), [newPlayback] (AutoPlayer& player)
     {
         player.applyRenderMode (newPlayback);
     });

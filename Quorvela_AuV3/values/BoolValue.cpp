@@ -2,7 +2,7 @@
 
 #include "platform/Hashing.h"
 #include "platform/coding/JsonSchema.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 
 namespace qv {
 
@@ -27,7 +27,7 @@ void BoolValue::setIsOn (bool shouldBeOn)
     asFloat = shouldBeOn ? 1.0f : 0.0f;
     changed.emit();
 
-    GlobalState::renderQueue().async ([weak = weak_from_this(), shouldBeOn]
+    renderQueue().async ([weak = weak_from_this(), shouldBeOn]
     {
         if (const auto self = weak.lock())
             self->renderOn = shouldBeOn;

@@ -2,7 +2,7 @@
 
 #include "platform/coding/JsonSchema.h"
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 
 #include <algorithm>
 #include <chrono>
@@ -145,7 +145,7 @@ void EnvelopeGenerator::setTreshold (float newTreshold)
     const float value = clampUnit (newTreshold);
     mainTreshold = value;
     // The caller waits, so the follower outlives the block.
-    GlobalState::renderQueue().sync ([this, value] { tresholdValue = value; });
+    renderQueue().sync ([this, value] { tresholdValue = value; });
 }
 
 void EnvelopeGenerator::updateAttackText()
@@ -164,7 +164,7 @@ void EnvelopeGenerator::pushStageValues()
     const float newRelease = releaseTime.get();
     const float newFall = fall.get();
     // The caller waits, so the follower outlives the block.
-    GlobalState::renderQueue().sync ([this, newAttack, newRelease, newFall] {
+    renderQueue().sync ([this, newAttack, newRelease, newFall] {
         attackValue = newAttack;
         releaseValue = newRelease;
         fallValue = newFall;
@@ -174,7 +174,7 @@ void EnvelopeGenerator::pushStageValues()
 void EnvelopeGenerator::resetOutput()
 {
     mainOutput = 0.0f;
-    GlobalState::renderQueue().async ([weak = weak_from_this()] {
+    renderQueue().async ([weak = weak_from_this()] {
         if (auto self = weak.lock())
         {
             self->raw = 0.0f;

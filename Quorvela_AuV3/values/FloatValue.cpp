@@ -4,7 +4,7 @@
 #include "platform/coding/JsonSchema.h"
 #include "platform/dispatch/Debouncer.h"
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "values/EchoChannels.h"
 #include "values/GlobalTime.h"
 #include "values/HashedFloat.h"
@@ -60,7 +60,7 @@ FloatValue::FloatValue (float initial)
 void FloatValue::setMap (std::optional<ParameterSourceData> newMap)
 {
     mapping = std::move (newMap);
-    GlobalState::renderQueue().async ([weak = weak_from_this(), newRoute = routeOf (mapping)]
+    renderQueue().async ([weak = weak_from_this(), newRoute = routeOf (mapping)]
     {
         if (const auto self = weak.lock())
             self->route = newRoute;
@@ -72,7 +72,7 @@ void FloatValue::setMap (std::optional<ParameterSourceData> newMap)
 void FloatValue::setLfo (std::shared_ptr<LFOSlave> newLfo)
 {
     oscillator = std::move (newLfo);
-    GlobalState::renderQueue().async ([weak = weak_from_this(), lfo = oscillator]
+    renderQueue().async ([weak = weak_from_this(), lfo = oscillator]
     {
         if (const auto self = weak.lock())
             self->threadLfo = lfo;
@@ -83,7 +83,7 @@ void FloatValue::setLfo (std::shared_ptr<LFOSlave> newLfo)
 void FloatValue::setSequencer (std::shared_ptr<Sequencer> newSequencer)
 {
     stepSequencer = std::move (newSequencer);
-    GlobalState::renderQueue().async ([weak = weak_from_this(), sequencer = stepSequencer]
+    renderQueue().async ([weak = weak_from_this(), sequencer = stepSequencer]
     {
         if (const auto self = weak.lock())
             self->threadSequencer = sequencer;
@@ -124,7 +124,7 @@ void FloatValue::setValueFromControl (float newValue)
         return;
 
     // Synchronous, so the next frame never sees a half-applied set and a set never overlaps one.
-    GlobalState::renderQueue().sync ([this, newValue] { applyInputValue (newValue); });
+    renderQueue().sync ([this, newValue] { applyInputValue (newValue); });
 
     if (! changing)
     {
@@ -328,7 +328,7 @@ ISFParamScale JsonCoder<ISFParamScale>::decode (const Json& json, const CodingPa
 Json JsonCoder<FloatValue>::encode (const FloatValue& value)
 {
     // Read in the render queue's order, after any set still on its way.
-    const float input = GlobalState::renderQueue().sync ([&value] { return value.inputValue(); });
+    const float input = renderQueue().sync ([&value] { return value.inputValue(); });
 
     Json object = Json::object();
     object["id"] = toJson (value.identity);

@@ -2,7 +2,7 @@
 
 #include "platform/NoDestructor.h"
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 
 #include <utility>
 
@@ -22,7 +22,7 @@ void MainThreadRelay::append (std::weak_ptr<void> target, Deliver deliver)
 
     // Queued behind the running block, so everything this frame adds travels together.
     flushQueued = true;
-    GlobalState::renderQueue().async ([this] { flush(); });
+    renderQueue().async ([this] { flush(); });
 }
 
 void MainThreadRelay::flush()
@@ -46,7 +46,7 @@ void MainThreadRelay::flush()
                 entry.deliver (target.get());
 
         // What gathered meanwhile goes next.
-        GlobalState::renderQueue().async ([this]
+        renderQueue().async ([this]
         {
             batchOnItsWay = false;
             flush();

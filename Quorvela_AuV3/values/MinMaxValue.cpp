@@ -3,7 +3,7 @@
 #include "platform/Hashing.h"
 #include "platform/coding/JsonSchema.h"
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "values/HashedFloat.h"
 #include "values/MainThreadRelay.h"
 
@@ -52,7 +52,7 @@ void MinMaxValue::setSetting (float Settings::*field, float newValue)
 
     published.*field = newValue;
     announce();
-    GlobalState::renderQueue().async ([weak = weak_from_this(), field, newValue]
+    renderQueue().async ([weak = weak_from_this(), field, newValue]
     {
         if (const auto self = weak.lock())
         {
@@ -72,7 +72,7 @@ void MinMaxValue::setInvertValue (bool shouldInvert)
 {
     inverted.store (shouldInvert, std::memory_order_relaxed);
     announce();
-    GlobalState::renderQueue().async ([weak = weak_from_this()]
+    renderQueue().async ([weak = weak_from_this()]
     {
         if (const auto self = weak.lock())
             self->renderValue();

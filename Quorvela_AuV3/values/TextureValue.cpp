@@ -2,7 +2,7 @@
 
 #include "platform/Console.h"
 #include "platform/coding/JsonSchema.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "values/QuorvelaTextureManager.h"
 
 #include <functional>
@@ -24,7 +24,7 @@ void TextureValue::setSelectedSource (TextureSource source)
         listener->textureSourceDidChange();
 
     // Never waits: the main thread must not block on a frame in progress.
-    GlobalState::renderQueue().async ([weak = weak_from_this(), source] {
+    renderQueue().async ([weak = weak_from_this(), source] {
         if (auto self = weak.lock())
             self->renderSelection = source;
     });

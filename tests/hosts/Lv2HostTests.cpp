@@ -2,6 +2,7 @@
 // host must offer and every port connected, the way a DAW runs it.
 
 #include "HostExpectations.h"
+#include "support/TestPaths.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -136,11 +137,11 @@ class Lv2Host : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const Node bundle { lilv_new_file_uri (world.get(), nullptr, QV_LV2_BUNDLE "/") };
+        const Node bundle { lilv_new_file_uri (world.get(), nullptr, (test::buildPath (QV_LV2_BUNDLE).string() + "/").c_str()) };
         lilv_world_load_bundle (world.get(), bundle.get());
         const Node uri { lilv_new_uri (world.get(), pluginUri) };
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), uri.get());
-        ASSERT_NE (plugin, nullptr) << "no " << pluginUri << " in " << QV_LV2_BUNDLE;
+        ASSERT_NE (plugin, nullptr) << "no " << pluginUri << " in " << test::buildPath (QV_LV2_BUNDLE).string();
 
         {
             const std::set<std::string> offered { LV2_URID__map, LV2_URID__unmap, LV2_OPTIONS__options,

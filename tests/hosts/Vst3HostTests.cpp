@@ -2,6 +2,7 @@
 // a JUCE-based DAW sees of the plug-in.
 
 #include "HostExpectations.h"
+#include "support/TestPaths.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,7 +21,7 @@ std::unique_ptr<juce::PluginDescription> findBundleType()
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, QV_VST3_BUNDLE);
+    format.findAllTypesForFile (types, test::buildPath (QV_VST3_BUNDLE).string());
     if (types.size() != 1)
         return nullptr;
     return std::make_unique<juce::PluginDescription> (*types[0]);
@@ -69,7 +70,7 @@ protected:
     void SetUp() override
     {
         const auto type = findBundleType();
-        ASSERT_NE (type, nullptr) << "no single plug-in type in " << QV_VST3_BUNDLE;
+        ASSERT_NE (type, nullptr) << "no single plug-in type in " << test::buildPath (QV_VST3_BUNDLE).string();
 
         formats.addDefaultFormats();
         juce::String error;

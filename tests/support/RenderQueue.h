@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 
 #include <utility>
 
@@ -11,13 +11,13 @@ namespace qv::test {
 template <class Block>
 auto onRenderQueue (Block&& block)
 {
-    return GlobalState::renderQueue().sync (std::forward<Block> (block));
+    return renderQueue().sync (std::forward<Block> (block));
 }
 
 // Waits until every block queued on the render queue so far has run.
 inline void drainRenderQueue()
 {
-    GlobalState::renderQueue().sync ([] {});
+    renderQueue().sync ([] {});
 }
 
 // Runs the render queue's pending blocks, then what they posted to the main queue, until the two

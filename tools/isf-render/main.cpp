@@ -5,9 +5,9 @@
 #include "RenderOptions.h"
 #include "TestPattern.h"
 
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
-#include "plugin/GlobalState.h"
-#include "render/ISFRenderKit.h"
+#include "render/gpu/ISFRenderKit.h"
 #include "render/isf/ISFImageFile.h"
 #include "render/isf/ISFScene.h"
 
@@ -122,7 +122,7 @@ void renderFrames (const ISFRenderKit& kit, const RenderOptions& options)
 // GL work runs on the render queue, as in the plug-in.
 void render (const RenderOptions& options)
 {
-    GlobalState::renderQueue().sync ([&] {
+    renderQueue().sync ([&] {
         const ISFRenderKit kit;
         if (kit.context() == nullptr)
             throw Failure ("no OpenGL context could be made");

@@ -3,7 +3,7 @@
 
 #include "GalleryView.h"
 
-#include "plugin/host/MainQueueBridge.h"
+#include "platform/juce/MainQueueBridge.h"
 #include "ui/controls/QuorvelaLookAndFeel.h"
 #include "ui/controls/Theme.h"
 

@@ -6,9 +6,9 @@
 #include "ProjectRenderOptions.h"
 
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "project/Project.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
@@ -139,7 +139,7 @@ void run (const ProjectRenderOptions& options)
     {
         beat->setFrame (frame);
         const bool last = frame + 1 == options.frames;
-        GlobalState::renderQueue().sync ([&] {
+        renderQueue().sync ([&] {
             GLPlatform::shared().makeCurrent();
             const auto started = std::chrono::steady_clock::now();
             renderer->render();
@@ -168,7 +168,7 @@ void run (const ProjectRenderOptions& options)
     }
 
     // GL objects go on the render queue, where the context is.
-    GlobalState::renderQueue().sync ([&] { renderer->attach (nullptr, nullptr); });
+    renderQueue().sync ([&] { renderer->attach (nullptr, nullptr); });
 }
 
 } // namespace

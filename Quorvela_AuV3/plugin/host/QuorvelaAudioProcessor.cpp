@@ -3,15 +3,15 @@
 #include "platform/Console.h"
 #include "plugin/HostState.h"
 #include "plugin/ParameterSpecs.h"
-#include "plugin/GlobalState.h"
 #include "plugin/appstate/AppState.h"
 #include "plugin/host/JuceFilePanel.h"
 #include "plugin/host/QuorvelaEditor.h"
 #include "plugin/instance/PluginInstance.h"
+#include "plugin/state/GlobalState.h"
 
-#include "plugin/host/WindowedGL.h"
-#include "plugin/views/SettingsWindow.h"
-#include "render/screens/WindowManager.h"
+#include "ui/renderview/WindowedGL.h"
+#include "ui/root/SettingsWindow.h"
+#include "ui/screens/WindowManager.h"
 
 namespace qv {
 

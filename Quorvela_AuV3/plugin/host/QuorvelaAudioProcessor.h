@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/juce/MainQueueBridge.h"
 #include "plugin/AudioUnitViewController.h"
 #include "plugin/HostBlockRenderer.h"
 #include "plugin/host/JuceHostParameter.h"
-#include "plugin/host/MainQueueBridge.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

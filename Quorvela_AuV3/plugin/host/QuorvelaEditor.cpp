@@ -1,14 +1,15 @@
 #include "plugin/host/QuorvelaEditor.h"
 
 #include "plugin/host/QuorvelaAudioProcessor.h"
-#include "plugin/views/QuorvelaRootView.h"
 #include "ui/controls/Theme.h"
+#include "ui/root/QuorvelaRootView.h"
 
 namespace qv {
 
 QuorvelaEditor::QuorvelaEditor (QuorvelaAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor),
-      root (std::make_unique<QuorvelaRootView> (processor))
+      root (std::make_unique<QuorvelaRootView> (processor.instance(), processor.windowManager(),
+                                                [&processor] { return processor.getSampleRate(); }))
 {
     addAndMakeVisible (*root);
     setResizable (true, true);

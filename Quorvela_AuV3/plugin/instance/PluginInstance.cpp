@@ -2,9 +2,9 @@
 
 #include "platform/dispatch/NotificationCenter.h"
 #include "plugin/AudioUnitModel.h"
-#include "plugin/GlobalState.h"
 #include "plugin/appstate/AppState.h"
 #include "plugin/state/ExampleProjects.h"
+#include "plugin/state/GlobalState.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
 #include "render/loop/RenderSettings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/coding/EnumCoding.h"
-#include "plugin/GlobalState.h"
+#include "plugin/state/GlobalState.h"
 
 #include <filesystem>
 #include <optional>

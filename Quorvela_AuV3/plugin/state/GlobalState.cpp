@@ -1,4 +1,4 @@
-#include "plugin/GlobalState.h"
+#include "plugin/state/GlobalState.h"
 
 #include "online/APIManager.h"
 #include "online/GlobalDataFetch.h"
@@ -7,19 +7,20 @@
 #include "platform/Console.h"
 #include "platform/coding/EncodingError.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/files/AppFolders.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
 #include "platform/settings/AppSettings.h"
 #include "plugin/state/SavedManagerRecords.h"
 #include "project/Chain.h"
-#include "project/ChainPreview.h"
 #include "render/loop/RenderManager.h"
 #include "render/loop/RenderSettings.h"
 #include "render/output/FrameReadbackOutput.h"
 #include "render/output/FrameShareSink.h"
 #include "render/output/VideoRecorder.h"
 #include "render/output/VideoRecorderSink.h"
+#include "render/renderer/ChainPreview.h"
 #include "render/renderer/ISFRenderer.h"
 
 #include <algorithm>
@@ -27,6 +28,11 @@
 #include <stdexcept>
 
 namespace qv {
+
+SerialQueue& GlobalState::renderQueue()
+{
+    return qv::renderQueue();
+}
 
 namespace {
 

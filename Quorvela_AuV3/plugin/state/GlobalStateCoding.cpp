@@ -1,4 +1,4 @@
-#include "plugin/GlobalState.h"
+#include "plugin/state/GlobalState.h"
 
 #include "platform/Console.h"
 #include "platform/coding/JsonCoder.h"

@@ -3,7 +3,7 @@
 #include "platform/Hashing.h"
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/EnumCoding.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "render/chain/TextureRenderer.h"
 #include "render/mix/ISFMixer.h"
 #include "render/wrapper/ISFSceneWrapper.h"
@@ -72,7 +72,7 @@ void VideoEffect::setEnabled (bool on)
         renderEnabled.store (on, std::memory_order_relaxed);
         return;
     }
-    GlobalState::renderQueue().async ([weak, on] {
+    renderQueue().async ([weak, on] {
         if (const auto item = weak.lock())
             item->renderEnabled.store (on, std::memory_order_relaxed);
     });

@@ -1,9 +1,9 @@
 #include "render/isf/ISFScene.h"
 
 #include "platform/Console.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLError.h"
-#include "plugin/GlobalState.h"
 #include "render/gpu/FullScreenPass.h"
 #include "render/isf/ISFImageFile.h"
 #include "render/isf/ISFProgram.h"
@@ -127,7 +127,7 @@ void ISFScene::unload()
         {
             auto leftover = std::make_shared<GLProgram> (program->release());
             program.reset();
-            GlobalState::renderQueue().async ([leftover] {
+            renderQueue().async ([leftover] {
                 GLPlatform::shared().makeCurrent();
                 leftover->reset();
             });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/ISFRenderKit.h"
 #include "render/gpu/GPUBuffer.h"
+#include "render/gpu/ISFRenderKit.h"
 #include "render/isf/ISFError.h"
 #include "render/isf/ISFHeader.h"
 #include "values/ISFInputDescription.h"

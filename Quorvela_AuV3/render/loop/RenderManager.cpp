@@ -1,8 +1,8 @@
 #include "render/loop/RenderManager.h"
 
 #include "platform/Console.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "render/gpu/GPUBufferPool.h"
 
 #include <algorithm>
@@ -57,7 +57,7 @@ RenderManager::~RenderManager()
     }
     // A step that began before the stop ends before the list goes (the queue is serial); any
     // later step of the stopped loop sees the stop and touches nothing of this manager.
-    GlobalState::renderQueue().sync ([this]
+    renderQueue().sync ([this]
     {
         const auto released = std::move (consumers);
     });
@@ -68,12 +68,12 @@ void RenderManager::subscribe (std::shared_ptr<RenderSubscriber> subscriber)
     if (! subscriber)
         throw std::invalid_argument ("RenderManager: no subscriber to subscribe");
 
-    GlobalState::renderQueue().sync ([this, &subscriber] { addConsumer (std::move (subscriber)); });
+    renderQueue().sync ([this, &subscriber] { addConsumer (std::move (subscriber)); });
 }
 
 void RenderManager::unsubscribe (const RenderSubscriber& subscriber)
 {
-    GlobalState::renderQueue().sync ([this, &subscriber] { removeConsumer (subscriber.id()); });
+    renderQueue().sync ([this, &subscriber] { removeConsumer (subscriber.id()); });
 }
 
 void RenderManager::start()
@@ -157,7 +157,7 @@ void RenderManager::stopLoop()
 void RenderManager::tick (const std::stop_token& stop)
 {
     auto completion = std::make_shared<StepCompletion>();
-    GlobalState::renderQueue().async ([this, stop, completion]
+    renderQueue().async ([this, stop, completion]
     {
         // A step whose loop has stopped touches nothing of the manager: the manager stops every
         // loop before it goes, and it waits on the queue for a step already under way.

@@ -1,7 +1,7 @@
 #include "render/output/FrameReadbackOutput.h"
 
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/PixelStreamer.h"
 
@@ -26,7 +26,7 @@ FrameReadbackOutput::~FrameReadbackOutput()
     if (GLPlatform::isCreated() && GLPlatform::shared().isCurrent())
         streamer.reset();
     else
-        GlobalState::renderQueue().async ([leftover = std::shared_ptr<PixelStreamer> (std::move (streamer))] () mutable {
+        renderQueue().async ([leftover = std::shared_ptr<PixelStreamer> (std::move (streamer))] () mutable {
             GLPlatform::shared().makeCurrent();
             leftover.reset();
         });

@@ -2,8 +2,8 @@
 
 #include "platform/Console.h"
 #include "render/gpu/GPUBuffer.h"
+#include "render/gpu/RenderProject.h"
 #include "render/isf/ISFScene.h"
-#include "render/passes/RenderProject.h"
 #include "render/wrapper/ISFSceneWrapper.h"
 #include "values/FloatValue.h"
 

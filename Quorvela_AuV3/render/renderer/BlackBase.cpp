@@ -1,10 +1,10 @@
 #include "render/renderer/BlackBase.h"
 
 #include "platform/Console.h"
-#include "render/ISFRenderKit.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferCopier.h"
 #include "render/gpu/GPUBufferPool.h"
+#include "render/gpu/ISFRenderKit.h"
 
 #include <exception>
 #include <string>

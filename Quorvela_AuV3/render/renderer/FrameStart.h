@@ -1,7 +1,7 @@
 #pragma once
 
 #include "project/Project.h"
-#include "render/ISFRenderKit.h"
+#include "render/gpu/ISFRenderKit.h"
 #include "render/renderer/BlackBase.h"
 #include "render/renderer/ProjectClockDriver.h"
 #include "values/RenderSize.h"

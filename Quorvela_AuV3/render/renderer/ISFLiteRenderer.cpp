@@ -4,7 +4,7 @@
 #include "project/Project.h"
 #include "project/ProjectAppState.h"
 #include "project/Track.h"
-#include "render/ISFRenderKit.h"
+#include "render/gpu/ISFRenderKit.h"
 #include "render/mix/ISFMixer.h"
 #include "render/renderer/FrameStart.h"
 #include "render/renderer/ISFRenderer.h"

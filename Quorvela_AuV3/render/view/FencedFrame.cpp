@@ -1,8 +1,8 @@
 #include "render/view/FencedFrame.h"
 
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GLError.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "render/gpu/GPUBuffer.h"
 
 #include <utility>
@@ -30,7 +30,7 @@ FencedFrame::~FencedFrame()
     // A view thread or the message thread let go of the frame. A sync object must be deleted
     // with a context of its share group current, and only the render queue is sure to have
     // one; the buffer goes back to its pool there too.
-    GlobalState::renderQueue().async ([sync = fence, held = std::move (frame)]() mutable
+    renderQueue().async ([sync = fence, held = std::move (frame)]() mutable
     {
         GLPlatform::shared().makeCurrent();
         glDeleteSync (sync);

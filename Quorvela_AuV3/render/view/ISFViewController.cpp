@@ -2,8 +2,8 @@
 
 #include "platform/Console.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "project/ChainPreset.h"
 #include "project/Project.h"
 #include "render/gpu/GPUBuffer.h"
@@ -54,7 +54,7 @@ ISFViewController::~ISFViewController()
     // The read-back buffers and fences belong to the engine's context: the render queue drops
     // them when the controller goes on another thread.
     auto leftover = std::shared_ptr<FrameReadBack> (std::move (streamer));
-    GlobalState::renderQueue().async ([leftover]() mutable
+    renderQueue().async ([leftover]() mutable
     {
         GLPlatform::shared().makeCurrent();
         leftover.reset();

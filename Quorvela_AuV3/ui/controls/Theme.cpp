@@ -1,6 +1,6 @@
 #include "ui/controls/Theme.h"
 
-#include "plugin/GlobalState.h"
+#include "plugin/state/GlobalState.h"
 
 #include <algorithm>
 #include <array>

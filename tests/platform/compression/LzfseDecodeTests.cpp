@@ -1,4 +1,5 @@
 #include "platform/compression/Lzfse.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ constexpr std::size_t generousCap = 64u << 20;
 
 Bytes readVector (const std::string& name)
 {
-    std::ifstream in (std::string (QV_SHARED_DIR) + "/testdata/lzfse/" + name, std::ios::binary);
+    std::ifstream in (test::sourcePath ("tests/platform/compression/lzfse") / name, std::ios::binary);
     EXPECT_TRUE (in.good()) << name;
     return Bytes (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
 }

@@ -1,5 +1,5 @@
-#include "plugin/GlobalState.h"
 #include "plugin/host/QuorvelaAudioProcessor.h"
+#include "plugin/state/GlobalState.h"
 
 #include "../PluginTestSupport.h"
 #include "support/JuceEnvironment.h"

@@ -1,7 +1,7 @@
 #include "plugin/AudioUnitModel.h"
-#include "plugin/GlobalState.h"
 #include "plugin/appstate/AppState.h"
 #include "plugin/instance/PluginInstance.h"
+#include "plugin/state/GlobalState.h"
 #include "project/FilePanel.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"

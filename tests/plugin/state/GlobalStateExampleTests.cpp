@@ -1,9 +1,10 @@
-#include "plugin/GlobalState.h"
+#include "plugin/state/GlobalState.h"
 
 #include "platform/coding/DecodingError.h"
 #include "platform/files/AtomicFile.h"
 #include "plugin/state/ExampleProjects.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST (GlobalStateExample, TheProgramSearchesBesideItsBinaryBeforeTheSourceTree)
     const auto folders = ExampleProjects::searchFolders();
     ASSERT_GE (folders.size(), 2u);
     EXPECT_EQ (folders.front().filename(), "example-projects");
-    EXPECT_EQ (folders.back(), std::filesystem::path (QV_RESOURCES_DIR) / "example-projects");
+    EXPECT_EQ (folders.back(), test::sourcePath ("resources/example-projects"));
 }
 
 } // namespace

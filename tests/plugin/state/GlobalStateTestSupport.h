@@ -3,11 +3,11 @@
 #include "platform/coding/Json.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/files/AtomicFile.h"
-#include "plugin/GlobalState.h"
+#include "plugin/state/GlobalState.h"
 #include "render/loop/SharedRenderSettings.h"
-#include "values/RenderSize.h"
 #include "support/RenderQueue.h"
 #include "support/TemporaryHome.h"
+#include "values/RenderSize.h"
 
 #include <gtest/gtest.h>
 

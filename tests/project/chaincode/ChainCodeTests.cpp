@@ -3,6 +3,7 @@
 #include "platform/coding/Base64.h"
 #include "platform/compression/Lzfse.h"
 #include "platform/compression/Xz.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ const char* nameOf (CompressionAlgorithm algorithm)
 
 std::string readVector (const std::string& name)
 {
-    std::ifstream in (std::string (QV_SHARED_DIR) + "/testdata/lzfse/" + name, std::ios::binary);
+    std::ifstream in (test::sourcePath ("tests/platform/compression/lzfse") / name, std::ios::binary);
     EXPECT_TRUE (in.good()) << name;
     return std::string (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
 }

@@ -1,6 +1,7 @@
 #include "DocumentsTestSupport.h"
 
 #include "support/PNGImage.h"
+#include "support/TestPaths.h"
 #include "support/ToolRun.h"
 
 #include "platform/dispatch/MainQueue.h"
@@ -409,7 +410,7 @@ TEST_F (FileManager, RecentDocumentsAreNewestFirstWithoutDuplicates)
 
 std::vector<unsigned char> render (const fs::path& project, const testing::TemporaryFolder& folder)
 {
-    const auto run = runTool (QV_RENDER_TOOL, { project.string(), "--size", "8x6", "--frames", "2", "--fps", "30", "--out", "out.png" }, folder);
+    const auto run = runTool (test::buildPath (QV_RENDER_TOOL), { project.string(), "--size", "8x6", "--frames", "2", "--fps", "30", "--out", "out.png" }, folder);
     EXPECT_EQ (run.exitCode, 0) << run.errors;
     return readPNG (folder / "out.png").rgba;
 }
@@ -418,7 +419,7 @@ TEST_F (FileManager, ASavedAndReopenedProjectDrawsTheSamePixels)
 {
     // Two tracks of online shaders: their sources travel inside the record.
     const auto original = home / "Stack.qvl";
-    writePackage (projectPackageWrapper (compactJSONText (parseJson (readWholeFile (fs::path (QV_RENDER_FIXTURES) / "Stack.json")))),
+    writePackage (projectPackageWrapper (compactJSONText (parseJson (readWholeFile (test::sourcePath ("tests/tools/qv-render/fixtures/Stack.json"))))),
                   original);
     ASSERT_TRUE (manager.openProject (original));
     consoleOf ([&] { ASSERT_TRUE (manager.saveProject (home / "Saved.qvl")); });

@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "project/ProjectFileManager.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,7 @@ TEST (FolderTree, OnlyTheVortelleKindFollowsAVortelleIdentifier)
 
 TEST (FolderTree, TheIdentifierIsThePluginsBundleIdentifier)
 {
-    const auto build = readWholeFile (fs::path (QV_RESOURCES_DIR) / ".." / "Quorvela_AuV3" / "CMakeLists.txt");
+    const auto build = readWholeFile (test::sourcePath ("Quorvela_AuV3/plugin/host/CMakeLists.txt"));
     std::smatch match;
     ASSERT_TRUE (std::regex_search (build, match, std::regex ("BUNDLE_ID\\s+\"([^\"]+)\"")));
     EXPECT_EQ (match[1].str(), ProjectFileManager::bundleIdentifier);

@@ -1,7 +1,7 @@
 #include "ProjectTestSupport.h"
 #include "support/RenderQueue.h"
 
-#include "render/ISFRenderKit.h"
+#include "render/gpu/ISFRenderKit.h"
 #include "render/mix/ISFMixer.h"
 #include "values/BoolValue.h"
 

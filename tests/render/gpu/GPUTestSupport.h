@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "render/gpu/GPUBuffer.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace qv::test {
 template <class Block>
 auto onRenderThread (Block&& block)
 {
-    return GlobalState::renderQueue().sync ([&block]
+    return renderQueue().sync ([&block]
     {
         GLPlatform::shared().makeCurrent();
         return block();

@@ -1,7 +1,7 @@
 #include "GPUTestSupport.h"
 
 #include "platform/gl/GLError.h"
-#include "render/ISFRenderKit.h"
+#include "render/gpu/ISFRenderKit.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ TEST (ISFRenderKit, AKitMadeOnTheMainThreadRendersOnTheRenderThread)
     const ISFRenderKit kit;
     EXPECT_FALSE (kit.context()->isCurrent());
 
-    const auto pixel = GlobalState::renderQueue().sync ([&kit]
+    const auto pixel = renderQueue().sync ([&kit]
     {
         auto buffer = kit.bufferPool()->allocate (2, 2, PixelFormat::rgba8);
         kit.bufferCopier()->fill (*buffer, { 0, 1, 0, 1 });

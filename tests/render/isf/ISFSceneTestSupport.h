@@ -3,6 +3,7 @@
 #include "platform/gl/GL.h"
 #include "render/gpu/GPUTestSupport.h"
 #include "render/isf/ISFScene.h"
+#include "support/TestPaths.h"
 
 #include <array>
 #include <cmath>
@@ -25,7 +26,7 @@ namespace qv::test {
 
 inline std::filesystem::path testShader (const std::string& name)
 {
-    return std::filesystem::path (QV_ISF_TEST_SHADERS) / name;
+    return test::sourcePath ("tests/render/isf/shaders") / name;
 }
 
 // The buffer's pixels as floats, bottom row first: for float targets whose values pass 1.0.

@@ -1,7 +1,7 @@
 #include "render/loop/RenderManager.h"
 
 #include "LoopTestSupport.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "render/gpu/GPUBufferPool.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +216,7 @@ TEST_F (RenderManagerTest, TicksRunOnTheRenderQueueInsideTheLoop)
 {
     auto onQueue = std::make_shared<std::vector<bool>>();
     const auto probe = subscriber ("probe");
-    probe->onRender = [onQueue] { onQueue->push_back (GlobalState::renderQueue().isCurrent()); };
+    probe->onRender = [onQueue] { onQueue->push_back (renderQueue().isCurrent()); };
     manager.subscribe (probe);
     ASSERT_TRUE (waitOnRenderQueue ([onQueue] { return onQueue->size() >= 3; }));
     manager.unsubscribe (*probe);

@@ -1,4 +1,5 @@
 #include "render/mix/BlendMode.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST (BlendMode, NamesMatchExactlyWithTheirLetterCase)
 
 TEST (BlendMode, EveryModeShipsItsShader)
 {
-    const std::filesystem::path folder = std::filesystem::path (QV_RESOURCES_DIR) / "shaders";
+    const std::filesystem::path folder = test::sourcePath ("resources/shaders");
     for (const auto mode : allModes())
         EXPECT_TRUE (std::filesystem::is_regular_file (folder / (std::string (rawValue (mode)) + ".fs"))) << rawValue (mode);
 }

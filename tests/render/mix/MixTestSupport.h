@@ -2,14 +2,14 @@
 
 #include "BlendReference.h"
 
+#include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
-#include "plugin/GlobalState.h"
 #include "project/Project.h"
-#include "render/ISFRenderKit.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
-#include "render/passes/RenderProject.h"
+#include "render/gpu/ISFRenderKit.h"
+#include "render/gpu/RenderProject.h"
 #include "values/RenderSize.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ inline RenderSize pixelSize (int width, int height)
 template <class Block>
 auto onRenderThread (Block&& block)
 {
-    return GlobalState::renderQueue().sync ([&block]
+    return renderQueue().sync ([&block]
     {
         GLPlatform::shared().makeCurrent();
         return block();

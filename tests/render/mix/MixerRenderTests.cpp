@@ -2,8 +2,8 @@
 #include "render/mix/MixerMask.h"
 
 #include "MixTestSupport.h"
+#include "render/isf/BundledShaders.h"
 #include "render/isf/ISFScene.h"
-#include "render/passes/BundledShaders.h"
 #include "values/BoolValue.h"
 #include "values/FloatValue.h"
 

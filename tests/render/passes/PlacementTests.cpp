@@ -2,11 +2,11 @@
 #include "render/passes/ISFResize.h"
 
 #include "MixTestSupport.h"
+#include "render/isf/BundledShaders.h"
+#include "render/isf/ISFScene.h"
+#include "render/wrapper/ISFSceneWrapper.h"
 #include "support/JsonKeys.h"
 #include "support/RenderQueue.h"
-#include "render/isf/ISFScene.h"
-#include "render/passes/BundledShaders.h"
-#include "render/wrapper/ISFSceneWrapper.h"
 #include "values/Parameter.h"
 
 #include <gtest/gtest.h>

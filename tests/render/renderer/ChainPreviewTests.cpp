@@ -1,10 +1,10 @@
 #include "RendererTestSupport.h"
 
 #include "project/ChainPreset.h"
-#include "project/ChainPreview.h"
 #include "render/chain/KeptSourcePayload.h"
 #include "render/loop/RenderManager.h"
 #include "render/mix/ISFMixer.h"
+#include "render/renderer/ChainPreview.h"
 #include "render/renderer/ISFLiteRenderer.h"
 #include "values/BoolValue.h"
 

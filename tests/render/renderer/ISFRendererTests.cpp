@@ -1,8 +1,8 @@
 #include "RendererTestSupport.h"
 
-#include "render/ISFRenderKit.h"
 #include "render/chain/TextureRenderer.h"
 #include "render/gpu/GPUBufferPool.h"
+#include "render/gpu/ISFRenderKit.h"
 #include "render/loop/RenderManager.h"
 #include "render/mix/ISFMixer.h"
 #include "render/passes/ISFFeedback.h"

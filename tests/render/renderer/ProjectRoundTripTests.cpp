@@ -1,6 +1,7 @@
 #include "RendererTestSupport.h"
 
 #include "render/chain/RendererKind.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 Json fixture (const std::string& name)
 {
-    return parseJson (readWholeFile (std::filesystem::path (QV_RENDERER_FIXTURES) / name));
+    return parseJson (readWholeFile (test::sourcePath ("tests/render/renderer/fixtures") / name));
 }
 
 const Json& fixtureItems (const Json& project)

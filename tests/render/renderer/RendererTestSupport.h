@@ -3,6 +3,7 @@
 #include "render/gpu/GPUTestSupport.h"
 #include "support/RenderQueue.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 #include "platform/coding/Json.h"
 #include "platform/coding/JsonCoder.h"
@@ -16,10 +17,10 @@
 #include "render/chain/VideoEffect.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/loop/SharedRenderSettings.h"
+#include "render/mix/ISFMixer.h"
 #include "render/wrapper/ISFSceneWrapper.h"
 #include "render/wrapper/ISFShaderResponse.h"
 #include "render/wrapper/ShaderFolderWriter.h"
-#include "render/mix/ISFMixer.h"
 #include "values/BeatSource.h"
 #include "values/BoolValue.h"
 #include "values/FloatValue.h"
@@ -70,7 +71,7 @@ public:
         Json record = Json::object();
         record["id"] = name + "-test-shader-id";
         record["title"] = name;
-        record["rawFragmentSource"] = readWholeFile (std::filesystem::path (QV_RENDERER_TEST_SHADERS) / (name + ".fs"));
+        record["rawFragmentSource"] = readWholeFile (test::sourcePath (QV_RENDERER_TEST_SHADERS) / (name + ".fs"));
         record["rawVertexSource"] = "";
         return std::make_shared<ISFSceneWrapper> (fromJson<ISFShaderResponse> (record), writer);
     }

@@ -4,6 +4,7 @@
 #include "support/JsonKeys.h"
 #include "support/RenderQueue.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 #include "platform/coding/JsonCoder.h"
 #include "platform/files/AtomicFile.h"
@@ -23,7 +24,7 @@ namespace qv::test {
 
 inline std::string wrapperTestShader (const std::string& name)
 {
-    return readWholeFile (std::filesystem::path (QV_WRAPPER_TEST_SHADERS) / (name + ".fs"));
+    return readWholeFile (test::sourcePath ("tests/render/wrapper/shaders") / (name + ".fs"));
 }
 
 // An online shader's record as the sharing site sends it, with members the engine does not read.

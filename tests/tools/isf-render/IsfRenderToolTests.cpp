@@ -1,5 +1,6 @@
 #include "support/PNGImage.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,12 @@ namespace {
 
 ToolRun runTool (const std::vector<std::string>& arguments, const testing::TemporaryFolder& folder)
 {
-    return qv::test::runTool (QV_ISF_RENDER, arguments, folder);
+    return qv::test::runTool (buildPath (QV_ISF_RENDER), arguments, folder);
 }
 
 std::string shader (const std::string& name)
 {
-    return (std::filesystem::path (QV_ISF_TEST_SHADERS) / name).string();
+    return (sourcePath ("tests/render/isf/shaders") / name).string();
 }
 
 TEST (IsfRenderTool, RendersShadersIntoPNGs)

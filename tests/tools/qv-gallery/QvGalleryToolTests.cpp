@@ -1,5 +1,6 @@
 #include "support/PNGImage.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ TEST (QvGalleryTool, ScreenshotPaintsEveryControlHeadlessAndExits)
 {
     testing::TemporaryFolder folder;
     // No display: the screenshot never opens a window.
-    const auto run = runTool ("env", { "-u", "DISPLAY", QV_GALLERY_TOOL, "--screenshot", "gallery.png" }, folder);
+    const auto run = runTool ("env", { "-u", "DISPLAY", buildPath (QV_GALLERY_TOOL).string(), "--screenshot", "gallery.png" }, folder);
     ASSERT_EQ (run.exitCode, 0) << run.errors;
 
     const auto image = readPNG (folder / "gallery.png");
@@ -52,7 +53,7 @@ TEST (QvGalleryTool, BadArgumentsAndUnwritableFilesFail)
     {
         testing::TemporaryFolder folder;
         auto arguments = row.arguments;
-        arguments.insert (arguments.begin(), { "-u", "DISPLAY", QV_GALLERY_TOOL });
+        arguments.insert (arguments.begin(), { "-u", "DISPLAY", buildPath (QV_GALLERY_TOOL).string() });
         const auto run = runTool ("env", arguments, folder);
         EXPECT_NE (run.exitCode, 0) << row.arguments.front();
         EXPECT_NE (run.errors.find (row.message), std::string::npos) << run.errors;

@@ -1,5 +1,6 @@
 #include "support/PNGImage.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,12 @@ namespace {
 
 ToolRun runTool (const std::vector<std::string>& arguments, const testing::TemporaryFolder& folder)
 {
-    return qv::test::runTool (QV_RENDER_TOOL, arguments, folder);
+    return qv::test::runTool (buildPath (QV_RENDER_TOOL), arguments, folder);
 }
 
 std::string fixture (const std::string& name)
 {
-    return (std::filesystem::path (QV_RENDER_FIXTURES) / name).string();
+    return (sourcePath ("tests/tools/qv-render/fixtures") / name).string();
 }
 
 std::vector<std::string> renderArguments (const std::string& project, const std::string& size, int frames, double fps)

@@ -30,7 +30,7 @@ class RenderQueueGate
 public:
     RenderQueueGate()
     {
-        GlobalState::renderQueue().async ([opened = gate.get_future().share()] { opened.wait(); });
+        renderQueue().async ([opened = gate.get_future().share()] { opened.wait(); });
     }
 
     ~RenderQueueGate() { open(); }

@@ -34,7 +34,7 @@ TEST (BoolValue, SetMovesTheFloatAtOnceAndTheRenderCopyThroughTheQueue)
 
     // Hold the render queue so the hop cannot have run when we look.
     std::promise<void> release;
-    GlobalState::renderQueue().async ([gate = release.get_future().share()] { gate.wait(); });
+    renderQueue().async ([gate = release.get_future().share()] { gate.wait(); });
 
     value->setIsOn (true);
     EXPECT_TRUE (value->isOn());

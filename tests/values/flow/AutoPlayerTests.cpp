@@ -2,7 +2,7 @@
 
 #include "platform/coding/DecodingError.h"
 #include "platform/dispatch/MainQueue.h"
-#include "plugin/GlobalState.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "project/Track.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ protected:
     void settle()
     {
         MainQueue::shared().pump();
-        GlobalState::renderQueue().sync ([] {});
+        renderQueue().sync ([] {});
         MainQueue::shared().pump();
     }
 
@@ -43,13 +43,13 @@ protected:
 
     void faderFrame()
     {
-        GlobalState::renderQueue().sync ([&] { player->faderTick (track); });
+        renderQueue().sync ([&] { player->faderTick (track); });
         MainQueue::shared().pump();
     }
 
     void timeFrame (float continousTime)
     {
-        GlobalState::renderQueue().sync ([&]
+        renderQueue().sync ([&]
         {
             if (player->isTimeActive())
                 player->timeTick (continousTime);
@@ -66,12 +66,12 @@ TEST_F (AutoPlayerFixture, ANewPlayerPlaysNothingUntilBothHopsHaveRun)
 {
     player = AutoPlayer::create (Playback::oneBar, owner);
     EXPECT_EQ (player->playback(), Playback::none);
-    EXPECT_FALSE (GlobalState::renderQueue().sync ([&] { return player->isTimeActive(); }));
+    EXPECT_FALSE (renderQueue().sync ([&] { return player->isTimeActive(); }));
 
     MainQueue::shared().pump();
     EXPECT_EQ (player->playback(), Playback::oneBar);
-    GlobalState::renderQueue().sync ([] {});
-    EXPECT_TRUE (GlobalState::renderQueue().sync ([&] { return player->isTimeActive(); }));
+    renderQueue().sync ([] {});
+    EXPECT_TRUE (renderQueue().sync ([&] { return player->isTimeActive(); }));
     EXPECT_EQ (player->multiplier(), TimeMultiplier::x64);
 }
 
@@ -139,7 +139,7 @@ TEST_F (AutoPlayerFixture, AnOwnerGoneSinceTheTickIsNotAdvanced)
 {
     start (Playback::fader);
     setFader (0.0f);
-    GlobalState::renderQueue().sync ([&] { player->faderTick (track); });
+    renderQueue().sync ([&] { player->faderTick (track); });
     std::weak_ptr<CountingOwner> watch = owner;
     owner.reset();
     MainQueue::shared().pump();

@@ -1,5 +1,5 @@
-#include "plugin/GlobalState.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "project/Project.h"
 #include "project/Track.h"
 #include "values/AudioWaveFilter.h"
@@ -48,7 +48,7 @@ protected:
         bassBand->envelope()->setEnvelopeStyle (EnvelopeStyle::raw);
 
         // The main side's changes reach the render side before the first frame.
-        GlobalState::renderQueue().sync ([] {});
+        renderQueue().sync ([] {});
     }
 
     void TearDown() override { MainQueue::shared().pump(); }
@@ -65,7 +65,7 @@ protected:
 
     void tick (int frame)
     {
-        GlobalState::renderQueue().sync ([&]
+        renderQueue().sync ([&]
         {
             project.clock().update (beatsPerFrame * static_cast<float> (frame), project.audioLow(), 0.0f);
             bassBand->process (spectrum (frame));
@@ -129,7 +129,7 @@ TEST_F (ModulationEndToEnd, AChangeOnTheMainSideIsSeenByTheNextFrame)
 
     project.modSources().globals()[2]->setValue (0.25f);
     macroValue->scale().setMaxValue (0.5f);
-    GlobalState::renderQueue().sync ([] {});
+    renderQueue().sync ([] {});
     tick (1);
     EXPECT_EQ (macroValue->renderedValue(), shaped (0.25f) * 0.5f);
 

@@ -1,0 +1,455 @@
+#include "ui/root/QuorvelaRootView.h"
+
+#include "plugin/appstate/AppState.h"
+#include "plugin/instance/PluginInstance.h"
+#include "plugin/state/ExampleProjects.h"
+#include "plugin/state/GlobalState.h"
+#include "project/Project.h"
+#include "project/ProjectFileManager.h"
+#include "render/renderer/ChainPreview.h"
+
+#include "online/APIManager.h"
+#include "ui/controls/LoadingAPIView.h"
+#include "ui/controls/QuorvelaLookAndFeel.h"
+#include "ui/controls/StyledButton.h"
+#include "ui/controls/Theme.h"
+#include "ui/playback/PlaybackView.h"
+#include "ui/renderview/RenderViewComponent.h"
+#include "ui/screens/WindowManager.h"
+
+namespace qv {
+
+namespace {
+
+juce::Colour textColour()
+{
+    return Theme::named (NamedColour::foreground);
+}
+
+// The plain actions of the bars and the start placeholder.
+ButtonStyle actionStyle (bool block = false)
+{
+    return ButtonBaseStyle { textColour(), block };
+}
+
+std::unique_ptr<StyledButton> actionButton (const std::string& text, std::function<void()> action, ButtonStyle style)
+{
+    auto button = std::make_unique<StyledButton> (ButtonLabel { text, {} }, std::move (style), std::move (action));
+    button->setSize (button->getIdealWidth(), button->getIdealHeight());
+    return button;
+}
+
+// A render view of the instance's main renderer on the project.
+std::unique_ptr<RenderViewComponent> makeRenderView (PluginInstance& instance, const std::shared_ptr<Project>& project, bool isMain)
+{
+    const auto& state = *instance.globalState();
+    RenderViewComponent::Sources sources;
+    sources.project = project;
+    sources.manager = state.renderManager();
+    sources.renderer = state.renderer();
+    sources.liteRenderer = state.chainPreview() != nullptr ? state.chainPreview()->renderer() : nullptr;
+    sources.notifications = instance.notifications();
+    return std::make_unique<RenderViewComponent> (std::move (sources), isMain);
+}
+
+} // namespace
+
+//==============================================================================
+// The row of actions over the render view, with the project's name at its right.
+class QuorvelaRootView::TopBar final : public juce::Component
+{
+public:
+    explicit TopBar (QuorvelaRootView& root)
+    {
+        const auto add = [this] (const char* text, std::function<void()> action, ButtonStyle style)
+        {
+            auto& button = *buttons.emplace_back (actionButton (text, std::move (action), std::move (style)));
+            addAndMakeVisible (button);
+            return &button;
+        };
+        add ("New", [&root] { root.newClicked(); }, actionStyle());
+        add ("Open...", [&root] { root.openClicked(); }, actionStyle());
+        add ("Save", [&root] { root.saveClicked(); }, actionStyle());
+        add ("External Screen", [&root] { root.externalScreenClicked(); }, actionStyle());
+        add ("Settings", [&root] { root.settingsClicked(); }, actionStyle());
+        recordButton = add ("Record", [&root] { root.recordClicked(); }, ButtonBaseStyle { Theme::accent(), false });
+        name.setColour (juce::Label::textColourId, textColour());
+        name.setFont (Theme::font (TextStyle::subheadline, true));
+        name.setJustificationType (juce::Justification::centredRight);
+        addAndMakeVisible (name);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (Theme::named (NamedColour::bg));
+        g.setColour (Theme::named (NamedColour::grayDark));
+        g.fillRect (getLocalBounds().removeFromBottom (1));
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced (4);
+        for (auto& button : buttons)
+        {
+            const auto width = button->getIdealWidth();
+            button->setBounds (area.removeFromLeft (width).withSizeKeepingCentre (width, std::min (area.getHeight(), button->getIdealHeight())));
+            area.removeFromLeft (6);
+        }
+        name.setBounds (area);
+    }
+
+    std::vector<std::unique_ptr<StyledButton>> buttons;
+    StyledButton* recordButton = nullptr;
+    juce::Label name;
+};
+
+//==============================================================================
+// What shows while no project is open: the new and open actions and the shipped examples.
+class QuorvelaRootView::StartPlaceholder final : public juce::Component
+{
+public:
+    explicit StartPlaceholder (QuorvelaRootView& root)
+    {
+        newButton = actionButton ("New Project", [&root] { root.newClicked(); },
+                                  ButtonBaseStyleFilled { Theme::accent(), juce::Colours::white, true });
+        openButton = actionButton ("Open...", [&root] { root.openClicked(); }, actionStyle (true));
+        addAndMakeVisible (*newButton);
+        addAndMakeVisible (*openButton);
+
+        // Only the examples the program carries.
+        for (const auto& example : GlobalState::examples)
+        {
+            if (! GlobalState::url (example.example).has_value())
+                continue;
+            const std::string title (example.title);
+            auto& button = *exampleButtons.emplace_back (actionButton (title, [&root, title] { root.exampleClicked (title); },
+                                                                       actionStyle (true)));
+            addAndMakeVisible (button);
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (textColour());
+        g.setFont (Theme::font (TextStyle::largeTitle, true));
+        g.drawText ("Quorvela", getLocalBounds().withHeight (getHeight() / 2 - 60), juce::Justification::centredBottom);
+        if (! exampleButtons.empty())
+        {
+            g.setColour (Theme::named (NamedColour::foregroundDark));
+            g.setFont (Theme::font (TextStyle::headline));
+            g.drawText ("Examples", exampleLabelArea, juce::Justification::centred);
+        }
+    }
+
+    void resized() override
+    {
+        constexpr int width = 220, height = 32, gap = 8;
+        auto column = juce::Rectangle<int> (0, getHeight() / 2 - 40, width, getHeight()).withCentre ({ getWidth() / 2, 0 })
+                          .withY (getHeight() / 2 - 40);
+        const auto place = [&] (juce::Component& component)
+        {
+            component.setBounds (column.removeFromTop (height));
+            column.removeFromTop (gap);
+        };
+        place (*newButton);
+        place (*openButton);
+        exampleLabelArea = column.removeFromTop (height);
+        for (auto& button : exampleButtons)
+            place (*button);
+    }
+
+    std::unique_ptr<StyledButton> newButton, openButton;
+    std::vector<std::unique_ptr<StyledButton>> exampleButtons;
+
+private:
+    juce::Rectangle<int> exampleLabelArea;
+};
+
+//==============================================================================
+// One message at the top until the person dismisses it.
+class QuorvelaRootView::MessageBanner final : public juce::Component
+{
+public:
+    explicit MessageBanner (QuorvelaRootView& root)
+    {
+        text.setColour (juce::Label::textColourId, juce::Colours::white);
+        dismiss.setAction ([&root] { root.dismissMessage(); });
+        addAndMakeVisible (text);
+        addAndMakeVisible (dismiss);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (Theme::named (NamedColour::accentDark)); }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced (4);
+        dismiss.setBounds (area.removeFromRight (dismiss.getIdealWidth()).withSizeKeepingCentre (dismiss.getIdealWidth(), dismiss.getIdealHeight()));
+        text.setBounds (area);
+    }
+
+    juce::Label text;
+    StyledButton dismiss { ButtonLabel { "Dismiss", {} }, ButtonBaseStyle { juce::Colours::white, false } };
+};
+
+//==============================================================================
+
+QuorvelaRootView::QuorvelaRootView (PluginInstance& instance, WindowManager& screens, std::function<double()> sampleRate)
+    : pluginInstance (instance),
+      externalScreens (screens),
+      hostSampleRate (std::move (sampleRate)),
+      look (std::make_unique<QuorvelaLookAndFeel>())
+{
+    setLookAndFeel (look.get());
+    setOpaque (true);
+
+    banner = std::make_unique<MessageBanner> (*this);
+    addChildComponent (*banner);
+
+    projectWatch = instance.fileManager().project().subscribe ([this] (const auto&) { rebuild(); });
+    skipRenderWatch = instance.globalState()->skipDefaultRender.subscribe ([this] (const bool&) { rebuild(); });
+    recordingWatch = instance.subscribeRecording ([this] { updateTopBar(); });
+
+    if (const auto& client = instance.globalState()->quorvelaAPI())
+    {
+        loading = std::make_unique<LoadingAPIView> (client->state());
+        addAndMakeVisible (*loading);
+    }
+
+    if (const auto& error = instance.globalState()->loadError())
+        showMessage (*error);
+    rebuild();
+}
+
+QuorvelaRootView::~QuorvelaRootView()
+{
+    playback.reset();
+    renderArea.reset();
+    setLookAndFeel (nullptr);
+}
+
+void QuorvelaRootView::paint (juce::Graphics& g)
+{
+    g.fillAll (Theme::windowBackground());
+}
+
+void QuorvelaRootView::resized()
+{
+    auto area = getLocalBounds();
+    if (loading != nullptr)
+        loading->setBounds (area);
+    if (playback != nullptr)
+        playback->setBounds (area);
+    if (banner->isVisible())
+        banner->setBounds (area.removeFromTop (topBarHeight));
+    if (topBar != nullptr)
+        topBar->setBounds (area.removeFromTop (topBarHeight));
+    if (renderArea != nullptr)
+        renderArea->setBounds (area);
+    if (placeholder != nullptr)
+        placeholder->setBounds (area);
+}
+
+void QuorvelaRootView::rebuild()
+{
+    auto& instance = pluginInstance;
+    const auto project = instance.project();
+
+    // The render view goes first: it holds the project and subscribes to the render loop.
+    mainView = nullptr;
+    renderArea.reset();
+    saveInfoWatch = {};
+    shownProject = project;
+    editorShown = project != nullptr;
+
+    if (project == nullptr)
+    {
+        topBar.reset();
+        if (placeholder == nullptr)
+        {
+            placeholder = std::make_unique<StartPlaceholder> (*this);
+            addAndMakeVisible (*placeholder);
+        }
+    }
+    else
+    {
+        placeholder.reset();
+        if (topBar == nullptr)
+        {
+            topBar = std::make_unique<TopBar> (*this);
+            addAndMakeVisible (*topBar);
+        }
+        saveInfoWatch = project->saveInfo().subscribe ([this] (const auto&) { updateTopBar(); });
+
+        if (! instance.globalState()->skipDefaultRender.get())
+        {
+            auto view = makeRenderView (instance, project, true);
+            mainView = view.get();
+            renderArea = std::move (view);
+        }
+        // With the main renderer disabled the editor shows an empty area in its place.
+        if (renderArea == nullptr)
+            renderArea = std::make_unique<juce::Component>();
+        addAndMakeVisible (*renderArea);
+        updateTopBar();
+    }
+
+    if (playback != nullptr)
+        playback->toFront (false);
+    if (loading != nullptr)
+        loading->toFront (false);
+    resized();
+}
+
+void QuorvelaRootView::updateTopBar()
+{
+    if (topBar == nullptr)
+        return;
+    topBar->name.setText (projectName(), juce::dontSendNotification);
+    topBar->recordButton->setLabel ({ pluginInstance.isRecording() ? "Stop" : "Record", {} });
+    topBar->resized();
+}
+
+juce::String QuorvelaRootView::projectName() const
+{
+    if (shownProject == nullptr)
+        return {};
+    const auto& info = shownProject->saveInfo().get();
+    return info.has_value() && ! info->name.empty() ? juce::String (info->name) : juce::String ("Untitled");
+}
+
+juce::String QuorvelaRootView::recordButtonText() const
+{
+    return topBar != nullptr ? juce::String (topBar->recordButton->label().text) : juce::String();
+}
+
+RenderViewComponent* QuorvelaRootView::renderView() const noexcept
+{
+    return mainView;
+}
+
+std::vector<std::string> QuorvelaRootView::exampleTitles() const
+{
+    std::vector<std::string> titles;
+    if (placeholder != nullptr)
+        for (const auto& button : placeholder->exampleButtons)
+            titles.push_back (button->getButtonText().toStdString());
+    return titles;
+}
+
+juce::String QuorvelaRootView::message() const
+{
+    return banner->isVisible() ? banner->text.getText() : juce::String();
+}
+
+void QuorvelaRootView::showMessage (const juce::String& text)
+{
+    banner->text.setText (text, juce::dontSendNotification);
+    banner->setVisible (true);
+    banner->toFront (false);
+    resized();
+}
+
+void QuorvelaRootView::dismissMessage()
+{
+    banner->setVisible (false);
+    resized();
+}
+
+//==============================================================================
+
+void QuorvelaRootView::newClicked()
+{
+    pluginInstance.fileManager().newProject();
+}
+
+void QuorvelaRootView::openClicked()
+{
+    pluginInstance.fileManager().openWithPanel();
+}
+
+void QuorvelaRootView::exampleClicked (const std::string& title)
+{
+    const auto package = ExampleProjects::find (title, ExampleProjects::searchFolders());
+    if (! package.has_value())
+        return;
+    if (const auto result = pluginInstance.openPackage (*package); ! result)
+        showMessage (result.error);
+}
+
+void QuorvelaRootView::saveClicked()
+{
+    juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
+    pluginInstance.fileManager().save (false, [safeThis] (const ProjectFileManager::SaveResult& result)
+    {
+        if (safeThis != nullptr && ! result.written)
+            safeThis->showMessage ("The project could not be saved: " + juce::String (result.error));
+    });
+}
+
+void QuorvelaRootView::externalScreenClicked()
+{
+    auto& instance = pluginInstance;
+    const auto project = instance.project();
+    if (project == nullptr)
+        return;
+    // The window holds the project weakly through its view's sources; the screen outlives the editor.
+    std::weak_ptr<Project> weakProject = project;
+    externalScreens.openExternalScreen ([&instance, weakProject]() -> std::unique_ptr<juce::Component>
+    {
+        const auto shown = weakProject.lock();
+        if (shown == nullptr)
+            return std::make_unique<juce::Component>();
+        return makeRenderView (instance, shown, false);
+    }, instance.appState());
+    instance.appState()->setDisplayingExternalScreen (true);
+}
+
+void QuorvelaRootView::settingsClicked()
+{
+    auto& instance = pluginInstance;
+    if (! instance.appState()->openSettings (instance.globalState()))
+        showMessage ("Settings are not available in this build");
+}
+
+void QuorvelaRootView::recordClicked()
+{
+    auto& instance = pluginInstance;
+    if (! instance.isRecording())
+    {
+        if (const auto error = instance.startRecording (hostSampleRate()))
+            showMessage ("The recording could not start: " + juce::String (*error));
+        updateTopBar();
+        return;
+    }
+
+    auto result = instance.stopRecording();
+    updateTopBar();
+    if (const auto* error = std::get_if<std::string> (&result))
+    {
+        showMessage ("The recording failed: " + juce::String (*error));
+        return;
+    }
+    const auto& clip = std::get<RecordedClip> (result);
+    showPlayback (clip.video, clip.audio);
+}
+
+void QuorvelaRootView::showPlayback (std::optional<std::filesystem::path> video, std::optional<std::filesystem::path> audio)
+{
+    juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
+    playback = std::make_unique<PlaybackView> (std::move (video), std::move (audio), pluginInstance.appState(), [safeThis]
+    {
+        // Called from the view's own button: it is destroyed from the message loop, after the click.
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->playback.reset();
+        });
+    });
+    addAndMakeVisible (*playback);
+    playback->toFront (true);
+    if (loading != nullptr)
+        loading->toFront (false);
+    resized();
+}
+
+} // namespace qv

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/dispatch/Signal.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class PluginInstance;
+class Project;
+class LoadingAPIView;
+class QuorvelaLookAndFeel;
+class RenderViewComponent;
+class WindowManager;
+
+// The editor's content, a view onto a plug-in instance and its external screens. With a project open: a thin top
+// bar (new, open, save, external screen, settings, record, the project's name) over the main
+// render view, or an empty area while the main renderer is disabled. With none: a start
+// placeholder with the new and open actions and the shipped examples. Messages (a global state
+// that could not be loaded, a failed save or recording) show in a banner until dismissed; a
+// finished recording shows in a playback view over everything. Message thread.
+class QuorvelaRootView final : public juce::Component
+{
+public:
+    static constexpr int topBarHeight = 36;
+
+    // The sample rate is the host's, read when a recording starts.
+    QuorvelaRootView (PluginInstance& instance, WindowManager& screens, std::function<double()> sampleRate);
+    ~QuorvelaRootView() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The handlers, as the buttons call them.
+    void newClicked();
+    void openClicked();
+    void saveClicked();
+    void externalScreenClicked();
+    void settingsClicked();
+    void recordClicked();
+    void exampleClicked (const std::string& title);
+    void dismissMessage();
+
+    // What shows, for checks.
+    bool showsEditor() const noexcept { return editorShown; }
+    // The main render view; null with no project, or while the main renderer is disabled.
+    RenderViewComponent* renderView() const noexcept;
+    // The banner's text; empty when none shows.
+    juce::String message() const;
+    juce::Component* playbackView() const noexcept { return playback.get(); }
+    // The online service's loading overlay; null when the program has no service client.
+    LoadingAPIView* loadingOverlay() const noexcept { return loading.get(); }
+    // The titles of the example buttons the start placeholder offers.
+    std::vector<std::string> exampleTitles() const;
+    juce::String projectName() const;
+    juce::String recordButtonText() const;
+
+private:
+    class TopBar;
+    class StartPlaceholder;
+    class MessageBanner;
+
+    void rebuild();
+    void showMessage (const juce::String& text);
+    void showPlayback (std::optional<std::filesystem::path> video, std::optional<std::filesystem::path> audio);
+    void updateTopBar();
+
+    PluginInstance& pluginInstance;
+    WindowManager& externalScreens;
+    std::function<double()> hostSampleRate;
+    std::unique_ptr<QuorvelaLookAndFeel> look;
+
+    std::unique_ptr<TopBar> topBar;
+    std::unique_ptr<juce::Component> renderArea;
+    std::unique_ptr<StartPlaceholder> placeholder;
+    std::unique_ptr<MessageBanner> banner;
+    std::unique_ptr<juce::Component> playback;
+    // Over everything while the online service works on a request.
+    std::unique_ptr<LoadingAPIView> loading;
+    RenderViewComponent* mainView = nullptr;
+    bool editorShown = false;
+
+    std::shared_ptr<Project> shownProject;
+    Subscription projectWatch;
+    Subscription saveInfoWatch;
+    Subscription skipRenderWatch;
+    Subscription recordingWatch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvelaRootView)
+};
+
+} // namespace qv
