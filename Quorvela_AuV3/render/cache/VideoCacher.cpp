@@ -112,11 +112,11 @@ void VideoCacher::download (const std::string& url, const std::string& name) con
         ProjectFileManager::moveIntoCache (name, file.path());
 }
 
-void VideoCacher::finish (const std::string& name, std::uint64_t download)
+void VideoCacher::finish (const std::string& name, std::uint64_t id)
 {
     std::erase (jobs, name);
     // The download posted this as its last act, so its queue is idle and goes at once.
-    downloads.erase (download);
+    downloads.erase (id);
 }
 
 } // namespace qv

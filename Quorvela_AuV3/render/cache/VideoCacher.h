@@ -53,7 +53,7 @@ public:
 private:
     void startDownload (const std::string& url, const std::string& name);
     void download (const std::string& url, const std::string& name) const;
-    void finish (const std::string& name, std::uint64_t download);
+    void finish (const std::string& name, std::uint64_t id);
 
     std::shared_ptr<const HttpClient> session;
     Limits limits;
