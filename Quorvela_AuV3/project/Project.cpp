@@ -86,10 +86,9 @@ Project::Project()
 Project::~Project()
 {
     stopAutosaveTimer();
-    // The write owns a copy of the record and of the writer; waiting for it keeps the thread from
-    // outliving whoever set the writer up with the project.
-    if (autosaveThread.joinable())
-        autosaveThread.join();
+    // The write owns a copy of the record and of the writer; the queue lets it end before it
+    // goes, so no write outlives whoever set the writer up with the project.
+    autosaveQueue.reset();
 }
 
 std::shared_ptr<Project> Project::make (std::weak_ptr<NotificationCenter> centre)
@@ -418,7 +417,7 @@ void Project::autoSave()
     if (! autosaveWriter)
         return;
 
-    if (writing->load (std::memory_order_acquire))
+    if (writing.load (std::memory_order_acquire))
     {
         consoleLine ("Autosave skipped: the previous one is still being written.");
         return;
@@ -438,12 +437,12 @@ void Project::autoSave()
         return;
     }
 
-    // The last write has finished by now; its thread only has to return.
-    if (autosaveThread.joinable())
-        autosaveThread.join();
+    if (autosaveQueue == nullptr)
+        autosaveQueue = std::make_unique<SerialQueue> ("qv.autosave");
 
-    writing->store (true, std::memory_order_release);
-    autosaveThread = std::thread ([writer = autosaveWriter, record = std::move (record), done = writing]
+    writing.store (true, std::memory_order_release);
+    // The failure is reported here, in the autosave's words, rather than by the queue.
+    autosaveQueue->async ([writer = autosaveWriter, record = std::move (record), &done = writing]
     {
         try
         {
@@ -457,7 +456,7 @@ void Project::autoSave()
         {
             consoleLine ("Autosave failed.");
         }
-        done->store (false, std::memory_order_release);
+        done.store (false, std::memory_order_release);
     });
 }
 

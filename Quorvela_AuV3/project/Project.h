@@ -5,6 +5,7 @@
 #include "platform/coding/Uuid.h"
 #include "platform/dispatch/Published.h"
 #include "platform/dispatch/PublishedSnapshot.h"
+#include "platform/dispatch/SerialQueue.h"
 #include "project/AddTarget.h"
 #include "project/ProjectSaveData.h"
 #include "render/gpu/RenderProject.h"
@@ -18,7 +19,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qv {
@@ -143,16 +143,16 @@ public:
 
     // What the 30-second timer does: encodes the project's record here, on the main thread, so
     // the write sees one consistent state while the project goes on changing, and hands the record
-    // to the autosave writer on a background thread. A project that cannot be encoded is not
-    // saved, without a message. The writer comes with the files layer; until it is set the timer
-    // saves nothing. One write at a time: a tick that finds the last write still running skips its
-    // turn. The project waits for a running write when it is destroyed.
+    // to the autosave writer on the project's autosave queue. A project that cannot be encoded is
+    // not saved, without a message. The writer comes with the files layer; until it is set the
+    // timer saves nothing. One write at a time: a tick that finds the last write still running
+    // skips its turn. The project waits for a running write when it is destroyed.
     using AutosaveWriter = std::function<void (const Json& projectRecord)>;
     void setAutosaveWriter (AutosaveWriter writer);
     void autoSave();
     bool autosaveTimerRunning() const noexcept;
     // True from the hand-over to the writer until the write has finished; any thread.
-    bool autosaveInProgress() const noexcept { return writing->load (std::memory_order_acquire); }
+    bool autosaveInProgress() const noexcept { return writing.load (std::memory_order_acquire); }
 
     // The main queue the autosave timer runs on; the process's own unless a test gives its own,
     // which must outlive the project.
@@ -219,9 +219,11 @@ private:
     AutosaveWriter autosaveWriter;
     MainQueue* mainQueue;
     std::shared_ptr<AutosaveTimer> saveTimer;
-    // Shared with the writing thread, which clears it when done.
-    std::shared_ptr<std::atomic<bool>> writing = std::make_shared<std::atomic<bool>> (false);
-    std::thread autosaveThread;
+    // Cleared by the write on the autosave queue when it is done; the queue goes before the flag.
+    std::atomic<bool> writing { false };
+    // Made on the first write, so a project that never saves itself (a snapshot, a file being
+    // read) starts no thread. Its blocks own copies of the record and the writer.
+    std::unique_ptr<SerialQueue> autosaveQueue;
     std::atomic<float> low { 0.0f };
     std::atomic<float> high { 0.0f };
     mutable Signal<> changed;

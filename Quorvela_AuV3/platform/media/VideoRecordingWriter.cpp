@@ -7,11 +7,11 @@ namespace qv {
 VideoRecordingWriter::VideoRecordingWriter (std::unique_ptr<VideoFrameEncoder> frameEncoder, std::size_t queueCapacity)
     : encoder (std::move (frameEncoder)), capacity (std::max<std::size_t> (queueCapacity, 1))
 {
-    worker = std::thread ([this] { run(); });
 }
 
 VideoRecordingWriter::~VideoRecordingWriter()
 {
+    // Before the members go: the worker's thread reads them until it has stopped.
     finish();
 }
 
@@ -32,78 +32,66 @@ VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height
         return Handover::rejected;
 
     std::vector<std::uint8_t> buffer;
+    bool full = false;
+    const bool open = worker.whileOpen ([&]
     {
-        std::lock_guard lock (mutex);
-        if (stopping || failed)
-            return Handover::rejected;
-        if (queue.size() >= capacity)
-        {
-            dropped.fetch_add (1, std::memory_order_relaxed);
-            return Handover::dropped;
-        }
-        if (! spareBuffers.empty())
+        full = queue.size() >= capacity;
+        if (! full && ! spareBuffers.empty())
         {
             buffer = std::move (spareBuffers.back());
             spareBuffers.pop_back();
         }
+    });
+    if (! open)
+        return Handover::rejected;
+    if (full)
+    {
+        framesDropped.fetch_add (1, std::memory_order_relaxed);
+        return Handover::dropped;
     }
 
     // Copied outside the lock so the worker never waits for the copy.
     buffer.assign (bytes.begin(), bytes.end());
-    {
-        std::lock_guard lock (mutex);
-        queue.push_back (RgbaFrame { width, height, std::move (buffer) });
-    }
-    wake.notify_one();
+    worker.handOver ([&] { queue.push_back (RgbaFrame { width, height, std::move (buffer) }); });
     return Handover::queued;
 }
 
 std::optional<MediaError> VideoRecordingWriter::finish()
 {
-    if (finished)
-        return result;
-    finished = true;
-    {
-        std::lock_guard lock (mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    worker.join();
-
-    // The worker has stopped: its error, if any, is final and the encoder is ours again.
-    if (! result)
-        result = encoder->finish();
-    return result;
+    return worker.finish();
 }
 
-void VideoRecordingWriter::run()
+bool VideoRecordingWriter::hasWork() const
 {
-    for (;;)
-    {
-        RgbaFrame frame;
-        {
-            std::unique_lock lock (mutex);
-            wake.wait (lock, [this] { return stopping || ! queue.empty(); });
-            if (queue.empty())
-                return;
-            frame = std::move (queue.front());
-            queue.pop_front();
-        }
+    return ! queue.empty();
+}
 
-        auto error = encoder->encode (frame);
+void VideoRecordingWriter::take()
+{
+    encoding = std::move (queue.front());
+    queue.pop_front();
+}
 
-        std::lock_guard lock (mutex);
-        if (error)
-        {
-            result = std::move (error);
-            failed = true;
-            queue.clear();
-            return;
-        }
-        written.fetch_add (1, std::memory_order_relaxed);
-        if (spareBuffers.size() < capacity)
-            spareBuffers.push_back (std::move (frame.bytes));
-    }
+std::optional<MediaError> VideoRecordingWriter::write()
+{
+    return encoder->encode (encoding);
+}
+
+void VideoRecordingWriter::written()
+{
+    framesWritten.fetch_add (1, std::memory_order_relaxed);
+    if (spareBuffers.size() < capacity)
+        spareBuffers.push_back (std::move (encoding.bytes));
+}
+
+void VideoRecordingWriter::discard()
+{
+    queue.clear();
+}
+
+std::optional<MediaError> VideoRecordingWriter::complete()
+{
+    return encoder->finish();
 }
 
 } // namespace qv

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "platform/media/RecordingWorker.h"
 #include "platform/media/VideoFileEncoder.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace qv {
@@ -20,7 +18,7 @@ namespace qv {
 // own. The hand-over never waits on the encoder: the frame is copied into a bounded queue, and
 // when the queue is full the frame is dropped and counted. finish() encodes what is queued, then
 // flushes and closes the file; the first encoding error stops the writing and is its result.
-class VideoRecordingWriter
+class VideoRecordingWriter final : private RecordingWorker::Job
 {
 public:
     static constexpr std::size_t defaultQueueCapacity = 8;
@@ -55,27 +53,31 @@ public:
     // give the same result.
     std::optional<MediaError> finish();
 
-    std::uint64_t droppedFrames() const noexcept { return dropped.load (std::memory_order_relaxed); }
-    std::uint64_t writtenFrames() const noexcept { return written.load (std::memory_order_relaxed); }
+    std::uint64_t droppedFrames() const noexcept { return framesDropped.load (std::memory_order_relaxed); }
+    std::uint64_t writtenFrames() const noexcept { return framesWritten.load (std::memory_order_relaxed); }
 
 private:
-    void run();
+    // The worker's job: one queued frame at a time through the encoder.
+    bool hasWork() const override;
+    void take() override;
+    std::optional<MediaError> write() override;
+    void written() override;
+    void discard() override;
+    std::optional<MediaError> complete() override;
 
     std::unique_ptr<VideoFrameEncoder> encoder;
     const std::size_t capacity;
 
-    std::mutex mutex;
-    std::condition_variable wake;
+    // Under the worker's lock.
     std::deque<RgbaFrame> queue;
     std::vector<std::vector<std::uint8_t>> spareBuffers;
-    bool stopping = false;
-    bool failed = false;
+    // The frame being encoded; the worker thread's.
+    RgbaFrame encoding;
 
-    std::optional<MediaError> result;
-    bool finished = false;
-    std::atomic<std::uint64_t> dropped { 0 };
-    std::atomic<std::uint64_t> written { 0 };
-    std::thread worker;
+    std::atomic<std::uint64_t> framesDropped { 0 };
+    std::atomic<std::uint64_t> framesWritten { 0 };
+    // Last: its thread starts once everything above is made.
+    RecordingWorker worker { *this };
 };
 
 } // namespace qv

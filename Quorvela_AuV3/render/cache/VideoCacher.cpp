@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace qv {
 
@@ -26,9 +27,9 @@ VideoCacher::VideoCacher (std::shared_ptr<const HttpClient> httpSession, Limits 
 VideoCacher::~VideoCacher()
 {
     stopping = true;
-    auto running = queue.sync ([this] { return std::move (workers); });
-    for (auto& [id, worker] : running)
-        worker.join();
+    auto running = queue.sync ([this] { return std::exchange (downloads, {}); });
+    // Each download's queue lets its download end before it goes; the cancelled request ends it soon.
+    running.clear();
     // The finishing blocks of those downloads run before the queue goes (it drains on the way out).
 }
 
@@ -63,27 +64,31 @@ std::vector<std::string> VideoCacher::activeJobs() const
 
 void VideoCacher::startDownload (const std::string& url, const std::string& name)
 {
-    const auto id = nextWorker++;
+    std::unique_ptr<SerialQueue> downloadQueue;
     try
     {
-        workers.emplace (id, std::thread ([this, url, name, id]
-        {
-            try
-            {
-                download (url, name);
-            }
-            catch (const std::exception&)
-            {
-                // A failed download ends without a file and without a message; the next request retries.
-            }
-            // Runs after the block that started this thread, so the name is listed by then.
-            queue.async ([this, name, id] { finish (name, id); });
-        }));
+        downloadQueue = std::make_unique<SerialQueue> ("qv.media.fetch");
     }
     catch (const std::system_error&)
     {
         return; // no thread to be had: nothing starts, and the next request tries again
     }
+
+    const auto id = nextDownload++;
+    auto& runsOn = *downloads.emplace (id, std::move (downloadQueue)).first->second;
+    runsOn.async ([this, url, name, id]
+    {
+        try
+        {
+            download (url, name);
+        }
+        catch (const std::exception&)
+        {
+            // A failed download ends without a file and without a message; the next request retries.
+        }
+        // Runs after the block that started this download, so the name is listed by then.
+        queue.async ([this, name, id] { finish (name, id); });
+    });
     jobs.push_back (name);
 }
 
@@ -107,15 +112,11 @@ void VideoCacher::download (const std::string& url, const std::string& name) con
         ProjectFileManager::moveIntoCache (name, file.path());
 }
 
-void VideoCacher::finish (const std::string& name, std::uint64_t worker)
+void VideoCacher::finish (const std::string& name, std::uint64_t id)
 {
     std::erase (jobs, name);
-    if (const auto found = workers.find (worker); found != workers.end())
-    {
-        // The thread posted this as its last act; it is ending now.
-        found->second.join();
-        workers.erase (found);
-    }
+    // The download posted this as its last act, so its queue is idle and goes at once.
+    downloads.erase (id);
 }
 
 } // namespace qv

@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qv {
@@ -19,8 +18,8 @@ namespace qv {
 // streams only the first time it plays. Asked for a URL, it answers at once with the URL to play
 // now (the local copy once there is one) and starts a background download of a remote file that
 // is neither cached nor being downloaded. Its bookkeeping lives on its own serial queue; each
-// download runs on a thread of its own, so downloads of different files proceed side by side.
-// Thread-safe.
+// download runs on a serial queue of its own, held by the download's entry, so downloads of
+// different files proceed side by side. Thread-safe.
 class VideoCacher
 {
 public:
@@ -34,7 +33,7 @@ public:
 
     VideoCacher();
     explicit VideoCacher (std::shared_ptr<const HttpClient> session, Limits limits);
-    // Stops the downloads in progress and waits for their threads.
+    // Stops the downloads in progress and waits for them to end.
     ~VideoCacher();
 
     VideoCacher (const VideoCacher&) = delete;
@@ -54,7 +53,7 @@ public:
 private:
     void startDownload (const std::string& url, const std::string& name);
     void download (const std::string& url, const std::string& name) const;
-    void finish (const std::string& name, std::uint64_t worker);
+    void finish (const std::string& name, std::uint64_t id);
 
     std::shared_ptr<const HttpClient> session;
     Limits limits;
@@ -62,8 +61,9 @@ private:
 
     // Touched on the queue only.
     std::vector<std::string> jobs;
-    std::map<std::uint64_t, std::thread> workers;
-    std::uint64_t nextWorker = 0;
+    // The queue each running download has to itself.
+    std::map<std::uint64_t, std::unique_ptr<SerialQueue>> downloads;
+    std::uint64_t nextDownload = 0;
 
     // Last, so it goes first and its remaining blocks still find the members above.
     mutable SerialQueue queue { "qv.media.cache" };

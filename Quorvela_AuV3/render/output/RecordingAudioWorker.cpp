@@ -5,11 +5,11 @@ namespace qv {
 RecordingAudioWorker::RecordingAudioWorker (std::unique_ptr<AudioRecordingWriter> audioWriter)
     : writer (std::move (audioWriter))
 {
-    worker = std::thread ([this] { run(); });
 }
 
 RecordingAudioWorker::~RecordingAudioWorker()
 {
+    // Before the members go: the worker's thread reads them until it has stopped.
     finish();
 }
 
@@ -17,57 +17,40 @@ void RecordingAudioWorker::append (std::span<const float> samples)
 {
     if (samples.empty())
         return;
-    {
-        std::lock_guard lock (mutex);
-        if (stopping || result)
-            return;
-        pending.insert (pending.end(), samples.begin(), samples.end());
-    }
-    wake.notify_one();
+    if (worker.whileOpen ([&] { pending.insert (pending.end(), samples.begin(), samples.end()); }))
+        worker.wake();
 }
 
 std::optional<MediaError> RecordingAudioWorker::finish()
 {
-    if (finished)
-        return result;
-    finished = true;
-    {
-        std::lock_guard lock (mutex);
-        stopping = true;
-    }
-    wake.notify_one();
-    worker.join();
-
-    // The worker has stopped, so the writer is ours again.
-    if (! result)
-        result = writer->finish();
-    return result;
+    return worker.finish();
 }
 
-void RecordingAudioWorker::run()
+bool RecordingAudioWorker::hasWork() const
 {
-    // The two blocks take turns, so a steady stream of appends reuses their capacity.
-    std::vector<float> writing;
-    for (;;)
-    {
-        {
-            std::unique_lock lock (mutex);
-            wake.wait (lock, [this] { return stopping || ! pending.empty(); });
-            if (pending.empty())
-                return;
-            writing.swap (pending);
-        }
+    return ! pending.empty();
+}
 
-        auto error = writer->append (writing);
-        writing.clear();
-        if (error)
-        {
-            std::lock_guard lock (mutex);
-            result = std::move (error);
-            pending.clear();
-            return;
-        }
-    }
+void RecordingAudioWorker::take()
+{
+    writing.swap (pending);
+}
+
+std::optional<MediaError> RecordingAudioWorker::write()
+{
+    auto error = writer->append (writing);
+    writing.clear();
+    return error;
+}
+
+void RecordingAudioWorker::discard()
+{
+    pending.clear();
+}
+
+std::optional<MediaError> RecordingAudioWorker::complete()
+{
+    return writer->finish();
 }
 
 } // namespace qv

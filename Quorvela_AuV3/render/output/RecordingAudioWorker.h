@@ -1,14 +1,11 @@
 #pragma once
 
 #include "platform/media/AudioRecordingWriter.h"
+#include "platform/media/RecordingWorker.h"
 
-#include <condition_variable>
-#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace qv {
@@ -16,7 +13,7 @@ namespace qv {
 // Writes a recording's audio on a thread of its own, so the caller never waits for the disk:
 // append copies the samples into a pending block that the worker takes and writes. The first
 // write error stops the writing and becomes the result of finish().
-class RecordingAudioWorker
+class RecordingAudioWorker final : private RecordingWorker::Job
 {
 public:
     explicit RecordingAudioWorker (std::unique_ptr<AudioRecordingWriter> writer);
@@ -33,16 +30,21 @@ public:
     std::optional<MediaError> finish();
 
 private:
-    void run();
+    // The worker's job: the whole pending block at a time into the file.
+    bool hasWork() const override;
+    void take() override;
+    std::optional<MediaError> write() override;
+    void discard() override;
+    std::optional<MediaError> complete() override;
 
     std::unique_ptr<AudioRecordingWriter> writer;
-    std::mutex mutex;
-    std::condition_variable wake;
+    // Under the worker's lock.
     std::vector<float> pending;
-    bool stopping = false;
-    bool finished = false;
-    std::optional<MediaError> result;
-    std::thread worker;
+    // The block being written; the worker thread's. The two blocks take turns, so a steady
+    // stream of appends reuses their capacity.
+    std::vector<float> writing;
+    // Last: its thread starts once everything above is made.
+    RecordingWorker worker { *this };
 };
 
 } // namespace qv

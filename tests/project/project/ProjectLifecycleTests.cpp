@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 
 namespace qv {
@@ -510,7 +511,10 @@ TEST_F (AutosaveFixture, ATickWhileTheLastWriteRunsSkipsItsTurn)
     writes.hold = true;
     project->autoSave();
     writes.waitForStarted (1);
+    ::testing::internal::CaptureStderr();
     project->autoSave();
+    const auto console = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE (console.find ("Autosave skipped: the previous one is still being written.\n"), std::string::npos) << console;
     EXPECT_TRUE (project->autosaveInProgress());
 
     writes.release();
@@ -574,6 +578,38 @@ TEST_F (AutosaveFixture, WithoutAWriterTheTimerSavesNothing)
     project->setAutosaveWriter ({});
     project->autoSave();
     EXPECT_FALSE (project->autosaveInProgress());
+}
+
+TEST_F (AutosaveFixture, AWriteThatFailsSaysSoAndTheNextTickWritesAgain)
+{
+    struct Case
+    {
+        const char* what;
+        void (*fail)();
+        const char* line;
+    };
+    const Case cases[] = {
+        { "an error with a reason", [] { throw std::runtime_error ("disk full"); }, "Autosave failed: disk full\n" },
+        { "anything else thrown", [] { throw 42; }, "Autosave failed.\n" },
+    };
+
+    int written = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        project->setAutosaveWriter ([fail = c.fail] (const Json&) { fail(); });
+        ::testing::internal::CaptureStderr();
+        project->autoSave();
+        waitUntilIdle();
+        const auto console = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE (console.find (c.line), std::string::npos) << console;
+        EXPECT_EQ (console.find ("block failed"), std::string::npos) << "the autosave reports its own failure";
+
+        project->setAutosaveWriter (writes.writer());
+        project->autoSave();
+        waitUntilIdle();
+        EXPECT_EQ (writes.finishedCount(), ++written) << "a failed write leaves the next one free to run";
+    }
 }
 
 } // namespace

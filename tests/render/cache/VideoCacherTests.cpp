@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace qv {
@@ -20,6 +22,20 @@ namespace fs = std::filesystem;
 using testing::CacheHome;
 using testing::LocalHttpServer;
 using namespace std::chrono_literals;
+
+// The threads of this process that run a download, found by their name.
+int downloadThreads()
+{
+    int count = 0;
+    for (const auto& task : fs::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string name;
+        if (std::getline (comm, name) && name == "qv.media.fetch")
+            ++count;
+    }
+    return count;
+}
 
 // A cacher in a temporary home, downloading from a local server.
 struct CacherFixture : ::testing::Test
@@ -178,10 +194,12 @@ TEST_F (CacherFixture, DownloadsOfDifferentFilesRunSideBySide)
     ASSERT_TRUE (server.waitForRequests ("/one.mp4", 1));
     ASSERT_TRUE (server.waitForRequests ("/two.mp4", 1));
     EXPECT_EQ (cacher->activeJobs().size(), 2u);
+    EXPECT_EQ (downloadThreads(), 2);
 
     server.release();
     ASSERT_TRUE (idle());
     EXPECT_EQ (home.cacheEntries().size(), 2u);
+    EXPECT_EQ (downloadThreads(), 0) << "a download's thread goes when the download ends";
 }
 
 TEST_F (CacherFixture, ACacherThatGoesStopsItsDownloadsAndLeavesNoPartialFile)
