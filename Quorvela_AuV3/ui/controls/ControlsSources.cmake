@@ -9,6 +9,7 @@ target_sources(Quorvela PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/QuorvelaLookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Theme.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Timeline.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VerticalValueDrag.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowKeyListener.cpp)
 foreach(group Icon Slider Button Card Editor)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}Sources.cmake)
