@@ -42,6 +42,19 @@ void SerialQueue::async (std::function<void()> block)
     enqueue (std::move (block));
 }
 
+void SerialQueue::asyncAfter (Clock::duration delay, std::function<void()> block)
+{
+    const auto now = Clock::now();
+    // A delay too long for the clock waits until the end of its time rather than wrapping round.
+    const auto due = delay >= Clock::time_point::max() - now ? Clock::time_point::max() : now + delay;
+    {
+        const std::lock_guard lock (mutex);
+        delayed.emplace (due, std::move (block));
+    }
+    // The worker may be asleep until a later due time.
+    wake.notify_one();
+}
+
 void SerialQueue::enqueue (std::function<void()> block)
 {
     {
@@ -49,6 +62,16 @@ void SerialQueue::enqueue (std::function<void()> block)
         pending.push_back (std::move (block));
     }
     wake.notify_one();
+}
+
+void SerialQueue::queueDueBlocks()
+{
+    if (delayed.empty())
+        return;
+    const auto due = stopping ? delayed.end() : delayed.upper_bound (Clock::now());
+    for (auto each = delayed.begin(); each != due; ++each)
+        pending.push_back (std::move (each->second));
+    delayed.erase (delayed.begin(), due);
 }
 
 void SerialQueue::run()
@@ -59,10 +82,20 @@ void SerialQueue::run()
         std::function<void()> block;
         {
             std::unique_lock lock (mutex);
-            wake.wait (lock, [this] { return stopping || ! pending.empty(); });
-            // Blocks queued before the queue went away still run, so no hand-over is lost.
-            if (pending.empty())
-                return;
+            for (;;)
+            {
+                // Blocks queued before the queue went away still run, delayed ones at once, so no
+                // hand-over is lost.
+                queueDueBlocks();
+                if (! pending.empty())
+                    break;
+                if (stopping)
+                    return;
+                if (delayed.empty())
+                    wake.wait (lock);
+                else
+                    wake.wait_until (lock, delayed.begin()->first);
+            }
             block = std::move (pending.front());
             pending.pop_front();
         }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
+#include "platform/dispatch/SerialQueue.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -119,11 +119,13 @@ struct StateMachine
     Clock::duration duration;
 };
 
-// Delivers the last value emitted once no further value has arrived for the duration. Each
-// debouncing period runs on a worker thread of its own, which sleeps on the steady clock and
-// calls the output function there; emit may be called from any thread and returns at once.
-// Destroying it wakes the sleeping worker, which still delivers the pending value, and waits
-// for every worker to finish.
+// Delivers the last value emitted once no further value has arrived for the duration. A period
+// sleeps as a delayed block on a serial queue of the debouncer's own, which then calls the output
+// there; emit may be called from any thread and returns at once. The queue serves period after
+// period; only a period that ends while an earlier output is still running is given a further
+// queue, so outputs never wait for each other. Queues are kept for later periods. Destroying it
+// delivers the pending value at once, waits for every output and stops the queues; an output that
+// emits again meanwhile has its value delivered at once on a queue that is stopped in turn.
 template <class T>
 class Debounce
 {
@@ -132,7 +134,7 @@ public:
     using Output = std::function<void (T)>;
 
     Debounce (Clock::duration duration, Output outputFunction)
-        : output (std::move (outputFunction)), stateMachine (StateMachine<T> (duration))
+        : output (std::move (outputFunction)), shared (Shared { StateMachine<T> (duration) })
     {
     }
 
@@ -141,87 +143,107 @@ public:
 
     ~Debounce()
     {
-        {
-            std::scoped_lock guard (cancelLock);
-            cancelled = true;
-        }
-        cancelSignal.notify_all();
-        // Joined outside the lock: an output that emits again starts a worker, which finds the
-        // cancellation and delivers at once, and is joined on the next round.
+        shared.withLock ([] (Shared& state) {
+            state.cancelled = true;
+            state.idleLanes.clear();
+        });
+        // Stopped outside the lock: a stopping queue runs its sleeping block at once, and an output
+        // that emits again then adds a queue, which is stopped on the next round.
         for (;;)
         {
-            auto finishing = tasks.withLock ([] (std::vector<std::unique_ptr<Task>>& running) { return std::exchange (running, {}); });
-            if (finishing.empty())
+            auto stopping = shared.withLock ([] (Shared& state) { return std::exchange (state.lanes, {}); });
+            if (stopping.empty())
                 return;
-            for (auto& task : finishing)
-                task->thread.join();
+            stopping.clear();
         }
     }
 
     void emit (T value)
     {
-        const auto dueTime = stateMachine.withLock ([&] (StateMachine<T>& machine) {
-            return machine.newValue (std::move (value), Clock::now());
+        shared.withLock ([&] (Shared& state) {
+            if (const auto dueTime = state.machine.newValue (std::move (value), Clock::now()))
+                startPeriod (state, *dueTime);
         });
-        if (dueTime.has_value())
-            startTask (*dueTime);
     }
 
 private:
-    struct Task
+    using ContinueDebouncing = typename StateMachine<T>::ContinueDebouncing;
+    using FinishDebouncing = typename StateMachine<T>::FinishDebouncing;
+
+    // Everything the emitting threads and the queues share, behind one lock.
+    struct Shared
     {
-        std::thread thread;
-        std::atomic<bool> finished { false };
+        StateMachine<T> machine;
+        // Every queue made so far, and those that carry neither a period nor an output now.
+        std::vector<std::unique_ptr<SerialQueue>> lanes;
+        std::vector<SerialQueue*> idleLanes;
+        // Set by the destructor: periods end at once and no queue is reused.
+        bool cancelled = false;
     };
 
-    void startTask (Clock::time_point dueTime)
+    // The machine has just left idle: its period sleeps on a queue that is free.
+    void startPeriod (Shared& state, Clock::time_point dueTime)
     {
-        tasks.withLock ([&] (std::vector<std::unique_ptr<Task>>& running) {
-            // Workers of earlier periods that have delivered their value are joined here.
-            std::erase_if (running, [] (const std::unique_ptr<Task>& task) {
-                if (! task->finished.load())
-                    return false;
-                task->thread.join();
-                return true;
-            });
-            auto task = std::make_unique<Task>();
-            task->thread = std::thread ([this, dueTime, raw = task.get()] {
-                run (dueTime);
-                raw->finished.store (true);
-            });
-            running.push_back (std::move (task));
+        SerialQueue* lane = nullptr;
+        if (state.idleLanes.empty())
+        {
+            state.lanes.push_back (std::make_unique<SerialQueue> ("qv.debounce"));
+            lane = state.lanes.back().get();
+        }
+        else
+        {
+            lane = state.idleLanes.back();
+            state.idleLanes.pop_back();
+        }
+        const auto delay = state.cancelled ? Clock::duration::zero() : dueTime - Clock::now();
+        lane->asyncAfter (delay, [this, lane] { wake (*lane); });
+    }
+
+    // The period's block on its queue: sleeps once more while newer values came in, otherwise
+    // hands the value to the output and frees the queue.
+    void wake (SerialQueue& lane)
+    {
+        auto value = shared.withLock ([&] (Shared& state) -> std::optional<T> {
+            for (;;)
+            {
+                auto action = state.machine.sleepIsOver();
+                if (auto* finish = std::get_if<FinishDebouncing> (&action))
+                    return std::move (finish->value);
+                // Once cancelled the period is over at once, without going back to the queue.
+                if (! state.cancelled)
+                {
+                    const auto dueTime = std::get<ContinueDebouncing> (action).dueTime;
+                    lane.asyncAfter (dueTime - Clock::now(), [this, &lane] { wake (lane); });
+                    return std::nullopt;
+                }
+            }
+        });
+        if (! value.has_value())
+            return;
+
+        try
+        {
+            output (std::move (*value));
+        }
+        catch (...)
+        {
+            release (lane);
+            throw;
+        }
+        release (lane);
+    }
+
+    // The queue's output is done: a later period may use it, unless the debouncer is going.
+    void release (SerialQueue& lane)
+    {
+        shared.withLock ([&] (Shared& state) {
+            if (! state.cancelled)
+                state.idleLanes.push_back (&lane);
         });
     }
 
-    void run (Clock::time_point dueTime)
-    {
-        for (;;)
-        {
-            sleepUntil (dueTime);
-            auto action = stateMachine.withLock ([] (StateMachine<T>& machine) { return machine.sleepIsOver(); });
-            if (auto* next = std::get_if<typename StateMachine<T>::ContinueDebouncing> (&action))
-            {
-                dueTime = next->dueTime;
-                continue;
-            }
-            output (std::move (std::get<typename StateMachine<T>::FinishDebouncing> (action).value));
-            return;
-        }
-    }
-
-    // Sleeps until the due time; once cancelled, returns at once.
-    void sleepUntil (Clock::time_point dueTime)
-    {
-        std::unique_lock guard (cancelLock);
-        cancelSignal.wait_until (guard, dueTime, [this] { return cancelled; });
-    }
-
     Output output;
-    SafeStorage<StateMachine<T>> stateMachine;
-    SafeStorage<std::vector<std::unique_ptr<Task>>> tasks { {} };
-    std::mutex cancelLock;
-    std::condition_variable cancelSignal;
-    bool cancelled = false;
+    SafeStorage<Shared> shared;
 };
 
 // A rate-limiting policy, its duration in seconds and the task that would carry it out. It has

@@ -3,14 +3,20 @@
 #include "ui/controls/KnobStaticView.h"
 #include "ui/controls/ParameterWithLabel.h"
 
-#include <algorithm>
-
 namespace qv {
 
 FloatKnobView::FloatKnobView (std::string label, Binding<float> binding, const ControlEnvironment& environment)
     : name (std::move (label)),
       value (std::move (binding)),
-      drag (environment.pointerHider, [this] (double delta) { dragReport (delta); }, [this] { dragEnded(); })
+      drag (environment.pointerHider, 1.0f,
+            { .read = [this] { return value(); },
+              .write = [this] (float next)
+              {
+                  value.set (next);
+                  // A binding that cannot be observed does not tell the knob of its own change.
+                  if (! value.observe)
+                      showValue();
+              } })
 {
     auto knobView = std::make_unique<KnobStaticView> (KnobStaticView::Look { value(), 0.0f, 1.0f, std::nullopt, false, 135.0f });
     knob = knobView.get();
@@ -60,20 +66,12 @@ void FloatKnobView::mouseUp (const juce::MouseEvent& event)
 
 void FloatKnobView::dragReport (double verticalDelta)
 {
-    const auto delta = DragAndHideCursor::valueChange (verticalDelta);
-    if (! dragStart.has_value())
-    {
-        dragStart = value();
-        return;
-    }
-    value.set (std::clamp (value() + delta, 0.0f, 1.0f));
-    if (! value.observe)
-        showValue();
+    drag.report (verticalDelta);
 }
 
 void FloatKnobView::dragEnded()
 {
-    dragStart.reset();
+    drag.end();
 }
 
 } // namespace qv

@@ -2,8 +2,8 @@
 
 #include "ui/controls/Binding.h"
 #include "ui/controls/ControlEnvironment.h"
-#include "ui/controls/DragAndHideCursor.h"
 #include "ui/controls/ModelObserver.h"
+#include "ui/controls/VerticalValueDrag.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,7 +30,7 @@ public:
     // The knob as drawn now.
     const KnobStaticView& knobView() const noexcept;
 
-    std::optional<float> startDragValue() const noexcept { return dragStart; }
+    std::optional<float> startDragValue() const noexcept { return drag.startValue(); }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -46,8 +46,7 @@ private:
 
     std::string name;
     Binding<float> value;
-    std::optional<float> dragStart;
-    DragAndHideCursor drag;
+    VerticalValueDrag drag;
     std::unique_ptr<ParameterWithLabel> cell;
     KnobStaticView* knob = nullptr;
     ModelObserver observer { *this };

@@ -4,9 +4,8 @@
 #include "ui/controls/FloatRenderingView.h"
 #include "ui/controls/ParameterMapView.h"
 #include "ui/controls/ParameterWithLabel.h"
+#include "ui/controls/VerticalValueDrag.h"
 #include "values/FloatValue.h"
-
-#include <algorithm>
 
 namespace qv {
 
@@ -23,8 +22,10 @@ public:
         : knob (madeKnob.get()),
           cell (owner.name, selected, std::move (madeKnob)),
           map (owner.value, selected, true, false),
-          drag (owner.environment.pointerHider, [&owner] (double delta) { owner.dragReport (delta); },
-                [&owner] { owner.dragEnded(); }),
+          drag (owner.environment.pointerHider, owner.max,
+                { .read = [&owner] { return owner.value->inputValue(); },
+                  .write = [&owner] (float next) { owner.value->setValueFromControl (next); },
+                  .clicked = [&owner] { owner.tapped(); } }),
           observer (owner)
     {
         cell.setInterceptsMouseClicks (false, false);
@@ -40,9 +41,7 @@ public:
     FloatRenderingView* knob;
     ParameterWithLabel cell;
     ParameterMapView map;
-    DragAndHideCursor drag;
-    juce::Point<float> pressPosition;
-    bool movedSincePress = false;
+    VerticalValueDrag drag;
     ModelObserver observer;
 };
 
@@ -84,6 +83,11 @@ bool FloatParameterView::isSelected() const
     return wrapped != nullptr && wrapped->value != nullptr && wrapped->value->id() == value->id();
 }
 
+std::optional<float> FloatParameterView::startDragValue() const noexcept
+{
+    return impl->drag.startValue();
+}
+
 void FloatParameterView::resized()
 {
     impl->cell.setBounds (getLocalBounds());
@@ -92,22 +96,17 @@ void FloatParameterView::resized()
 
 void FloatParameterView::mouseDown (const juce::MouseEvent& event)
 {
-    impl->pressPosition = event.position;
-    impl->movedSincePress = false;
     impl->drag.mouseDown (event);
 }
 
 void FloatParameterView::mouseDrag (const juce::MouseEvent& event)
 {
-    impl->movedSincePress = impl->movedSincePress || event.position != impl->pressPosition;
     impl->drag.mouseDrag (event);
 }
 
 void FloatParameterView::mouseUp (const juce::MouseEvent& event)
 {
     impl->drag.mouseUp (event);
-    if (! impl->movedSincePress && ! event.mouseWasDraggedSinceMouseDown() && event.getNumberOfClicks() == 1)
-        tapped();
 }
 
 void FloatParameterView::mouseDoubleClick (const juce::MouseEvent&)
@@ -117,18 +116,12 @@ void FloatParameterView::mouseDoubleClick (const juce::MouseEvent&)
 
 void FloatParameterView::dragReport (double verticalDelta)
 {
-    const auto delta = DragAndHideCursor::valueChange (verticalDelta);
-    if (! dragStart.has_value())
-    {
-        dragStart = value->inputValue();
-        return;
-    }
-    value->setValueFromControl (std::clamp (value->inputValue() + delta, 0.0f, std::max (max, 0.0f)));
+    impl->drag.report (verticalDelta);
 }
 
 void FloatParameterView::dragEnded()
 {
-    dragStart.reset();
+    impl->drag.end();
 }
 
 void FloatParameterView::tapped()

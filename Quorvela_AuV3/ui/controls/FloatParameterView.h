@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/controls/ControlEnvironment.h"
-#include "ui/controls/DragAndHideCursor.h"
 #include "ui/controls/ModelObserver.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,7 +30,8 @@ public:
     const std::shared_ptr<FloatValue>& parameter() const noexcept { return value; }
     // True while this parameter is the one in the inspector.
     bool isSelected() const;
-    std::optional<float> startDragValue() const noexcept { return dragStart; }
+    // Set while a drag is under way: the input value at its start.
+    std::optional<float> startDragValue() const noexcept;
 
     void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;
@@ -51,7 +51,6 @@ private:
     bool isGroupMaster;
     float max;
     ControlEnvironment environment;
-    std::optional<float> dragStart;
     std::unique_ptr<Impl> impl;
 };
 

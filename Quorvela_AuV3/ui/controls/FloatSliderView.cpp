@@ -1,7 +1,5 @@
 #include "ui/controls/FloatSliderView.h"
 
-#include <algorithm>
-
 namespace qv {
 
 FloatSliderView::FloatSliderView (std::string label, Binding<float> binding, bool isSmall,
@@ -11,7 +9,18 @@ FloatSliderView::FloatSliderView (std::string label, Binding<float> binding, boo
       small (isSmall),
       active (isActive),
       action (std::move (onAction)),
-      drag (environment.pointerHider, [this] (double delta) { dragReport (delta); }, [this] { dragEnded(); })
+      drag (environment.pointerHider, 1.0f,
+            { .read = [this] { return value(); },
+              .write = [this] (float next)
+              {
+                  value.set (next);
+                  // A binding that cannot be observed does not tell the bar of its own change.
+                  if (! value.observe)
+                      repaint();
+                  tell (Action::changed);
+              },
+              .began = [this] { tell (Action::started); },
+              .ended = [this] { tell (Action::ended); } })
 {
     observer.repaintOn (value);
     setSize (160, StaticSliderView::heightFor (small));
@@ -60,28 +69,18 @@ void FloatSliderView::mouseUp (const juce::MouseEvent& event)
 
 void FloatSliderView::dragReport (double verticalDelta)
 {
-    const auto delta = DragAndHideCursor::valueChange (verticalDelta);
-    if (! dragStart.has_value())
-    {
-        // The press only marks the start; it never moves the value.
-        dragStart = value();
-        if (action)
-            action (Action::started);
-        return;
-    }
-    value.set (std::clamp (value() + delta, 0.0f, 1.0f));
-    // A binding that cannot be observed does not tell the bar of its own change.
-    if (! value.observe)
-        repaint();
-    if (action)
-        action (Action::changed);
+    drag.report (verticalDelta);
 }
 
 void FloatSliderView::dragEnded()
 {
-    dragStart.reset();
+    drag.end();
+}
+
+void FloatSliderView::tell (Action what)
+{
     if (action)
-        action (Action::ended);
+        action (what);
 }
 
 } // namespace qv

@@ -2,9 +2,9 @@
 
 #include "ui/controls/Binding.h"
 #include "ui/controls/ControlEnvironment.h"
-#include "ui/controls/DragAndHideCursor.h"
 #include "ui/controls/ModelObserver.h"
 #include "ui/controls/StaticSliderView.h"
+#include "ui/controls/VerticalValueDrag.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,7 +37,7 @@ public:
     // The bar as drawn now.
     StaticSliderView::Look look() const;
     // Set while a drag is under way: the value at its start.
-    std::optional<float> startDragValue() const noexcept { return dragStart; }
+    std::optional<float> startDragValue() const noexcept { return drag.startValue(); }
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
@@ -49,13 +49,14 @@ public:
     void dragEnded();
 
 private:
+    void tell (Action what);
+
     std::string text;
     Binding<float> value;
     bool small;
     bool active;
     std::function<void (Action)> action;
-    std::optional<float> dragStart;
-    DragAndHideCursor drag;
+    VerticalValueDrag drag;
     ModelObserver observer { *this };
 };
 

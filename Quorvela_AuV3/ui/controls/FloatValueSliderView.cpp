@@ -5,8 +5,6 @@
 #include "ui/controls/StaticSliderView.h"
 #include "values/FloatValue.h"
 
-#include <algorithm>
-
 namespace qv {
 
 FloatValueSliderView::FloatValueSliderView (std::shared_ptr<FloatValue> parameter, ControlEnvironment controlEnvironment,
@@ -21,7 +19,20 @@ FloatValueSliderView::FloatValueSliderView (std::shared_ptr<FloatValue> paramete
       mappable (isMappable),
       bar (value, text, false, textPadding, small, trackColor),
       map (value, isSelected, isMappable, true),
-      drag (environment.pointerHider, [this] (double delta) { dragReport (delta); }, [this] { dragEnded(); })
+      drag (environment.pointerHider, 1.0f,
+            { .read = [this] { return value->inputValue(); },
+              .write = [this] (float next)
+              {
+                  value->setValueFromControl (next);
+                  forwardFader (FaderEditPhase::value, next);
+              },
+              // The host's fader is touched before the start value is taken, and released at
+              // the value the drag left.
+              .beginning = [this] { forwardFader (FaderEditPhase::begin, value->inputValue()); },
+              .began = [this] { updateActive(); },
+              .ending = [this] { forwardFader (FaderEditPhase::end, value->inputValue()); },
+              .ended = [this] { updateActive(); },
+              .clicked = [this] { clicked(); } })
 {
     jassert (value != nullptr && environment.appState != nullptr);
     addAndMakeVisible (bar);
@@ -55,7 +66,7 @@ bool FloatValueSliderView::isActive() const
             if (const auto* wrapped = std::get_if<SelectedParameter::Float> (&chosen->parameter()))
                 if (wrapped->value != nullptr && wrapped->value->id() == value->id())
                     return true;
-    return selected || dragStart.has_value() || value->didChange();
+    return selected || drag.startValue().has_value() || value->didChange();
 }
 
 void FloatValueSliderView::updateActive()
@@ -77,44 +88,27 @@ void FloatValueSliderView::forwardFader (FaderEditPhase phase, float faderValue)
 
 void FloatValueSliderView::dragReport (double verticalDelta)
 {
-    const auto delta = DragAndHideCursor::valueChange (verticalDelta);
-    if (! dragStart.has_value())
-    {
-        forwardFader (FaderEditPhase::begin, value->inputValue());
-        dragStart = value->inputValue();
-        updateActive();
-        return;
-    }
-    const auto next = std::clamp (value->inputValue() + delta, 0.0f, 1.0f);
-    value->setValueFromControl (next);
-    forwardFader (FaderEditPhase::value, next);
+    drag.report (verticalDelta);
 }
 
 void FloatValueSliderView::dragEnded()
 {
-    forwardFader (FaderEditPhase::end, value->inputValue());
-    dragStart.reset();
-    updateActive();
+    drag.end();
 }
 
 void FloatValueSliderView::mouseDown (const juce::MouseEvent& event)
 {
-    pressPosition = event.position;
-    movedSincePress = false;
     drag.mouseDown (event);
 }
 
 void FloatValueSliderView::mouseDrag (const juce::MouseEvent& event)
 {
-    movedSincePress = movedSincePress || event.position != pressPosition;
     drag.mouseDrag (event);
 }
 
 void FloatValueSliderView::mouseUp (const juce::MouseEvent& event)
 {
     drag.mouseUp (event);
-    if (! movedSincePress && ! event.mouseWasDraggedSinceMouseDown() && event.getNumberOfClicks() == 1)
-        clicked();
 }
 
 void FloatValueSliderView::mouseDoubleClick (const juce::MouseEvent&)

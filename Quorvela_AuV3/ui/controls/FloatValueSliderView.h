@@ -2,10 +2,10 @@
 
 #include "project/Track.h"
 #include "ui/controls/ControlEnvironment.h"
-#include "ui/controls/DragAndHideCursor.h"
 #include "ui/controls/FloatValueSliderRenderView.h"
 #include "ui/controls/ModelObserver.h"
 #include "ui/controls/ParameterMapView.h"
+#include "ui/controls/VerticalValueDrag.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,7 +40,7 @@ public:
     // Whether the bar has its highlighted look now.
     bool isActive() const;
     // Set while a drag is under way: the input value at its start.
-    std::optional<float> startDragValue() const noexcept { return dragStart; }
+    std::optional<float> startDragValue() const noexcept { return drag.startValue(); }
 
     const FloatValueSliderRenderView& renderView() const noexcept { return bar; }
     const ParameterMapView& mapView() const noexcept { return map; }
@@ -67,12 +67,9 @@ private:
     bool selected;
     std::string text;
     bool mappable;
-    std::optional<float> dragStart;
-    juce::Point<float> pressPosition;
-    bool movedSincePress = false;
     FloatValueSliderRenderView bar;
     ParameterMapView map;
-    DragAndHideCursor drag;
+    VerticalValueDrag drag;
     ModelObserver observer { *this };
 };
 

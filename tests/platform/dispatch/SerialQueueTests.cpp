@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace qv {
 namespace {
+
+using namespace std::chrono_literals;
+using Clock = SerialQueue::Clock;
 
 TEST (SerialQueue, RunsBlocksOneAtATimeInSubmissionOrderPerProducer)
 {
@@ -137,6 +143,111 @@ TEST (SerialQueue, BlocksQueuedBeforeDestructionStillRun)
             queue.async ([&] { ++ran; });
     }
     EXPECT_EQ (ran, 100);
+}
+
+TEST (SerialQueue, DelayedBlocksRunOnTheQueueByDueTimeAndHoldUpNoOther)
+{
+    std::vector<std::string> order; // written on the queue only
+    std::promise<void> lateRan;
+    Clock::time_point earlyAt;
+    Clock::time_point lateAt;
+    bool onTheQueue = true;
+    // Last, so that the block still pending when it goes finds what it writes.
+    SerialQueue queue ("test.delayed");
+
+    const auto submitted = Clock::now();
+    queue.asyncAfter (150ms, [&]
+    {
+        order.push_back ("late");
+        lateAt = Clock::now();
+        onTheQueue = onTheQueue && queue.isCurrent();
+        lateRan.set_value();
+    });
+    queue.asyncAfter (50ms, [&]
+    {
+        order.push_back ("early");
+        earlyAt = Clock::now();
+        onTheQueue = onTheQueue && queue.isCurrent();
+        // Delayed from inside the queue: due before the late one, so it runs first.
+        queue.asyncAfter (0ms, [&] { order.push_back ("again"); });
+    });
+    queue.asyncAfter (1h, [&] { order.push_back ("hour"); });
+    queue.async ([&] { order.push_back ("plain"); });
+    // Neither waits for the delayed blocks in front of it.
+    queue.sync ([&] { order.push_back ("sync"); });
+
+    ASSERT_EQ (lateRan.get_future().wait_for (5s), std::future_status::ready);
+    EXPECT_EQ (queue.sync ([&] { return order; }), (std::vector<std::string> { "plain", "sync", "early", "again", "late" }));
+    EXPECT_GE (earlyAt - submitted, 50ms);
+    EXPECT_GE (lateAt - submitted, 150ms);
+    EXPECT_TRUE (onTheQueue);
+}
+
+TEST (SerialQueue, DelayedAndPlainBlocksFromManyThreadsRunOnceEachOneAtATime)
+{
+    constexpr int producers = 4;
+    constexpr int blocksEach = 200;
+    std::atomic<int> running { 0 };
+    std::atomic<int> ran { 0 };
+    std::atomic<bool> overlapped { false };
+    std::atomic<bool> early { false };
+    std::promise<void> allRan;
+    SerialQueue queue ("test.delayedmany");
+
+    const auto block = [&] (Clock::time_point notBefore)
+    {
+        return [&, notBefore]
+        {
+            if (running.fetch_add (1) != 0)
+                overlapped = true;
+            if (Clock::now() < notBefore)
+                early = true;
+            running.fetch_sub (1);
+            if (ran.fetch_add (1) + 1 == producers * blocksEach)
+                allRan.set_value();
+        };
+    };
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p)
+        threads.emplace_back ([&, p]
+        {
+            for (int i = 0; i < blocksEach; ++i)
+            {
+                if ((i + p) % 2 == 0)
+                {
+                    queue.async (block (Clock::time_point::min()));
+                    continue;
+                }
+                const auto delay = std::chrono::milliseconds (i % 7);
+                queue.asyncAfter (delay, block (Clock::now() + delay));
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    ASSERT_EQ (allRan.get_future().wait_for (5s), std::future_status::ready);
+    EXPECT_EQ (queue.sync ([&] { return ran.load(); }), producers * blocksEach);
+    EXPECT_FALSE (overlapped);
+    EXPECT_FALSE (early);
+}
+
+TEST (SerialQueue, DelayedBlocksStillPendingRunAtOnceWhenTheQueueGoes)
+{
+    std::vector<int> order;
+    {
+        SerialQueue queue ("test.delayeddrain");
+        queue.asyncAfter (2h, [&] { order.push_back (2); });
+        queue.asyncAfter (1h, [&]
+        {
+            order.push_back (1);
+            // Blocks that the draining queue is handed still run, delayed ones at once.
+            queue.asyncAfter (1h, [&] { order.push_back (4); });
+            queue.async ([&] { order.push_back (3); });
+        });
+        queue.asyncAfter (Clock::duration::max(), [&] { order.push_back (5); });
+        queue.async ([&] { order.push_back (0); });
+    }
+    EXPECT_EQ (order, (std::vector<int> { 0, 1, 2, 5, 3, 4 }));
 }
 
 } // namespace

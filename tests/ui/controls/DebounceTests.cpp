@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -188,6 +190,39 @@ TEST (Debounce, TeardownDeliversThePendingValueWithoutWaiting)
     ASSERT_EQ (calls.size(), 1u);
     EXPECT_EQ (calls[0].value, 7);
     EXPECT_LT (Clock::now() - start, 1min);
+}
+
+// The number of threads the process runs now.
+int threadCount()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("Threads:", 0) == 0)
+            return std::stoi (line.substr (8));
+    return -1;
+}
+
+TEST (Debounce, TeardownDeliversWhatTheOutputEmitsMeanwhileAndLeavesNoThread)
+{
+    Recorder recorder;
+    const auto threadsBefore = threadCount();
+    ASSERT_GT (threadsBefore, 0);
+    {
+        Debounce<int>* self = nullptr;
+        Debounce<int> debounce (1h, [&] (int v) {
+            recorder.record (v);
+            if (v < 3)
+                self->emit (v + 1);
+        });
+        self = &debounce;
+        debounce.emit (1);
+    }
+    const auto calls = recorder.now();
+    ASSERT_EQ (calls.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (calls[static_cast<std::size_t> (i)].value, i + 1);
+    EXPECT_EQ (threadCount(), threadsBefore);
 }
 
 TEST (Limiter, KeepsItsPolicyAndDuration)

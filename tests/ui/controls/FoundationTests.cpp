@@ -4,11 +4,17 @@
 #include "ui/controls/ModelObserver.h"
 #include "ui/controls/ParameterWithLabel.h"
 #include "ui/controls/Theme.h"
+#include "ui/controls/VerticalValueDrag.h"
 
 #include "support/ComponentTesting.h"
 #include "support/JuceEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -208,6 +214,125 @@ TEST (DragAndHideCursor, OwnerGoneMidDragStillGivesThePointerBack)
     }
     EXPECT_FALSE (hider->hidden);
     EXPECT_EQ (hider->releases, 1);
+}
+
+// A control edited by a vertical drag, logging each hook with what the drag holds at that moment.
+class ValueDragTarget : public juce::Component
+{
+public:
+    ValueDragTarget (float start, float maximum)
+        : value (start),
+          drag (hider, maximum,
+                { .read = [this] { log.push_back ("read"); return value; },
+                  .write = [this] (float next) { log.push_back ("write"); value = next; },
+                  .beginning = [this]
+                  {
+                      note ("beginning");
+                      if (moveOnBeginning.has_value())
+                          value = *moveOnBeginning;
+                  },
+                  .began = [this] { note ("began"); },
+                  .ending = [this] { note ("ending"); },
+                  .ended = [this] { note ("ended"); },
+                  .clicked = [this] { note ("clicked"); } })
+    {
+        setSize (40, 40);
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override { drag.mouseDown (e); }
+    void mouseDrag (const juce::MouseEvent& e) override { drag.mouseDrag (e); }
+    void mouseUp (const juce::MouseEvent& e) override { drag.mouseUp (e); }
+
+    // The hook's name, and the start value kept when it ran.
+    void note (const std::string& hook)
+    {
+        const auto kept = drag.startValue();
+        log.push_back (hook + (kept.has_value() ? " " + juce::String (*kept, 2).toStdString() : ""));
+    }
+
+    std::shared_ptr<testing::RecordingPointerHider> hider = std::make_shared<testing::RecordingPointerHider>();
+    float value;
+    // A value the beginning hook puts in place, as a host's fader may on its touch.
+    std::optional<float> moveOnBeginning;
+    std::vector<std::string> log;
+    VerticalValueDrag drag;
+};
+
+TEST (VerticalValueDrag, PressKeepsTheStartAndEachMoveWritesFromTheValueThen)
+{
+    ValueDragTarget target (0.5f, 1.0f);
+    testing::verticalDrag (target, { 20.0f, 20.0f }, { -30.0f, 60.0f });
+    // The start is read between the two begin hooks; each change reads the value afresh.
+    EXPECT_EQ (target.log, (std::vector<std::string> { "beginning", "read", "began 0.50", "read", "write", "read", "write",
+                                                       "ending 0.50", "ended" }));
+    EXPECT_NEAR (target.value, 0.4f, 1e-6f);
+    EXPECT_FALSE (target.drag.startValue().has_value());
+    EXPECT_EQ (target.hider->hides, 1);
+    EXPECT_EQ (target.hider->releases, 1);
+
+    // A value moved while the press is announced is the start the drag keeps.
+    target.moveOnBeginning = 0.25f;
+    target.drag.report (0.0);
+    EXPECT_EQ (target.drag.startValue(), 0.25f);
+    target.value = 0.8f;
+    target.drag.report (30.0);
+    EXPECT_NEAR (target.value, 0.9f, 1e-6f) << "each change builds on the value as it is now";
+    target.drag.end();
+    EXPECT_FALSE (target.drag.startValue().has_value());
+}
+
+TEST (VerticalValueDrag, ClampsToZeroAndItsMaximum)
+{
+    struct Case
+    {
+        const char* what;
+        float maximum;
+        float start;
+        std::vector<float> steps; // screen movement: negative is up
+        float expected;
+    };
+    const Case cases[] = {
+        { "unit range, past the top", 1.0f, 0.9f, { -60.0f }, 1.0f },
+        { "past the top, then back at once", 1.0f, 0.9f, { -60.0f, 30.0f }, 0.9f },
+        { "past the bottom", 1.0f, 0.1f, { 90.0f }, 0.0f },
+        { "a wider range", 2.0f, 1.5f, { -300.0f }, 2.0f },
+        { "a maximum below 0 leaves only 0", -1.0f, 0.5f, { -30.0f }, 0.0f },
+        { "the press alone writes nothing", 1.0f, 1.5f, {}, 1.5f },
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE (each.what);
+        ValueDragTarget target (each.start, each.maximum);
+        testing::verticalDrag (target, { 20.0f, 20.0f }, each.steps);
+        EXPECT_NEAR (target.value, each.expected, 1e-5f);
+    }
+}
+
+TEST (VerticalValueDrag, OnlyASingleClickWithoutMovementIsAClick)
+{
+    const auto clicks = [] (const ValueDragTarget& target)
+    { return std::count (target.log.begin(), target.log.end(), "clicked"); };
+    // A press and release at one point, the given click of a series.
+    const auto pressAndRelease = [] (ValueDragTarget& target, int clickNumber)
+    {
+        const juce::Point<float> at { 10.0f, 10.0f };
+        target.mouseDown (testing::mouseEventAt (target, at, clickNumber, juce::ModifierKeys::leftButtonModifier, at));
+        target.mouseUp (testing::mouseEventAt (target, at, clickNumber, juce::ModifierKeys(), at));
+    };
+
+    ValueDragTarget still (0.5f, 1.0f);
+    pressAndRelease (still, 1);
+    EXPECT_EQ (clicks (still), 1);
+    EXPECT_EQ (still.log.back(), "clicked") << "after the drag has ended";
+    EXPECT_FLOAT_EQ (still.value, 0.5f);
+
+    ValueDragTarget backToStart (0.5f, 1.0f);
+    testing::verticalDrag (backToStart, { 20.0f, 20.0f }, { -3.0f, 3.0f });
+    EXPECT_EQ (clicks (backToStart), 0);
+
+    ValueDragTarget doubled (0.5f, 1.0f);
+    pressAndRelease (doubled, 2);
+    EXPECT_EQ (clicks (doubled), 0);
 }
 
 } // namespace
