@@ -100,8 +100,8 @@ void writePNG (const GPUBuffer& frame, const std::filesystem::path& file)
 void renderFrames (const ISFRenderKit& kit, const RenderOptions& options)
 {
     ISFScene scene (kit);
-    if (const auto error = scene.useFile (options.shader))
-        throw Failure (options.shader.string() + ": " + error->describe());
+    if (const auto loaded = scene.useFile (options.shader); ! loaded)
+        throw Failure (options.shader.string() + ": " + loaded.error().describe());
     applyValues (scene, options);
 
     // An effect runs over the given image or the test pattern; a generator needs none.
