@@ -20,9 +20,9 @@ MediaResult<std::unique_ptr<VideoRecordingWriter>> VideoRecordingWriter::open (c
                                                                                std::size_t queueCapacity)
 {
     auto opened = openVideoFile (file, settings);
-    if (auto* error = std::get_if<MediaError> (&opened))
-        return *error;
-    return std::make_unique<VideoRecordingWriter> (std::move (std::get<0> (opened)), queueCapacity);
+    if (! opened)
+        return failure (opened.error());
+    return std::make_unique<VideoRecordingWriter> (std::move (opened).value(), queueCapacity);
 }
 
 VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height, std::span<const std::uint8_t> bytes)
@@ -58,7 +58,7 @@ VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height
     return Handover::queued;
 }
 
-std::optional<MediaError> VideoRecordingWriter::finish()
+MediaResult<void> VideoRecordingWriter::finish()
 {
     if (finished)
         return result;
@@ -71,7 +71,7 @@ std::optional<MediaError> VideoRecordingWriter::finish()
     worker.join();
 
     // The worker has stopped: its error, if any, is final and the encoder is ours again.
-    if (! result)
+    if (result.has_value())
         result = encoder->finish();
     return result;
 }
@@ -90,12 +90,12 @@ void VideoRecordingWriter::run()
             queue.pop_front();
         }
 
-        auto error = encoder->encode (frame);
+        auto encoded = encoder->encode (frame);
 
         std::lock_guard lock (mutex);
-        if (error)
+        if (! encoded)
         {
-            result = std::move (error);
+            result = std::move (encoded);
             failed = true;
             queue.clear();
             return;

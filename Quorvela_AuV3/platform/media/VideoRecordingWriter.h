@@ -9,7 +9,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -53,7 +52,7 @@ public:
 
     // Waits for the worker to encode every queued frame, then completes the file. Later calls
     // give the same result.
-    std::optional<MediaError> finish();
+    MediaResult<void> finish();
 
     std::uint64_t droppedFrames() const noexcept { return dropped.load (std::memory_order_relaxed); }
     std::uint64_t writtenFrames() const noexcept { return written.load (std::memory_order_relaxed); }
@@ -71,7 +70,7 @@ private:
     bool stopping = false;
     bool failed = false;
 
-    std::optional<MediaError> result;
+    MediaResult<void> result;
     bool finished = false;
     std::atomic<std::uint64_t> dropped { 0 };
     std::atomic<std::uint64_t> written { 0 };

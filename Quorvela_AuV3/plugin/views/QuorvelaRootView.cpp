@@ -416,20 +416,20 @@ void QuorvelaRootView::recordClicked()
     auto& instance = owner.instance();
     if (! instance.isRecording())
     {
-        if (const auto error = instance.startRecording (owner.getSampleRate()))
-            showMessage ("The recording could not start: " + juce::String (*error));
+        if (const auto started = instance.startRecording (owner.getSampleRate()); ! started)
+            showMessage ("The recording could not start: " + juce::String (started.error()));
         updateTopBar();
         return;
     }
 
-    auto result = instance.stopRecording();
+    auto stopped = instance.stopRecording();
     updateTopBar();
-    if (const auto* error = std::get_if<std::string> (&result))
+    if (! stopped)
     {
-        showMessage ("The recording failed: " + juce::String (*error));
+        showMessage ("The recording failed: " + juce::String (stopped.error()));
         return;
     }
-    const auto& clip = std::get<RecordedClip> (result);
+    const auto& clip = stopped.value();
     showPlayback (clip.video, clip.audio);
 }
 

@@ -105,10 +105,10 @@ void RenderExportManager::exportOnWorker (std::shared_ptr<const CompositionWrapp
         onMain ([this, done] { exportProgress.set (done); });
     };
 
-    if (auto error = exportMovie (request))
+    if (const auto exported = exportMovie (request); ! exported)
     {
         ProjectFileManager::removeItemQuietly (partial);
-        return fail (error->message);
+        return fail (exported.error().message);
     }
 
     std::error_code renamed;

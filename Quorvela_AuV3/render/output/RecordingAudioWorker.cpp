@@ -19,14 +19,14 @@ void RecordingAudioWorker::append (std::span<const float> samples)
         return;
     {
         std::lock_guard lock (mutex);
-        if (stopping || result)
+        if (stopping || ! result.has_value())
             return;
         pending.insert (pending.end(), samples.begin(), samples.end());
     }
     wake.notify_one();
 }
 
-std::optional<MediaError> RecordingAudioWorker::finish()
+MediaResult<void> RecordingAudioWorker::finish()
 {
     if (finished)
         return result;
@@ -39,7 +39,7 @@ std::optional<MediaError> RecordingAudioWorker::finish()
     worker.join();
 
     // The worker has stopped, so the writer is ours again.
-    if (! result)
+    if (result.has_value())
         result = writer->finish();
     return result;
 }
@@ -58,12 +58,12 @@ void RecordingAudioWorker::run()
             writing.swap (pending);
         }
 
-        auto error = writer->append (writing);
+        auto appended = writer->append (writing);
         writing.clear();
-        if (error)
+        if (! appended)
         {
             std::lock_guard lock (mutex);
-            result = std::move (error);
+            result = std::move (appended);
             pending.clear();
             return;
         }

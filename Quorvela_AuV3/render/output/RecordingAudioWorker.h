@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -30,7 +29,7 @@ public:
     void append (std::span<const float> samples);
 
     // Writes everything appended so far, then completes the file. Later calls give the same result.
-    std::optional<MediaError> finish();
+    MediaResult<void> finish();
 
 private:
     void run();
@@ -41,7 +40,7 @@ private:
     std::vector<float> pending;
     bool stopping = false;
     bool finished = false;
-    std::optional<MediaError> result;
+    MediaResult<void> result;
     std::thread worker;
 };
 

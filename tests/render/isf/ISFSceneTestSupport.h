@@ -4,8 +4,6 @@
 #include "render/gpu/GPUTestSupport.h"
 #include "render/isf/ISFScene.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -24,14 +22,6 @@ inline void PrintTo (const ISFError& error, std::ostream* stream)
 } // namespace qv
 
 namespace qv::test {
-
-// Passes when the shader loaded; a failure shows the load error.
-inline ::testing::AssertionResult loads (const ISFResult<void>& loaded)
-{
-    if (loaded)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << loaded.error().describe();
-}
 
 inline std::filesystem::path testShader (const std::string& name)
 {
