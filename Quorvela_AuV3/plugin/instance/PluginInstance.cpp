@@ -95,7 +95,7 @@ bool PluginInstance::isShippedExample (const std::filesystem::path& package)
 ProjectFileManager::OpenResult PluginInstance::openPackage (const std::filesystem::path& package)
 {
     auto result = files->openProject (package);
-    if (! result.opened || ! isShippedExample (package))
+    if (! result || ! isShippedExample (package))
         return result;
     const auto forget = [] (const std::shared_ptr<Project>& project)
     {

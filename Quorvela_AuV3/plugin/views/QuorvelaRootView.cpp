@@ -373,7 +373,7 @@ void QuorvelaRootView::exampleClicked (const std::string& title)
     if (! package.has_value())
         return;
     if (const auto result = owner.instance().openPackage (*package); ! result)
-        showMessage (result.error);
+        showMessage (result.error().message);
 }
 
 void QuorvelaRootView::saveClicked()
@@ -381,8 +381,8 @@ void QuorvelaRootView::saveClicked()
     juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
     owner.instance().fileManager().save (false, [safeThis] (const ProjectFileManager::SaveResult& result)
     {
-        if (safeThis != nullptr && ! result.written)
-            safeThis->showMessage ("The project could not be saved: " + juce::String (result.error));
+        if (safeThis != nullptr && ! result)
+            safeThis->showMessage ("The project could not be saved: " + juce::String (result.error()));
     });
 }
 

@@ -53,10 +53,10 @@ struct VideoRecorder::Session
 VideoRecorder::VideoRecorder()
 {
     const auto folder = ProjectFileManager::urlForKind (FolderKind::recordings);
-    if (folder.path)
-        base = *folder.path;
+    if (folder)
+        base = *folder;
     else
-        folderError = folder.error;
+        folderError = folder.error();
 }
 
 VideoRecorder::VideoRecorder (std::filesystem::path folder)
