@@ -102,12 +102,13 @@ ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& 
         if (read.error().kind == PackageReadError::Kind::malformed)
             consoleLine ("ERROR INIT");
         // Kept before anything (the next autosave, a save over it) can replace it.
-        std::string backupError;
+        const auto backup = keepUnreadableCopy (url);
         OpenFailure problem;
-        problem.backup = keepUnreadableCopy (url, &backupError);
         problem.message = "The project \"" + url.filename().string() + "\" could not be opened: " + read.error().message;
-        if (! problem.backup.has_value())
-            problem.message += " (" + backupError + ")";
+        if (backup)
+            problem.backup = *backup;
+        else
+            problem.message += " (" + backup.error() + ")";
         return failure (std::move (problem));
     }
 
