@@ -18,7 +18,7 @@ std::unique_ptr<ClipFrameReader> openReader (const std::filesystem::path& file, 
     auto opened = ClipFrameReader::open (file, width, height);
     if (! opened)
         ADD_FAILURE() << opened.error().message;
-    return ! opened ? nullptr : std::move (opened).value();
+    return opened ? std::move (opened).value() : nullptr;
 }
 
 // Reads until the end, or until limit frames when the reader loops.
