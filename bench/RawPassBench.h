@@ -29,7 +29,6 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
-#include <variant>
 
 namespace qv::bench {
 
@@ -127,12 +126,12 @@ inline std::string rawFragmentSource (std::string_view uniforms, std::string_vie
 inline GLProgram buildRawProgram (std::string_view name, std::string_view uniforms, std::string_view body)
 {
     auto built = buildGLProgram (rawVertexSource, rawFragmentSource (uniforms, body));
-    if (auto* failure = std::get_if<GLBuildError> (&built))
+    if (! built)
     {
-        std::fprintf (stderr, "%s: %s\n", std::string (name).c_str(), failure->message().c_str());
+        std::fprintf (stderr, "%s: %s\n", std::string (name).c_str(), built.error().message().c_str());
         std::exit (2);
     }
-    return std::move (std::get<GLProgram> (built));
+    return std::move (built).value();
 }
 
 // Render thread: draws passes one full-screen triangle each, the first reading source and each

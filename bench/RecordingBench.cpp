@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -152,10 +151,11 @@ int main()
 
         Lateness recording;
         std::uint64_t dropped = 0;
-        if (const auto error = recorder->startRecording (width, height, static_cast<int> (qv::framesPerSecond (rate)),
-                                                         qv::RecordQuality::mid, 0))
+        if (const auto started = recorder->startRecording (width, height, static_cast<int> (qv::framesPerSecond (rate)),
+                                                           qv::RecordQuality::mid, 0);
+            ! started)
         {
-            std::fprintf (stderr, "The recording did not start: %s\n", error->c_str());
+            std::fprintf (stderr, "The recording did not start: %s\n", started.error().c_str());
             exitCode = 1;
         }
         else
@@ -163,9 +163,9 @@ int main()
             recording = run (manager, renderer, interval);
             dropped = recorder->droppedFrames();
             const auto stopped = recorder->stopRecording();
-            if (const auto* failure = std::get_if<std::string> (&stopped))
+            if (! stopped)
             {
-                std::fprintf (stderr, "The recording failed: %s\n", failure->c_str());
+                std::fprintf (stderr, "The recording failed: %s\n", stopped.error().c_str());
                 exitCode = 1;
             }
         }

@@ -19,7 +19,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -95,12 +94,12 @@ void main() { colour = texture (frame, coordinate); }
 void rawQuad (benchmark::State& state)
 {
     auto built = qv::buildGLProgram (rawVertex, rawFragment);
-    if (! std::holds_alternative<qv::GLProgram> (built))
+    if (! built)
     {
         state.SkipWithError ("the minimal program did not build");
         return;
     }
-    const auto program = std::move (std::get<qv::GLProgram> (built));
+    const auto program = std::move (built).value();
     const auto vertices = qv::GLVertexArray::create();
     std::size_t next = 0;
     for (auto _ : state)

@@ -21,9 +21,12 @@ namespace fs = std::filesystem;
 std::optional<fs::path> ChainPresetFiles::chainsFolder()
 {
     auto folder = ProjectFileManager::urlForKind (FolderKind::chains);
-    if (! folder.path.has_value())
-        consoleLine ("Error creating the chains folder: " + folder.error);
-    return folder.path;
+    if (! folder)
+    {
+        consoleLine ("Error creating the chains folder: " + folder.error());
+        return std::nullopt;
+    }
+    return std::move (folder).value();
 }
 
 std::vector<fs::path> ChainPresetFiles::listSavedChains()

@@ -50,10 +50,10 @@ std::optional<fs::path> ProjectFileManager::cachedFileURL (std::string_view name
     if (! isEntryName (name))
         return std::nullopt;
     const auto folder = urlForKind (FolderKind::cache);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
         return std::nullopt;
 
-    auto file = *folder.path / std::string (name);
+    auto file = *folder / std::string (name);
     std::error_code error;
     if (! fs::is_regular_file (file, error))
         return std::nullopt;
@@ -63,13 +63,13 @@ std::optional<fs::path> ProjectFileManager::cachedFileURL (std::string_view name
 void ProjectFileManager::moveIntoCache (std::string_view name, const fs::path& downloadedFile)
 {
     const auto folder = urlForKind (FolderKind::cache);
-    if (! isEntryName (name) || ! folder.path.has_value())
+    if (! isEntryName (name) || ! folder.has_value())
     {
         consoleLine ("ERROR CACHING");
         return;
     }
 
-    const auto destination = *folder.path / std::string (name);
+    const auto destination = *folder / std::string (name);
     const auto error = renameWithoutReplacing (downloadedFile, destination);
     const bool moved = ! error || (error == std::errc::cross_device_link && copyIntoPlace (downloadedFile, destination));
     consoleLine (moved ? "CACHED FILE " + fileURL (destination) : std::string ("ERROR CACHING"));

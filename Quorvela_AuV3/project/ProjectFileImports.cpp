@@ -41,10 +41,10 @@ std::optional<fs::path> ProjectFileManager::copyIntoFolder (const fs::path& file
 {
     const auto name = file.filename();
     const auto folder = urlForKind (kind);
-    const auto intended = folder.path.value_or (documentsRoot (kind == FolderKind::vortelle) / folderName (kind)) / name;
-    if (! folder.path.has_value())
+    const auto intended = (folder ? *folder : documentsRoot (kind == FolderKind::vortelle) / folderName (kind)) / name;
+    if (! folder.has_value())
     {
-        printCopyFailure (file, intended, folder.error);
+        printCopyFailure (file, intended, folder.error());
         return std::nullopt;
     }
     if (name.empty() || name == "." || name == "..")
@@ -65,7 +65,7 @@ std::optional<fs::path> ProjectFileManager::copyIntoFolder (const fs::path& file
     if (fs::equivalent (file, intended, error))
         return intended;
 
-    const auto temporary = temporarySibling (*folder.path);
+    const auto temporary = temporarySibling (*folder);
     if (! fs::copy_file (file, temporary, fs::copy_options::none, error))
     {
         printCopyFailure (file, intended, error.message());
@@ -104,14 +104,14 @@ std::optional<fs::path> ProjectFileManager::writeTextFile (std::string_view text
                                                           FolderKind kind)
 {
     const auto folder = urlForKind (kind);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
     {
-        consoleLine (std::string (writeFailure) + " " + folder.error);
+        consoleLine (std::string (writeFailure) + " " + folder.error());
         return std::nullopt;
     }
 
     // The name comes from outside text: it stays one file directly inside the folder.
-    const auto file = *folder.path / safeFileName (fileName, fallbackTextFileName);
+    const auto file = *folder / safeFileName (fileName, fallbackTextFileName);
     try
     {
         writeFileAtomically (file, text);
@@ -128,13 +128,13 @@ std::optional<std::string> ProjectFileManager::writeShaderFiles (const ISFShader
 {
     // Only the folder asked for is made.
     const auto folder = urlForKind (temporary ? FolderKind::shadersTemp : FolderKind::shaders);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
     {
-        consoleLine (std::string (writeFailure) + " " + folder.error);
+        consoleLine (std::string (writeFailure) + " " + folder.error());
         return std::nullopt;
     }
 
-    const ShaderFolderWriter writer (*folder.path, *folder.path);
+    const ShaderFolderWriter writer (*folder, *folder);
     const auto fragmentFile = writer.writeShaderFiles (shader, temporary);
     if (! fragmentFile.has_value())
         return std::nullopt;

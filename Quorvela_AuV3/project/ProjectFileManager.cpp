@@ -19,8 +19,8 @@ TreeFolder makeFolder (const fs::path& folder)
     if (! error && ! fs::is_directory (folder))
         error = std::make_error_code (std::errc::not_a_directory);
     if (error)
-        return { std::nullopt, "Could not create the folder \"" + folder.string() + "\": " + error.message() };
-    return { folder, {} };
+        return failure ("Could not create the folder \"" + folder.string() + "\": " + error.message());
+    return folder;
 }
 
 } // namespace
@@ -54,9 +54,9 @@ std::vector<fs::path> ProjectFileManager::listFolderNewestFirst (FolderKind kind
 
 std::vector<fs::path> ProjectFileManager::listFolderNewestFirst (const TreeFolder& folder, std::string_view failureLine)
 {
-    if (! folder.path.has_value())
+    if (! folder.has_value())
     {
-        consoleLine (std::string (failureLine) + folder.error);
+        consoleLine (std::string (failureLine) + folder.error());
         return {};
     }
 
@@ -67,7 +67,7 @@ std::vector<fs::path> ProjectFileManager::listFolderNewestFirst (const TreeFolde
     };
     std::vector<Entry> entries;
     std::error_code error;
-    for (fs::directory_iterator it (*folder.path, error), end; ! error && it != end; it.increment (error))
+    for (fs::directory_iterator it (*folder, error), end; ! error && it != end; it.increment (error))
     {
         std::error_code dateError;
         const auto modified = it->last_write_time (dateError);
@@ -128,14 +128,14 @@ fs::path ProjectFileManager::uniqueFileURL (const fs::path& path)
 std::optional<fs::path> ProjectFileManager::latestTempProjectURL()
 {
     const auto folder = urlForKind (FolderKind::projectTmp);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
     {
         consoleLine ("No tmp project");
         return std::nullopt;
     }
     // Found by its name: the folder can also hold a write's hidden temporary or a package moved
     // aside, which are no autosave.
-    const auto package = *folder.path / autosaveName;
+    const auto package = *folder / autosaveName;
     std::error_code error;
     if (! fs::is_directory (package, error))
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/coding/Json.h"
 #include "platform/dispatch/Published.h"
 #include "platform/dispatch/Signal.h"
@@ -24,11 +25,7 @@ class NotificationCenter;
 class Project;
 
 // A folder of the user tree, made and ready for writing, or the reason it could not be made.
-struct TreeFolder
-{
-    std::optional<std::filesystem::path> path;
-    std::string error; // set when path is none
-};
+using TreeFolder = Result<std::filesystem::path, std::string>;
 
 // The owner of the open project, and the user folder tree under Documents
 // (Documents/Quorvela/<kind>) with its small file operations.
@@ -47,25 +44,19 @@ public:
     //==============================================================================
     // The open project.
 
-    // What a save gave: the package written, or why nothing was.
-    struct SaveResult
-    {
-        bool written = false;
-        std::optional<std::filesystem::path> target; // where the package went or was to go
-        std::string error;                            // the reason, when not written
+    // What a save gave: where the package was written, or why nothing was.
+    using SaveResult = Result<std::filesystem::path, std::string>;
 
-        explicit operator bool() const noexcept { return written; }
-    };
-
-    // What an open gave: opened, or the reason to show and the backup kept of what was unreadable.
-    struct OpenResult
+    // Why an open failed: the reason to show, and the backup kept of what was unreadable (none
+    // when no copy could be made).
+    struct OpenFailure
     {
-        bool opened = false;
-        std::string error;
+        std::string message;
         std::optional<std::filesystem::path> backup;
-
-        explicit operator bool() const noexcept { return opened; }
     };
+
+    // What an open gave: nothing when the project opened, else why it did not.
+    using OpenResult = Result<void, OpenFailure>;
 
     using SaveCompletion = std::function<void (const SaveResult&)>;
 

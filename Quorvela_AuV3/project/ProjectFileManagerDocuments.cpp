@@ -96,19 +96,20 @@ void ProjectFileManager::openWithPanel()
 ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& chosen)
 {
     const auto url = packagePath (chosen);
-    OpenResult result;
     auto read = readProjectPackageChecked (url);
     if (! read)
     {
-        if (read.failure == PackageReadResult::Failure::malformed)
+        if (read.error().kind == PackageReadError::Kind::malformed)
             consoleLine ("ERROR INIT");
         // Kept before anything (the next autosave, a save over it) can replace it.
-        std::string backupError;
-        result.backup = keepUnreadableCopy (url, &backupError);
-        result.error = "The project \"" + url.filename().string() + "\" could not be opened: " + read.error;
-        if (! result.backup.has_value())
-            result.error += " (" + backupError + ")";
-        return result;
+        const auto backup = keepUnreadableCopy (url);
+        OpenFailure problem;
+        problem.message = "The project \"" + url.filename().string() + "\" could not be opened: " + read.error().message;
+        if (backup)
+            problem.backup = *backup;
+        else
+            problem.message += " (" + backup.error() + ")";
+        return failure (std::move (problem));
     }
 
     const auto autosave = autosaveLocation();
@@ -121,7 +122,7 @@ ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& 
     std::optional<ProjectSaveData> location;
     if (! isAutosave)
         location = saveDataFor (url);
-    const auto loaded = std::move (read.project);
+    const auto loaded = std::move (read).value();
     loaded->setSaveInfo (location);
 
     if (const auto open = openProjectValue.get())
@@ -145,8 +146,7 @@ ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& 
     }
 
     changed.emit();
-    result.opened = true;
-    return result;
+    return {};
 }
 
 void ProjectFileManager::save (bool closeAfter, SaveCompletion completion)
@@ -157,7 +157,7 @@ void ProjectFileManager::save (bool closeAfter, SaveCompletion completion)
         if (const auto path = savedPath (*open))
         {
             const auto result = saveProject (*path);
-            if (closeAfter && result.written && openProjectValue.get() == open)
+            if (closeAfter && result && openProjectValue.get() == open)
                 closeProject();
             if (completion)
                 completion (result);
@@ -173,7 +173,7 @@ void ProjectFileManager::save (bool closeAfter, SaveCompletion completion)
         auto& owner = **alive;
         const auto saved = owner.openProjectValue.get();
         const auto result = owner.saveProject (*chosen);
-        if (closeAfter && result.written && owner.openProjectValue.get() == saved)
+        if (closeAfter && result && owner.openProjectValue.get() == saved)
             owner.closeProject();
         if (completion)
             completion (result);
@@ -189,14 +189,13 @@ ProjectFileManager::SaveResult ProjectFileManager::saveProject (const fs::path& 
 {
     const auto open = openProjectValue.get();
     if (open == nullptr)
-        return { false, std::nullopt, "No project is open." };
+        return failure ("No project is open.");
     return write (*open, url);
 }
 
 ProjectFileManager::SaveResult ProjectFileManager::write (Project& project, const fs::path& chosen)
 {
     const auto url = packagePath (chosen);
-    SaveResult result;
     auto target = url;
     const auto autosave = autosaveLocation();
     // The bundle is replaced with the program, and the autosave with the next tick: a package
@@ -204,15 +203,13 @@ ProjectFileManager::SaveResult ProjectFileManager::write (Project& project, cons
     if (isInsideBundle (url) || (autosave.has_value() && samePath (url, *autosave)))
     {
         const auto projects = urlForKind (FolderKind::projects);
-        if (! projects.path.has_value())
+        if (! projects.has_value())
         {
-            result.error = projects.error;
-            consoleLine ("Failed to write JSON data: " + result.error);
-            return result;
+            consoleLine ("Failed to write JSON data: " + projects.error());
+            return failure (projects.error());
         }
-        target = uniqueFileURL (*projects.path / url.filename());
+        target = uniqueFileURL (*projects / url.filename());
     }
-    result.target = target;
 
     const auto previous = project.saveInfo().get();
     project.setSaveInfo (saveDataFor (target));
@@ -229,16 +226,15 @@ ProjectFileManager::SaveResult ProjectFileManager::write (Project& project, cons
         // The save location stays where the last good package is, so the next save does not
         // head for a place that failed without asking.
         project.setSaveInfo (previous);
-        result.error = error.what();
-        consoleLine ("Failed to write JSON data: " + result.error);
-        return result;
+        const std::string reason = error.what();
+        consoleLine ("Failed to write JSON data: " + reason);
+        return failure (reason);
     }
 
-    result.written = true;
     loadedPackage = target;
     RecentDocuments::add (target);
     consoleLine ("Wrote project " + fileURL (target));
-    return result;
+    return target;
 }
 
 //==============================================================================
@@ -247,9 +243,9 @@ ProjectFileManager::SaveResult ProjectFileManager::write (Project& project, cons
 std::optional<fs::path> ProjectFileManager::autosaveLocation()
 {
     const auto folder = urlForKind (FolderKind::projectTmp);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
         return std::nullopt;
-    return *folder.path / autosaveName;
+    return *folder / autosaveName;
 }
 
 void ProjectFileManager::autosave (const Project& project)
@@ -286,14 +282,14 @@ void ProjectFileManager::autosaveRecord (const Json& projectRecord)
     static std::mutex writing;
     const std::scoped_lock lock (writing);
     const auto folder = urlForKind (FolderKind::projectTmp);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
     {
-        consoleLine ("Error = " + folder.error);
+        consoleLine ("Error = " + folder.error());
         return;
     }
     try
     {
-        writePackage (projectPackageWrapper (text), *folder.path / autosaveName);
+        writePackage (projectPackageWrapper (text), *folder / autosaveName);
     }
     catch (const std::bad_alloc&)
     {

@@ -36,13 +36,13 @@ std::optional<std::string> encodeCompact (const Json& value)
 bool ProjectFileManager::removeFavorite (std::string_view name, bool giphy)
 {
     const auto folder = favoritesFolder (giphy);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
     {
-        consoleLine ("Error removing favorite: " + folder.error);
+        consoleLine ("Error removing favorite: " + folder.error());
         return false;
     }
 
-    const auto file = fileInFolder (*folder.path, name, jsonExtension, favoriteFallbackName);
+    const auto file = fileInFolder (*folder, name, jsonExtension, favoriteFallbackName);
     std::error_code error;
     const bool removed = fs::remove (file, error);
     if (! removed && ! error)
@@ -58,10 +58,10 @@ bool ProjectFileManager::removeFavorite (std::string_view name, bool giphy)
 bool ProjectFileManager::mappingExists (std::string_view name)
 {
     const auto folder = urlForKind (FolderKind::mappings);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
         return false;
     std::error_code error;
-    return fs::exists (fs::symlink_status (fileInFolder (*folder.path, name, jsonExtension, mappingFallbackName), error));
+    return fs::exists (fs::symlink_status (fileInFolder (*folder, name, jsonExtension, mappingFallbackName), error));
 }
 
 bool ProjectFileManager::saveMapping (const Json& maps, std::string_view name)
@@ -71,15 +71,15 @@ bool ProjectFileManager::saveMapping (const Json& maps, std::string_view name)
         return false;
 
     const auto folder = urlForKind (FolderKind::mappings);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
     {
-        consoleLine ("Error = " + folder.error);
+        consoleLine ("Error = " + folder.error());
         return false;
     }
 
     try
     {
-        writeFileAtomically (fileInFolder (*folder.path, name, jsonExtension, mappingFallbackName), *text);
+        writeFileAtomically (fileInFolder (*folder, name, jsonExtension, mappingFallbackName), *text);
     }
     catch (const std::exception& error)
     {

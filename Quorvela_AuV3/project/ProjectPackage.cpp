@@ -110,19 +110,16 @@ std::shared_ptr<Project> decodeProject (std::string_view text)
 
     const auto shaders = ProjectFileManager::urlForKind (FolderKind::shaders);
     const auto temporary = ProjectFileManager::urlForKind (FolderKind::shadersTemp);
-    if (! shaders.path.has_value() || ! temporary.path.has_value())
+    if (! shaders.has_value() || ! temporary.has_value())
         return decodeJsonText<std::shared_ptr<Project>> (text);
-    const ShaderFolderWriter writer (*shaders.path, *temporary.path);
+    const ShaderFolderWriter writer (*shaders, *temporary);
     const ScopedShaderFileWriter scope (writer);
     return decodeJsonText<std::shared_ptr<Project>> (text);
 }
 
-PackageReadResult failed (PackageReadResult::Failure failure, std::string error)
+PackageReadResult failed (PackageReadError::Kind kind, std::string message)
 {
-    PackageReadResult result;
-    result.failure = failure;
-    result.error = std::move (error);
-    return result;
+    return failure (PackageReadError { kind, std::move (message) });
 }
 
 } // namespace
@@ -220,22 +217,22 @@ void writePackage (const FileWrapper& package, const fs::path& path, const Packa
 
 PackageReadResult readProjectPackageChecked (const fs::path& path)
 {
-    using Failure = PackageReadResult::Failure;
+    using Kind = PackageReadError::Kind;
     std::error_code error;
     if (! fs::is_directory (path, error))
-        return failed (Failure::malformed, "\"" + path.string() + "\" is no project package.");
+        return failed (Kind::malformed, "\"" + path.string() + "\" is no project package.");
 
     const auto entry = path / projectEntryName;
     if (! fs::is_regular_file (entry, error))
-        return failed (Failure::malformed, "The package \"" + path.string() + "\" holds no project.");
+        return failed (Kind::malformed, "The package \"" + path.string() + "\" holds no project.");
 
     const JsonLimits limits;
     const auto bytes = fs::file_size (entry, error);
     if (error)
-        return failed (Failure::malformed, "Could not read \"" + entry.string() + "\": " + error.message());
+        return failed (Kind::malformed, "Could not read \"" + entry.string() + "\": " + error.message());
     if (bytes > limits.maxBytes)
-        return failed (Failure::undecodable, "The project in \"" + path.string() + "\" is larger than "
-                                                 + std::to_string (limits.maxBytes) + " bytes.");
+        return failed (Kind::undecodable, "The project in \"" + path.string() + "\" is larger than "
+                                              + std::to_string (limits.maxBytes) + " bytes.");
 
     std::string text;
     try
@@ -244,14 +241,12 @@ PackageReadResult readProjectPackageChecked (const fs::path& path)
     }
     catch (const FileError& readError)
     {
-        return failed (Failure::malformed, readError.what());
+        return failed (Kind::malformed, readError.what());
     }
 
     try
     {
-        PackageReadResult result;
-        result.project = decodeProject (text);
-        return result;
+        return decodeProject (text);
     }
     catch (const std::bad_alloc&)
     {
@@ -259,16 +254,16 @@ PackageReadResult readProjectPackageChecked (const fs::path& path)
     }
     catch (const std::exception& decodeError)
     {
-        return failed (Failure::undecodable, describeDecodingFailure (decodeError));
+        return failed (Kind::undecodable, describeDecodingFailure (decodeError));
     }
 }
 
 std::shared_ptr<Project> readProjectPackage (const fs::path& path)
 {
     auto result = readProjectPackageChecked (path);
-    if (result.failure == PackageReadResult::Failure::malformed)
+    if (! result && result.error().kind == PackageReadError::Kind::malformed)
         consoleLine ("ERROR INIT");
-    return std::move (result.project);
+    return result ? std::move (result).value() : nullptr;
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/coding/Json.h"
 
 #include <filesystem>
@@ -66,22 +67,21 @@ using PackageWriteHook = std::function<void (PackageWriteStep)>;
 void writePackage (const FileWrapper& package, const std::filesystem::path& path,
                    const PackageWriteHook& hook = {});
 
-// What reading a package gave: the project, or why there is none.
-struct PackageReadResult
+// Why a package could not be read.
+struct PackageReadError
 {
-    enum class Failure
+    enum class Kind
     {
-        none,
         malformed,   // no readable folder with a regular file "project"
         undecodable, // the "project" entry holds no readable project record
     };
 
-    std::shared_ptr<Project> project;
-    Failure failure = Failure::none;
-    std::string error; // why, for a failure
-
-    explicit operator bool() const noexcept { return project != nullptr; }
+    Kind kind = Kind::malformed;
+    std::string message;
 };
+
+// What reading a package gave: the project (never null), or why there is none.
+using PackageReadResult = Result<std::shared_ptr<Project>, PackageReadError>;
 
 // The project in the package, read whole and at once. Prints nothing. A record of an online
 // shader writes its files through the caller's shader file scope, or into the user tree's

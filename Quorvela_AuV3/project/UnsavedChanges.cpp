@@ -112,7 +112,7 @@ bool ProjectFileManager::hasUnsavedChanges (const Project& project)
     }
 
     const auto read = readProjectPackageChecked (*path);
-    if (read.failure == PackageReadResult::Failure::malformed)
+    if (! read && read.error().kind == PackageReadError::Kind::malformed)
         return true;
 
     std::optional<Json> current;
@@ -120,9 +120,9 @@ bool ProjectFileManager::hasUnsavedChanges (const Project& project)
     try
     {
         if (! read)
-            throw std::runtime_error (read.error);
+            throw std::runtime_error (read.error().message);
         current = normalised (project);
-        saved = normalised (*read.project);
+        saved = normalised (*read.value());
     }
     catch (const std::bad_alloc&)
     {

@@ -4,7 +4,7 @@
 
 namespace qv::tools {
 
-std::variant<RenderOptions, std::string> parseRenderOptions (const std::vector<std::string>& arguments)
+Result<RenderOptions, std::string> parseRenderOptions (const std::vector<std::string>& arguments)
 {
     RenderOptions options;
     FrameOptions frame;
@@ -25,7 +25,7 @@ std::variant<RenderOptions, std::string> parseRenderOptions (const std::vector<s
             return std::nullopt;
         });
     if (problem)
-        return *problem;
+        return failure (*problem);
     frame.copyTo (options);
     return options;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace qv::tools {
@@ -27,6 +28,6 @@ inline constexpr const char* usage =
     "usage: isf-render SHADER.fs --size WxH --frames N --fps F [--input IMAGE.png] [--set NAME=VALUE]... --out OUT.png";
 
 // The options, or what is wrong with the arguments.
-std::variant<RenderOptions, std::string> parseRenderOptions (const std::vector<std::string>& arguments);
+Result<RenderOptions, std::string> parseRenderOptions (const std::vector<std::string>& arguments);
 
 } // namespace qv::tools

@@ -100,8 +100,8 @@ void writePNG (const GPUBuffer& frame, const std::filesystem::path& file)
 void renderFrames (const ISFRenderKit& kit, const RenderOptions& options)
 {
     ISFScene scene (kit);
-    if (const auto error = scene.useFile (options.shader))
-        throw Failure (options.shader.string() + ": " + error->describe());
+    if (const auto loaded = scene.useFile (options.shader); ! loaded)
+        throw Failure (options.shader.string() + ": " + loaded.error().describe());
     applyValues (scene, options);
 
     // An effect runs over the given image or the test pattern; a generator needs none.
@@ -141,15 +141,15 @@ int main (int argc, char** argv)
 
     const std::vector<std::string> arguments (argv + 1, argv + argc);
     const auto parsed = parseRenderOptions (arguments);
-    if (const auto* problem = std::get_if<std::string> (&parsed))
+    if (! parsed)
     {
-        std::cerr << "isf-render: " << *problem << "\n" << usage << "\n";
+        std::cerr << "isf-render: " << parsed.error() << "\n" << usage << "\n";
         return 2;
     }
 
     try
     {
-        render (std::get<RenderOptions> (parsed));
+        render (parsed.value());
         return 0;
     }
     catch (const std::exception& error)

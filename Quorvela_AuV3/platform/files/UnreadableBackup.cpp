@@ -49,33 +49,24 @@ fs::path keepUnreadableFile (const fs::path& item, std::chrono::system_clock::ti
     throw FileError ("keep a backup of", item, EEXIST);
 }
 
-std::optional<fs::path> keepUnreadableCopy (const fs::path& item, std::string* error,
-                                            std::chrono::system_clock::time_point now)
+Result<fs::path, std::string> keepUnreadableCopy (const fs::path& item, std::chrono::system_clock::time_point now)
 {
-    std::error_code failure;
-    if (! fs::exists (fs::symlink_status (item, failure)))
-    {
-        if (error != nullptr)
-            *error = "\"" + item.string() + "\" does not exist.";
-        return std::nullopt;
-    }
+    std::error_code status;
+    if (! fs::exists (fs::symlink_status (item, status)))
+        return failure ("\"" + item.string() + "\" does not exist.");
 
     for (int attempt = 0; attempt < maxAttempts; ++attempt)
     {
         const auto copy = item.parent_path() / unreadableBackupName (item, now, attempt);
-        if (fs::exists (fs::symlink_status (copy, failure)))
+        if (fs::exists (fs::symlink_status (copy, status)))
             continue;
-        fs::copy (item, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, failure);
-        if (! failure)
+        fs::copy (item, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, status);
+        if (! status)
             return copy;
-        fs::remove_all (copy, failure);
-        if (error != nullptr)
-            *error = "Could not copy \"" + item.string() + "\" to \"" + copy.string() + "\": " + failure.message();
-        return std::nullopt;
+        fs::remove_all (copy, status);
+        return failure ("Could not copy \"" + item.string() + "\" to \"" + copy.string() + "\": " + status.message());
     }
-    if (error != nullptr)
-        *error = "Could not find a free name beside \"" + item.string() + "\".";
-    return std::nullopt;
+    return failure ("Could not find a free name beside \"" + item.string() + "\".");
 }
 
 } // namespace qv

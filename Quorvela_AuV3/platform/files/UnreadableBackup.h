@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace qv {
@@ -21,9 +22,9 @@ std::string unreadableBackupName (const std::filesystem::path& item, std::chrono
 std::filesystem::path keepUnreadableFile (const std::filesystem::path& item,
                                           std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
-// Copies the item (a folder with all it holds, links as links) and gives the copy's path; none,
-// with the reason in error, when nothing could be copied.
-std::optional<std::filesystem::path> keepUnreadableCopy (const std::filesystem::path& item, std::string* error = nullptr,
-                                                         std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+// Copies the item (a folder with all it holds, links as links) and gives the copy's path, or the
+// reason when nothing could be copied.
+Result<std::filesystem::path, std::string> keepUnreadableCopy (const std::filesystem::path& item,
+                                                               std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 } // namespace qv

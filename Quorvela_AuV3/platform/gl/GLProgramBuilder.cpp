@@ -36,15 +36,15 @@ std::string orNoLog (std::string log)
 }
 
 // The compiled shader, or the error of its stage.
-std::variant<GLShader, GLBuildError> compile (GLShaderStage stage, std::string_view source)
+Result<GLShader, GLBuildError> compile (GLShaderStage stage, std::string_view source)
 {
     if (source.size() > maxShaderSourceLength)
-        return GLBuildError { stage, "the source is " + std::to_string (source.size()) + " bytes long, more than the "
-                                         + std::to_string (maxShaderSourceLength) + " allowed" };
+        return failure (GLBuildError { stage, "the source is " + std::to_string (source.size()) + " bytes long, more than the "
+                                                  + std::to_string (maxShaderSourceLength) + " allowed" });
 
     auto shader = GLShader::create (stage == GLShaderStage::vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     if (! shader)
-        return GLBuildError { stage, "the driver made no shader object" };
+        return failure (GLBuildError { stage, "the driver made no shader object" });
 
     // Lengths are passed, so the text needs no terminator and an embedded zero cannot cut it short.
     const GLchar* text = source.data();
@@ -55,7 +55,7 @@ std::variant<GLShader, GLBuildError> compile (GLShaderStage stage, std::string_v
     GLint compiled = GL_FALSE;
     glGetShaderiv (shader.get(), GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE)
-        return GLBuildError { stage, orNoLog (shaderLog (shader.get())) };
+        return failure (GLBuildError { stage, orNoLog (shaderLog (shader.get())) });
 
     return shader;
 }
@@ -83,19 +83,19 @@ std::string GLBuildError::message() const
 GLProgramResult buildGLProgram (std::string_view vertexSource, std::string_view fragmentSource)
 {
     auto vertex = compile (GLShaderStage::vertex, vertexSource);
-    if (auto* error = std::get_if<GLBuildError> (&vertex))
-        return std::move (*error);
+    if (! vertex)
+        return failure (std::move (vertex).error());
 
     auto fragment = compile (GLShaderStage::fragment, fragmentSource);
-    if (auto* error = std::get_if<GLBuildError> (&fragment))
-        return std::move (*error);
+    if (! fragment)
+        return failure (std::move (fragment).error());
 
     auto program = GLProgram::create();
     if (! program)
-        return GLBuildError { GLShaderStage::link, "the driver made no program object" };
+        return failure (GLBuildError { GLShaderStage::link, "the driver made no program object" });
 
-    const auto vertexName = std::get<GLShader> (vertex).get();
-    const auto fragmentName = std::get<GLShader> (fragment).get();
+    const auto vertexName = vertex->get();
+    const auto fragmentName = fragment->get();
     glAttachShader (program.get(), vertexName);
     glAttachShader (program.get(), fragmentName);
     glLinkProgram (program.get());
@@ -106,7 +106,7 @@ GLProgramResult buildGLProgram (std::string_view vertexSource, std::string_view 
     GLint linked = GL_FALSE;
     glGetProgramiv (program.get(), GL_LINK_STATUS, &linked);
     if (linked != GL_TRUE)
-        return GLBuildError { GLShaderStage::link, orNoLog (programLog (program.get())) };
+        return failure (GLBuildError { GLShaderStage::link, orNoLog (programLog (program.get())) });
 
     return program;
 }

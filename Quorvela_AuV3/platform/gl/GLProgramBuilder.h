@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/gl/GLObjects.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace qv {
 
@@ -31,7 +31,7 @@ struct GLBuildError
 };
 
 // Either the linked program or why it is not one.
-using GLProgramResult = std::variant<GLProgram, GLBuildError>;
+using GLProgramResult = Result<GLProgram, GLBuildError>;
 
 // Sources longer than this are refused before they reach the driver: shader files come from
 // outside, and the compiler's time and memory grow with them.

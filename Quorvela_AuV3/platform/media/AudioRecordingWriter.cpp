@@ -67,38 +67,38 @@ MediaResult<std::unique_ptr<AudioRecordingWriter>> AudioRecordingWriter::open (c
                                                                                int sampleRate, int channels)
 {
     if (sampleRate < 8000 || sampleRate > 192000)
-        return MediaError { "An audio file's sample rate must be from 8000 to 192000" };
+        return failure (MediaError { "An audio file's sample rate must be from 8000 to 192000" });
     if (channels < 1 || channels > 8)
-        return MediaError { "An audio file has 1 to 8 channels" };
+        return failure (MediaError { "An audio file has 1 to 8 channels" });
 
     std::unique_ptr<std::FILE, FileCloser> handle (std::fopen (file.c_str(), "wb"));
     if (handle == nullptr)
-        return fileError ("Cannot create " + file.string());
+        return failure (fileError ("Cannot create " + file.string()));
 
     const auto header = waveHeader (sampleRate, channels, 0);
     if (std::fwrite (header.data(), 1, header.size(), handle.get()) != header.size())
-        return fileError ("Cannot write " + file.string());
+        return failure (fileError ("Cannot write " + file.string()));
 
     return std::unique_ptr<AudioRecordingWriter> (new AudioRecordingWriter (std::move (handle), sampleRate, channels));
 }
 
-std::optional<MediaError> AudioRecordingWriter::append (std::span<const float> interleaved)
+MediaResult<void> AudioRecordingWriter::append (std::span<const float> interleaved)
 {
     if (finished)
-        return MediaError { "The audio file is already finished" };
+        return failure (MediaError { "The audio file is already finished" });
     if (interleaved.size() % static_cast<std::size_t> (channelCount) != 0)
-        return MediaError { "An audio block must hold whole frames" };
+        return failure (MediaError { "An audio block must hold whole frames" });
 
     const std::uint64_t bytes = interleaved.size_bytes();
     if (dataBytes + bytes > maximumDataBytes)
-        return MediaError { "The audio file has reached its largest size" };
+        return failure (MediaError { "The audio file has reached its largest size" });
     if (std::fwrite (interleaved.data(), 1, bytes, output.get()) != bytes)
-        return fileError ("Cannot write the audio file");
+        return failure (fileError ("Cannot write the audio file"));
     dataBytes += bytes;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<MediaError> AudioRecordingWriter::finish()
+MediaResult<void> AudioRecordingWriter::finish()
 {
     if (finished)
         return result;
@@ -107,10 +107,10 @@ std::optional<MediaError> AudioRecordingWriter::finish()
     const auto header = waveHeader (rate, channelCount, static_cast<std::uint32_t> (dataBytes));
     if (std::fseek (output.get(), 0, SEEK_SET) != 0
         || std::fwrite (header.data(), 1, header.size(), output.get()) != header.size())
-        result = fileError ("Cannot complete the audio file");
+        result = failure (fileError ("Cannot complete the audio file"));
 
-    if (std::fclose (output.release()) != 0 && ! result)
-        result = fileError ("Cannot close the audio file");
+    if (std::fclose (output.release()) != 0 && result.has_value())
+        result = failure (fileError ("Cannot close the audio file"));
     return result;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
 
 namespace qv {
@@ -28,10 +27,10 @@ public:
 
     // Appends interleaved samples; the count must be a whole number of frames. A file that would
     // outgrow the format's 4 GiB is refused.
-    std::optional<MediaError> append (std::span<const float> interleaved);
+    MediaResult<void> append (std::span<const float> interleaved);
 
     // Completes the header and closes the file. Later calls give the same result.
-    std::optional<MediaError> finish();
+    MediaResult<void> finish();
 
     std::uint64_t framesWritten() const noexcept { return dataBytes / (4 * static_cast<std::uint64_t> (channelCount)); }
 
@@ -48,7 +47,7 @@ private:
     int channelCount;
     std::uint64_t dataBytes = 0;
     bool finished = false;
-    std::optional<MediaError> result;
+    MediaResult<void> result;
 };
 
 } // namespace qv

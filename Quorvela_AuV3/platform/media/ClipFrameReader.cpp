@@ -28,35 +28,35 @@ MediaResult<std::unique_ptr<ClipFrameReader>> ClipFrameReader::open (const std::
                                                                      int width, int height)
 {
     if (width < 0 || height < 0 || width > 16384 || height > 16384)
-        return MediaError { "Cannot read " + file.string() + " at " + std::to_string (width) + " x "
-                            + std::to_string (height) + ": not a picture size" };
+        return failure (MediaError { "Cannot read " + file.string() + " at " + std::to_string (width) + " x "
+                                     + std::to_string (height) + ": not a picture size" });
 
     auto opened = openMediaInput (file);
-    if (auto* error = std::get_if<MediaError> (&opened))
-        return *error;
-    auto input = std::move (std::get<media::InputFormat> (opened));
+    if (! opened)
+        return failure (opened.error());
+    auto input = std::move (opened).value();
 
     const auto info = describeMedia (*input);
     if (! info.video)
-        return MediaError { file.string() + " holds no video stream" };
+        return failure (MediaError { file.string() + " holds no video stream" });
     const AVStream& video = *input->streams[info.video->index];
 
     const AVCodec* codec = avcodec_find_decoder (video.codecpar->codec_id);
     if (codec == nullptr)
-        return MediaError { "No decoder for the " + info.video->codec + " video of " + file.string() };
+        return failure (MediaError { "No decoder for the " + info.video->codec + " video of " + file.string() });
     media::CodecContext decoder (avcodec_alloc_context3 (codec));
     if (decoder == nullptr)
-        return MediaError { "Cannot make a decoder for " + file.string() };
+        return failure (MediaError { "Cannot make a decoder for " + file.string() });
     if (const int status = avcodec_parameters_to_context (decoder.get(), video.codecpar); status < 0)
-        return mediaError ("Cannot set up the decoder for " + file.string(), status);
+        return failure (mediaError ("Cannot set up the decoder for " + file.string(), status));
     decoder->pkt_timebase = video.time_base;
     // A clip plays beside the render loop: two threads are enough and leave the cores to it.
     decoder->thread_count = 2;
     if (const int status = avcodec_open2 (decoder.get(), codec, nullptr); status < 0)
-        return mediaError ("Cannot open the decoder for " + file.string(), status);
+        return failure (mediaError ("Cannot open the decoder for " + file.string(), status));
 
     if (decoder->width <= 0 || decoder->height <= 0)
-        return MediaError { file.string() + " holds a video stream without a picture size" };
+        return failure (MediaError { file.string() + " holds a video stream without a picture size" });
     if (width == 0)
         width = decoder->width;
     if (height == 0)
@@ -73,10 +73,10 @@ MediaResult<bool> ClipFrameReader::next (ClipFrame& into)
         const int received = avcodec_receive_frame (decoder.get(), decoded.get());
         if (received == 0)
         {
-            auto error = convert (into);
+            auto converted = convert (into);
             av_frame_unref (decoded.get());
-            if (error)
-                return *error;
+            if (! converted)
+                return failure (converted.error());
             ++framesThisPass;
             return true;
         }
@@ -84,12 +84,12 @@ MediaResult<bool> ClipFrameReader::next (ClipFrame& into)
         {
             if (! looping || framesThisPass == 0)
                 return false;
-            if (auto error = rewind())
-                return *error;
+            if (auto outcome = rewind(); ! outcome)
+                return failure (outcome.error());
             continue;
         }
         if (received != AVERROR (EAGAIN))
-            return mediaError ("Cannot decode the video of " + file.string(), received);
+            return failure (mediaError ("Cannot decode the video of " + file.string(), received));
 
         if (drainSent)
             return false;
@@ -108,7 +108,7 @@ MediaResult<bool> ClipFrameReader::next (ClipFrame& into)
                 continue;
             }
             else if (read < 0)
-                return mediaError ("Cannot read " + file.string(), read);
+                return failure (mediaError ("Cannot read " + file.string(), read));
             if (packet->stream_index != stream)
             {
                 av_packet_unref (packet.get());
@@ -125,16 +125,16 @@ MediaResult<bool> ClipFrameReader::next (ClipFrame& into)
         packetPending = false;
         // A damaged packet costs its picture, not the clip.
         if (sent < 0 && sent != AVERROR_INVALIDDATA)
-            return mediaError ("Cannot decode the video of " + file.string(), sent);
+            return failure (mediaError ("Cannot decode the video of " + file.string(), sent));
     }
 }
 
-std::optional<MediaError> ClipFrameReader::rewind()
+MediaResult<void> ClipFrameReader::rewind()
 {
     const AVStream& video = *input->streams[stream];
     const auto start = video.start_time != AV_NOPTS_VALUE ? video.start_time : 0;
     if (const int status = av_seek_frame (input.get(), stream, start, AVSEEK_FLAG_BACKWARD); status < 0)
-        return mediaError ("Cannot go back to the start of " + file.string(), status);
+        return failure (mediaError ("Cannot go back to the start of " + file.string(), status));
     // Also clears the end-of-stream state the drain left behind.
     avcodec_flush_buffers (decoder.get());
     av_packet_unref (packet.get());
@@ -143,10 +143,10 @@ std::optional<MediaError> ClipFrameReader::rewind()
     drainSent = false;
     ++pass;
     framesThisPass = 0;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<MediaError> ClipFrameReader::convert (ClipFrame& into)
+MediaResult<void> ClipFrameReader::convert (ClipFrame& into)
 {
     const AVStream& video = *input->streams[stream];
     const auto start = video.start_time != AV_NOPTS_VALUE ? video.start_time : 0;
@@ -162,7 +162,7 @@ std::optional<MediaError> ClipFrameReader::convert (ClipFrame& into)
                                                outputHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     scaler.reset (cached);
     if (cached == nullptr)
-        return MediaError { "Cannot convert the pictures of " + file.string() + " to RGBA" };
+        return failure (MediaError { "Cannot convert the pictures of " + file.string() + " to RGBA" });
 
     into.picture.width = outputWidth;
     into.picture.height = outputHeight;
@@ -171,8 +171,8 @@ std::optional<MediaError> ClipFrameReader::convert (ClipFrame& into)
     const int strides[4] = { outputWidth * 4, 0, 0, 0 };
     if (const int rows = sws_scale (scaler.get(), decoded->data, decoded->linesize, 0, decoded->height, planes, strides);
         rows != outputHeight)
-        return MediaError { "Cannot convert the pictures of " + file.string() + " to RGBA" };
-    return std::nullopt;
+        return failure (MediaError { "Cannot convert the pictures of " + file.string() + " to RGBA" });
+    return {};
 }
 
 } // namespace qv

@@ -49,8 +49,8 @@ private:
     ClipFrameReader (std::filesystem::path file, media::InputFormat input, media::CodecContext decoder,
                      int streamIndex, int width, int height);
 
-    std::optional<MediaError> rewind();
-    std::optional<MediaError> convert (ClipFrame& into);
+    MediaResult<void> rewind();
+    MediaResult<void> convert (ClipFrame& into);
 
     std::filesystem::path file;
     media::InputFormat input;

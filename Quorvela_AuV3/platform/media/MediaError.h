@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,10 @@ struct MediaError
 {
     std::string message;
 };
+
+// What a media operation gave, or why it failed; MediaResult<void> for one that gives nothing.
+template <class T>
+using MediaResult = Result<T, MediaError>;
 
 // The library's text for an FFmpeg error code.
 std::string ffmpegErrorText (int code);

@@ -6,11 +6,11 @@ MediaResult<media::InputFormat> openMediaInput (const std::filesystem::path& fil
 {
     AVFormatContext* raw = nullptr;
     if (const int status = avformat_open_input (&raw, file.c_str(), nullptr, nullptr); status < 0)
-        return mediaError ("Cannot open " + file.string(), status);
+        return failure (mediaError ("Cannot open " + file.string(), status));
 
     media::InputFormat input (raw);
     if (const int status = avformat_find_stream_info (input.get(), nullptr); status < 0)
-        return mediaError ("Cannot read the streams of " + file.string(), status);
+        return failure (mediaError ("Cannot read the streams of " + file.string(), status));
     return input;
 }
 
@@ -46,9 +46,9 @@ MediaInfo describeMedia (const AVFormatContext& input)
 MediaResult<MediaInfo> probeMedia (const std::filesystem::path& file)
 {
     auto opened = openMediaInput (file);
-    if (auto* error = std::get_if<MediaError> (&opened))
-        return *error;
-    return describeMedia (*std::get<media::InputFormat> (opened));
+    if (! opened)
+        return failure (opened.error());
+    return describeMedia (*opened.value());
 }
 
 } // namespace qv

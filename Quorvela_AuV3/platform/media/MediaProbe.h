@@ -6,12 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace qv {
-
-template <class T>
-using MediaResult = std::variant<T, MediaError>;
 
 // One stream of a media file as the export needs to know it.
 struct MediaStreamInfo

@@ -29,21 +29,21 @@ AVStream* addStream (AVFormatContext& output)
 }
 
 // Moves every packet the encoder has ready into the movie.
-std::optional<MediaError> drainEncoder (AVCodecContext& encoder, AVStream& stream, AVFormatContext& output,
-                                        AVPacket& packet)
+MediaResult<void> drainEncoder (AVCodecContext& encoder, AVStream& stream, AVFormatContext& output,
+                                AVPacket& packet)
 {
     for (;;)
     {
         const int status = avcodec_receive_packet (&encoder, &packet);
         if (status == AVERROR (EAGAIN) || status == AVERROR_EOF)
-            return std::nullopt;
+            return {};
         if (status < 0)
-            return mediaError ("Cannot encode the movie", status);
+            return failure (mediaError ("Cannot encode the movie", status));
 
         av_packet_rescale_ts (&packet, encoder.time_base, stream.time_base);
         packet.stream_index = stream.index;
         if (const int written = av_interleaved_write_frame (&output, &packet); written < 0)
-            return mediaError ("Cannot write the movie", written);
+            return failure (mediaError ("Cannot write the movie", written));
     }
 }
 
@@ -51,15 +51,15 @@ MediaResult<CodecContext> openDecoder (const AVStream& stream)
 {
     const AVCodec* decoder = avcodec_find_decoder (stream.codecpar->codec_id);
     if (decoder == nullptr)
-        return MediaError { std::string ("No decoder for ") + avcodec_get_name (stream.codecpar->codec_id) };
+        return failure (MediaError { std::string ("No decoder for ") + avcodec_get_name (stream.codecpar->codec_id) });
     CodecContext context (avcodec_alloc_context3 (decoder));
     if (context == nullptr)
-        return outOfMemory();
+        return failure (outOfMemory());
     if (const int status = avcodec_parameters_to_context (context.get(), stream.codecpar); status < 0)
-        return mediaError ("Cannot read the codec settings", status);
+        return failure (mediaError ("Cannot read the codec settings", status));
     context->pkt_timebase = stream.time_base;
     if (const int status = avcodec_open2 (context.get(), decoder, nullptr); status < 0)
-        return mediaError ("Cannot open the decoder", status);
+        return failure (mediaError ("Cannot open the decoder", status));
     return context;
 }
 
@@ -72,7 +72,7 @@ public:
     // Seconds of the track written so far.
     virtual double position() const = 0;
     // Writes the next part of the track; sets done after the last.
-    virtual std::optional<MediaError> step (AVFormatContext& output) = 0;
+    virtual MediaResult<void> step (AVFormatContext& output) = 0;
 
     bool done = false;
 
@@ -82,9 +82,9 @@ protected:
     {
         source = file;
         auto opened = openMediaInput (file);
-        if (auto* error = std::get_if<MediaError> (&opened))
-            return *error;
-        input = std::move (std::get<media::InputFormat> (opened));
+        if (! opened)
+            return failure (opened.error());
+        input = std::move (opened).value();
 
         const int index = av_find_best_stream (input.get(), kind, -1, -1, nullptr, 0);
         if (index < 0)
@@ -102,7 +102,7 @@ protected:
             if (status == AVERROR_EOF)
                 return false;
             if (status < 0)
-                return mediaError ("Cannot read " + source.string(), status);
+                return failure (mediaError ("Cannot read " + source.string(), status));
             if (packet.stream_index == stream->index)
                 return true;
             av_packet_unref (&packet);
@@ -117,22 +117,22 @@ protected:
 class VideoTrack final : public InputTrack
 {
 public:
-    std::optional<MediaError> open (const std::filesystem::path& file, AVFormatContext& output)
+    MediaResult<void> open (const std::filesystem::path& file, AVFormatContext& output)
     {
         auto found = openStream (file, AVMEDIA_TYPE_VIDEO);
-        if (auto* error = std::get_if<MediaError> (&found))
-            return *error;
-        if (! std::get<bool> (found))
-            return MediaError { "The recording has no video track" };
+        if (! found)
+            return failure (found.error());
+        if (! *found)
+            return failure (MediaError { "The recording has no video track" });
         start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
 
         packet.reset (av_packet_alloc());
         if (packet == nullptr)
-            return outOfMemory();
+            return failure (outOfMemory());
 
         outputStream = addStream (output);
         if (outputStream == nullptr)
-            return MediaError { "couldnt create track" };
+            return failure (MediaError { "couldnt create track" });
 
         copying = stream->codecpar->codec_id == AV_CODEC_ID_H264;
         return copying ? openCopy() : openTranscode (output);
@@ -140,15 +140,15 @@ public:
 
     double position() const override { return positionSeconds; }
 
-    std::optional<MediaError> step (AVFormatContext& output) override
+    MediaResult<void> step (AVFormatContext& output) override
     {
         auto more = readPacket (*packet);
-        if (auto* error = std::get_if<MediaError> (&more))
-            return *error;
-        if (! std::get<bool> (more))
+        if (! more)
+            return failure (more.error());
+        if (! *more)
         {
             done = true;
-            return copying ? std::nullopt : flush (output);
+            return copying ? MediaResult<void>() : flush (output);
         }
 
         if (copying)
@@ -159,46 +159,46 @@ public:
             packet->stream_index = outputStream->index;
             packet->pos = -1;
             if (const int written = av_interleaved_write_frame (&output, packet.get()); written < 0)
-                return mediaError ("Cannot write the movie", written);
-            return std::nullopt;
+                return failure (mediaError ("Cannot write the movie", written));
+            return {};
         }
 
         const int sent = avcodec_send_packet (decoder.get(), packet.get());
         av_packet_unref (packet.get());
         if (sent < 0 && sent != AVERROR_INVALIDDATA)
-            return mediaError ("Cannot decode the recording", sent);
+            return failure (mediaError ("Cannot decode the recording", sent));
         return encodeDecodedFrames (output);
     }
 
 private:
-    std::optional<MediaError> openCopy()
+    MediaResult<void> openCopy()
     {
         if (const int status = avcodec_parameters_copy (outputStream->codecpar, stream->codecpar); status < 0)
-            return mediaError ("Cannot copy the video track", status);
+            return failure (mediaError ("Cannot copy the video track", status));
         outputStream->codecpar->codec_tag = 0;
         outputStream->time_base = stream->time_base;
         outputStream->avg_frame_rate = stream->avg_frame_rate;
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<MediaError> openTranscode (AVFormatContext& output)
+    MediaResult<void> openTranscode (AVFormatContext& output)
     {
         auto opened = openDecoder (*stream);
-        if (auto* error = std::get_if<MediaError> (&opened))
-            return *error;
-        decoder = std::move (std::get<CodecContext> (opened));
+        if (! opened)
+            return failure (opened.error());
+        decoder = std::move (opened).value();
 
         const AVCodec* h264 = avcodec_find_encoder_by_name ("libx264");
         if (h264 == nullptr)
             h264 = avcodec_find_encoder (AV_CODEC_ID_H264);
         if (h264 == nullptr)
-            return MediaError { "No H.264 encoder" };
+            return failure (MediaError { "No H.264 encoder" });
 
         encoder.reset (avcodec_alloc_context3 (h264));
         decoded.reset (av_frame_alloc());
         converted.reset (av_frame_alloc());
         if (encoder == nullptr || decoded == nullptr || converted == nullptr)
-            return outOfMemory();
+            return failure (outOfMemory());
 
         // 4:2:0 needs even sides; an odd recording loses its last row or column.
         encoder->width = std::max (2, decoder->width & ~1);
@@ -211,17 +211,17 @@ private:
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set (encoder->priv_data, "preset", "medium", 0);
         if (const int status = avcodec_open2 (encoder.get(), h264, nullptr); status < 0)
-            return mediaError ("Cannot open the H.264 encoder", status);
+            return failure (mediaError ("Cannot open the H.264 encoder", status));
         if (const int status = avcodec_parameters_from_context (outputStream->codecpar, encoder.get()); status < 0)
-            return mediaError ("Cannot describe the video track", status);
+            return failure (mediaError ("Cannot describe the video track", status));
         outputStream->time_base = encoder->time_base;
 
         converted->format = encoder->pix_fmt;
         converted->width = encoder->width;
         converted->height = encoder->height;
         if (const int status = av_frame_get_buffer (converted.get(), 0); status < 0)
-            return mediaError ("Cannot allocate a video frame", status);
-        return std::nullopt;
+            return failure (mediaError ("Cannot allocate a video frame", status));
+        return {};
     }
 
     void shiftToZero (AVPacket& moved) const
@@ -238,15 +238,15 @@ private:
             positionSeconds = std::max (positionSeconds, static_cast<double> (timestamp) * av_q2d (timeBase));
     }
 
-    std::optional<MediaError> encodeDecodedFrames (AVFormatContext& output)
+    MediaResult<void> encodeDecodedFrames (AVFormatContext& output)
     {
         for (;;)
         {
             const int status = avcodec_receive_frame (decoder.get(), decoded.get());
             if (status == AVERROR (EAGAIN) || status == AVERROR_EOF)
-                return std::nullopt;
+                return {};
             if (status < 0)
-                return mediaError ("Cannot decode the recording", status);
+                return failure (mediaError ("Cannot decode the recording", status));
 
             SwsContext* next = sws_getCachedContext (scaler.release(), decoded->width, decoded->height,
                                                      static_cast<AVPixelFormat> (decoded->format), encoder->width,
@@ -254,9 +254,9 @@ private:
                                                      nullptr, nullptr);
             scaler.reset (next);
             if (scaler == nullptr)
-                return MediaError { "Cannot convert the recording's frames" };
+                return failure (MediaError { "Cannot convert the recording's frames" });
             if (const int writable = av_frame_make_writable (converted.get()); writable < 0)
-                return mediaError ("Cannot prepare a video frame", writable);
+                return failure (mediaError ("Cannot prepare a video frame", writable));
             sws_scale (scaler.get(), decoded->data, decoded->linesize, 0, decoded->height, converted->data,
                        converted->linesize);
 
@@ -270,17 +270,17 @@ private:
             av_frame_unref (decoded.get());
 
             if (const int sent = avcodec_send_frame (encoder.get(), converted.get()); sent < 0)
-                return mediaError ("Cannot encode the video track", sent);
-            if (auto error = drainEncoder (*encoder, *outputStream, output, *packet))
-                return error;
+                return failure (mediaError ("Cannot encode the video track", sent));
+            if (auto outcome = drainEncoder (*encoder, *outputStream, output, *packet); ! outcome)
+                return outcome;
         }
     }
 
-    std::optional<MediaError> flush (AVFormatContext& output)
+    MediaResult<void> flush (AVFormatContext& output)
     {
         avcodec_send_packet (decoder.get(), nullptr);
-        if (auto error = encodeDecodedFrames (output))
-            return error;
+        if (auto outcome = encodeDecodedFrames (output); ! outcome)
+            return outcome;
         avcodec_send_frame (encoder.get(), nullptr);
         return drainEncoder (*encoder, *outputStream, output, *packet);
     }
@@ -305,13 +305,13 @@ public:
     MediaResult<bool> open (const std::filesystem::path& file, AVFormatContext& output)
     {
         auto found = openStream (file, AVMEDIA_TYPE_AUDIO);
-        if (! std::holds_alternative<bool> (found) || ! std::get<bool> (found))
+        if (! found || ! *found)
             return found;
 
         auto decoderOpened = openDecoder (*stream);
-        if (auto* error = std::get_if<MediaError> (&decoderOpened))
-            return *error;
-        decoder = std::move (std::get<CodecContext> (decoderOpened));
+        if (! decoderOpened)
+            return failure (decoderOpened.error());
+        decoder = std::move (decoderOpened).value();
         if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         {
             const int channels = decoder->ch_layout.nb_channels;
@@ -319,8 +319,8 @@ public:
             av_channel_layout_default (&decoder->ch_layout, channels);
         }
 
-        if (auto error = openEncoder (output))
-            return *error;
+        if (auto outcome = openEncoder (output); ! outcome)
+            return failure (outcome.error());
         return true;
     }
 
@@ -329,12 +329,12 @@ public:
         return encoder ? static_cast<double> (samplesSent) / encoder->sample_rate : 0;
     }
 
-    std::optional<MediaError> step (AVFormatContext& output) override
+    MediaResult<void> step (AVFormatContext& output) override
     {
         auto more = readPacket (*packet);
-        if (auto* error = std::get_if<MediaError> (&more))
-            return *error;
-        if (! std::get<bool> (more))
+        if (! more)
+            return failure (more.error());
+        if (! *more)
         {
             done = true;
             return flush (output);
@@ -342,22 +342,22 @@ public:
         const int sent = avcodec_send_packet (decoder.get(), packet.get());
         av_packet_unref (packet.get());
         if (sent < 0 && sent != AVERROR_INVALIDDATA)
-            return mediaError ("Cannot decode the audio", sent);
+            return failure (mediaError ("Cannot decode the audio", sent));
         return convertDecodedFrames (output, false);
     }
 
 private:
-    std::optional<MediaError> openEncoder (AVFormatContext& output)
+    MediaResult<void> openEncoder (AVFormatContext& output)
     {
         const AVCodec* aac = avcodec_find_encoder (AV_CODEC_ID_AAC);
         if (aac == nullptr)
-            return MediaError { "No AAC encoder" };
+            return failure (MediaError { "No AAC encoder" });
 
         encoder.reset (avcodec_alloc_context3 (aac));
         packet.reset (av_packet_alloc());
         decoded.reset (av_frame_alloc());
         if (encoder == nullptr || packet == nullptr || decoded == nullptr)
-            return outOfMemory();
+            return failure (outOfMemory());
 
         // The file's own rate when AAC has it, else 48 kHz; mono stays mono, more becomes stereo.
         int rate = 48000;
@@ -372,13 +372,13 @@ private:
         if ((output.oformat->flags & AVFMT_GLOBALHEADER) != 0)
             encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (const int status = avcodec_open2 (encoder.get(), aac, nullptr); status < 0)
-            return mediaError ("Cannot open the AAC encoder", status);
+            return failure (mediaError ("Cannot open the AAC encoder", status));
 
         outputStream = addStream (output);
         if (outputStream == nullptr)
-            return MediaError { "couldnt create track" };
+            return failure (MediaError { "couldnt create track" });
         if (const int status = avcodec_parameters_from_context (outputStream->codecpar, encoder.get()); status < 0)
-            return mediaError ("Cannot describe the audio track", status);
+            return failure (mediaError ("Cannot describe the audio track", status));
         outputStream->time_base = encoder->time_base;
 
         SwrContext* raw = nullptr;
@@ -386,73 +386,73 @@ private:
                                                     &decoder->ch_layout, decoder->sample_fmt, decoder->sample_rate, 0,
                                                     nullptr);
             status < 0)
-            return mediaError ("Cannot convert the audio", status);
+            return failure (mediaError ("Cannot convert the audio", status));
         resampler.reset (raw);
         if (const int status = swr_init (resampler.get()); status < 0)
-            return mediaError ("Cannot convert the audio", status);
+            return failure (mediaError ("Cannot convert the audio", status));
 
         fifo.reset (av_audio_fifo_alloc (encoder->sample_fmt, encoder->ch_layout.nb_channels, 4096));
         if (fifo == nullptr)
-            return outOfMemory();
-        return std::nullopt;
+            return failure (outOfMemory());
+        return {};
     }
 
     // Resamples one decoded frame (none: what the resampler still holds) into the FIFO.
-    std::optional<MediaError> resample (const AVFrame* frame)
+    MediaResult<void> resample (const AVFrame* frame)
     {
         const int inputSamples = frame != nullptr ? frame->nb_samples : 0;
         const int room = swr_get_out_samples (resampler.get(), inputSamples);
         if (room <= 0)
-            return std::nullopt;
+            return {};
 
         Frame out (av_frame_alloc());
         if (out == nullptr)
-            return outOfMemory();
+            return failure (outOfMemory());
         out->format = encoder->sample_fmt;
         out->sample_rate = encoder->sample_rate;
         out->nb_samples = room;
         if (av_channel_layout_copy (&out->ch_layout, &encoder->ch_layout) < 0 || av_frame_get_buffer (out.get(), 0) < 0)
-            return outOfMemory();
+            return failure (outOfMemory());
 
         const int converted = swr_convert (resampler.get(), out->data, room,
                                            frame != nullptr ? const_cast<const std::uint8_t**> (frame->extended_data) : nullptr,
                                            inputSamples);
         if (converted < 0)
-            return mediaError ("Cannot convert the audio", converted);
+            return failure (mediaError ("Cannot convert the audio", converted));
         if (converted > 0 && av_audio_fifo_write (fifo.get(), reinterpret_cast<void**> (out->data), converted) < converted)
-            return outOfMemory();
-        return std::nullopt;
+            return failure (outOfMemory());
+        return {};
     }
 
     // Encodes whole encoder frames from the FIFO, and the last short one too when ending.
-    std::optional<MediaError> encodeQueued (AVFormatContext& output, bool ending)
+    MediaResult<void> encodeQueued (AVFormatContext& output, bool ending)
     {
         const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;
         while (av_audio_fifo_size (fifo.get()) >= frameSize || (ending && av_audio_fifo_size (fifo.get()) > 0))
         {
             Frame chunk (av_frame_alloc());
             if (chunk == nullptr)
-                return outOfMemory();
+                return failure (outOfMemory());
             chunk->nb_samples = std::min (frameSize, av_audio_fifo_size (fifo.get()));
             chunk->format = encoder->sample_fmt;
             chunk->sample_rate = encoder->sample_rate;
             if (av_channel_layout_copy (&chunk->ch_layout, &encoder->ch_layout) < 0
                 || av_frame_get_buffer (chunk.get(), 0) < 0)
-                return outOfMemory();
+                return failure (outOfMemory());
             if (av_audio_fifo_read (fifo.get(), reinterpret_cast<void**> (chunk->data), chunk->nb_samples) < chunk->nb_samples)
-                return MediaError { "Cannot queue the audio" };
+                return failure (MediaError { "Cannot queue the audio" });
 
             chunk->pts = samplesSent;
             samplesSent += chunk->nb_samples;
             if (const int sent = avcodec_send_frame (encoder.get(), chunk.get()); sent < 0)
-                return mediaError ("Cannot encode the audio", sent);
-            if (auto error = drainEncoder (*encoder, *outputStream, output, *packet))
-                return error;
+                return failure (mediaError ("Cannot encode the audio", sent));
+            if (auto outcome = drainEncoder (*encoder, *outputStream, output, *packet); ! outcome)
+                return outcome;
         }
-        return std::nullopt;
+        return {};
     }
 
-    std::optional<MediaError> convertDecodedFrames (AVFormatContext& output, bool ending)
+    MediaResult<void> convertDecodedFrames (AVFormatContext& output, bool ending)
     {
         for (;;)
         {
@@ -460,23 +460,23 @@ private:
             if (status == AVERROR (EAGAIN) || status == AVERROR_EOF)
                 break;
             if (status < 0)
-                return mediaError ("Cannot decode the audio", status);
-            auto error = resample (decoded.get());
+                return failure (mediaError ("Cannot decode the audio", status));
+            auto resampled = resample (decoded.get());
             av_frame_unref (decoded.get());
-            if (error)
-                return error;
+            if (! resampled)
+                return resampled;
         }
         if (ending)
-            if (auto error = resample (nullptr))
-                return error;
+            if (auto outcome = resample (nullptr); ! outcome)
+                return outcome;
         return encodeQueued (output, ending);
     }
 
-    std::optional<MediaError> flush (AVFormatContext& output)
+    MediaResult<void> flush (AVFormatContext& output)
     {
         avcodec_send_packet (decoder.get(), nullptr);
-        if (auto error = convertDecodedFrames (output, true))
-            return error;
+        if (auto outcome = convertDecodedFrames (output, true); ! outcome)
+            return outcome;
         avcodec_send_frame (encoder.get(), nullptr);
         return drainEncoder (*encoder, *outputStream, output, *packet);
     }
@@ -494,38 +494,38 @@ private:
 double durationOf (const std::filesystem::path& file, bool video)
 {
     auto probed = probeMedia (file);
-    if (const auto* info = std::get_if<MediaInfo> (&probed))
-        if (const auto& stream = video ? info->video : info->audio)
+    if (probed)
+        if (const auto& stream = video ? probed->video : probed->audio)
             return stream->durationSeconds;
     return 0;
 }
 
-std::optional<MediaError> writeMovie (const MovieExportRequest& request, bool& created)
+MediaResult<void> writeMovie (const MovieExportRequest& request, bool& created)
 {
     AVFormatContext* raw = nullptr;
     if (const int status = avformat_alloc_output_context2 (&raw, nullptr, "mp4", request.output.c_str()); status < 0)
-        return mediaError ("Cannot make the movie", status);
+        return failure (mediaError ("Cannot make the movie", status));
     media::OutputFormat output (raw);
 
     VideoTrack video;
-    if (auto error = video.open (request.video, *output))
-        return error;
+    if (auto outcome = video.open (request.video, *output); ! outcome)
+        return outcome;
 
     AudioTrack audio;
     audio.done = true;
     if (request.audio)
     {
         auto opened = audio.open (*request.audio, *output);
-        if (auto* error = std::get_if<MediaError> (&opened))
-            return *error;
-        audio.done = ! std::get<bool> (opened);
+        if (! opened)
+            return failure (opened.error());
+        audio.done = ! *opened;
     }
 
     if (const int status = avio_open (&output->pb, request.output.c_str(), AVIO_FLAG_WRITE); status < 0)
-        return mediaError ("Cannot create " + request.output.string(), status);
+        return failure (mediaError ("Cannot create " + request.output.string(), status));
     created = true;
     if (const int status = avformat_write_header (output.get(), nullptr); status < 0)
-        return mediaError ("Cannot start the movie", status);
+        return failure (mediaError ("Cannot start the movie", status));
 
     const double total = durationOf (request.video, true) + (audio.done ? 0.0 : durationOf (*request.audio, false));
     float reported = 0;
@@ -534,12 +534,12 @@ std::optional<MediaError> writeMovie (const MovieExportRequest& request, bool& c
     while (! video.done || ! audio.done)
     {
         if (request.isCancelled && request.isCancelled())
-            return MediaError { "The export was cancelled" };
+            return failure (MediaError { "The export was cancelled" });
 
         InputTrack& next = audio.done || (! video.done && video.position() <= audio.position())
             ? static_cast<InputTrack&> (video) : static_cast<InputTrack&> (audio);
-        if (auto error = next.step (*output))
-            return error;
+        if (auto outcome = next.step (*output); ! outcome)
+            return outcome;
 
         if (request.progress && total > 0)
         {
@@ -553,27 +553,27 @@ std::optional<MediaError> writeMovie (const MovieExportRequest& request, bool& c
     }
 
     if (const int status = av_write_trailer (output.get()); status < 0)
-        return mediaError ("Cannot complete the movie", status);
+        return failure (mediaError ("Cannot complete the movie", status));
     if (const int status = avio_closep (&output->pb); status < 0)
-        return mediaError ("Cannot close the movie", status);
+        return failure (mediaError ("Cannot close the movie", status));
     if (request.progress)
         request.progress (1.0f);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
 
-std::optional<MediaError> exportMovie (const MovieExportRequest& request)
+MediaResult<void> exportMovie (const MovieExportRequest& request)
 {
     bool created = false;
-    auto error = writeMovie (request, created);
+    auto written = writeMovie (request, created);
     // Only a file this export made is removed, never one that stood in the way.
-    if (error && created)
+    if (! written && created)
     {
         std::error_code ignored;
         std::filesystem::remove (request.output, ignored);
     }
-    return error;
+    return written;
 }
 
 } // namespace qv

@@ -26,6 +26,6 @@ struct MovieExportRequest
 // starting at time zero; audio longer than the video is kept whole. Without an audio file, or
 // when it holds no audio stream, the movie has video only. Runs on the calling thread. On any
 // failure or cancellation the partial output file is removed.
-std::optional<MediaError> exportMovie (const MovieExportRequest& request);
+MediaResult<void> exportMovie (const MovieExportRequest& request);
 
 } // namespace qv

@@ -13,7 +13,7 @@ RecordingWorker::~RecordingWorker()
     finish();
 }
 
-std::optional<MediaError> RecordingWorker::finish()
+MediaResult<void> RecordingWorker::finish()
 {
     if (finished)
         return result;
@@ -26,7 +26,7 @@ std::optional<MediaError> RecordingWorker::finish()
     thread.join();
 
     // The thread has stopped: its error, if any, is final and the job is the owner's again.
-    if (! result)
+    if (result)
         result = job.complete();
     return result;
 }
@@ -44,12 +44,12 @@ void RecordingWorker::run()
             job.take();
         }
 
-        auto error = job.write();
+        auto outcome = job.write();
 
         const std::lock_guard lock (mutex);
-        if (error)
+        if (! outcome)
         {
-            result = std::move (error);
+            result = std::move (outcome);
             failed = true;
             job.discard();
             return;

@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace qv {
@@ -27,13 +26,13 @@ public:
         // Under the lock: moves the waiting work over to the thread's side.
         virtual void take() = 0;
         // Outside the lock: writes what take() moved over.
-        virtual std::optional<MediaError> write() = 0;
+        virtual MediaResult<void> write() = 0;
         // Under the lock, after a write that succeeded (a buffer can go back to the producer).
         virtual void written() {}
         // Under the lock, after the first error: drops the work still waiting.
         virtual void discard() = 0;
         // Completes the file when nothing failed.
-        virtual std::optional<MediaError> complete() = 0;
+        virtual MediaResult<void> complete() = 0;
 
     protected:
         ~Job() = default;
@@ -76,7 +75,7 @@ public:
 
     // Waits for the thread to write everything waiting (unless it failed), then completes the
     // file. Later calls give the same result.
-    std::optional<MediaError> finish();
+    MediaResult<void> finish();
 
 private:
     void run();
@@ -87,7 +86,7 @@ private:
     bool stopping = false;
     bool failed = false;
     // The thread's until it has stopped, then the owner's.
-    std::optional<MediaError> result;
+    MediaResult<void> result;
     bool finished = false;
     std::thread thread;
 };

@@ -19,23 +19,23 @@ public:
     {
     }
 
-    std::optional<MediaError> encode (const RgbaFrame& frame) override
+    MediaResult<void> encode (const RgbaFrame& frame) override
     {
         if (finished)
-            return MediaError { "The video file is already finished" };
+            return failure (MediaError { "The video file is already finished" });
         if (frame.width <= 0 || frame.height <= 0 || frame.width > maximumSide || frame.height > maximumSide
             || frame.bytes.size() < static_cast<std::size_t> (frame.width) * static_cast<std::size_t> (frame.height) * 4)
-            return MediaError { "A frame's bytes do not match its size" };
+            return failure (MediaError { "A frame's bytes do not match its size" });
 
         SwsContext* next = sws_getCachedContext (scaler.release(), frame.width, frame.height, AV_PIX_FMT_RGBA,
                                                  codec->width, codec->height, codec->pix_fmt, SWS_BILINEAR,
                                                  nullptr, nullptr, nullptr);
         scaler.reset (next);
         if (scaler == nullptr)
-            return MediaError { "Cannot convert frames of this size" };
+            return failure (MediaError { "Cannot convert frames of this size" });
 
         if (const int status = av_frame_make_writable (picture.get()); status < 0)
-            return mediaError ("Cannot prepare a video frame", status);
+            return failure (mediaError ("Cannot prepare a video frame", status));
 
         const std::uint8_t* sourcePlanes[1] = { frame.bytes.data() };
         const int sourceStrides[1] = { frame.width * 4 };
@@ -43,37 +43,37 @@ public:
         picture->pts = nextFrameIndex++;
 
         if (const int status = avcodec_send_frame (codec.get(), picture.get()); status < 0)
-            return mediaError ("Cannot encode a video frame", status);
+            return failure (mediaError ("Cannot encode a video frame", status));
         return writePackets();
     }
 
-    std::optional<MediaError> finish() override
+    MediaResult<void> finish() override
     {
         if (finished)
-            return std::nullopt;
+            return {};
         finished = true;
 
         if (const int status = avcodec_send_frame (codec.get(), nullptr); status < 0)
-            return mediaError ("Cannot flush the video encoder", status);
-        if (auto error = writePackets())
-            return error;
+            return failure (mediaError ("Cannot flush the video encoder", status));
+        if (auto outcome = writePackets(); ! outcome)
+            return outcome;
         if (const int status = av_write_trailer (output.get()); status < 0)
-            return mediaError ("Cannot complete the video file", status);
+            return failure (mediaError ("Cannot complete the video file", status));
         if (const int status = avio_closep (&output->pb); status < 0)
-            return mediaError ("Cannot close the video file", status);
-        return std::nullopt;
+            return failure (mediaError ("Cannot close the video file", status));
+        return {};
     }
 
 private:
-    std::optional<MediaError> writePackets()
+    MediaResult<void> writePackets()
     {
         for (;;)
         {
             const int status = avcodec_receive_packet (codec.get(), packet.get());
             if (status == AVERROR (EAGAIN) || status == AVERROR_EOF)
-                return std::nullopt;
+                return {};
             if (status < 0)
-                return mediaError ("Cannot encode a video frame", status);
+                return failure (mediaError ("Cannot encode a video frame", status));
 
             // Each frame lasts one tick of the frame rate; without a duration the file's edit
             // list ends where the last frame starts, and readers drop that frame.
@@ -82,7 +82,7 @@ private:
             av_packet_rescale_ts (packet.get(), codec->time_base, stream.time_base);
             packet->stream_index = stream.index;
             if (const int written = av_interleaved_write_frame (output.get(), packet.get()); written < 0)
-                return mediaError ("Cannot write to the video file", written);
+                return failure (mediaError ("Cannot write to the video file", written));
         }
     }
 
@@ -104,26 +104,26 @@ MediaResult<std::unique_ptr<VideoFrameEncoder>> openVideoFile (const std::filesy
                                                                 const VideoFileSettings& settings)
 {
     if (! validSide (settings.width) || ! validSide (settings.height))
-        return MediaError { "A video's width and height must be even, from 2 to 8192" };
+        return failure (MediaError { "A video's width and height must be even, from 2 to 8192" });
     if (settings.framesPerSecond < 1 || settings.framesPerSecond > 240)
-        return MediaError { "A video's frame rate must be from 1 to 240" };
+        return failure (MediaError { "A video's frame rate must be from 1 to 240" });
 
     const AVCodec* encoder = avcodec_find_encoder_by_name (settings.encoder.c_str());
     if (encoder == nullptr)
-        return MediaError { "No video encoder named " + settings.encoder };
+        return failure (MediaError { "No video encoder named " + settings.encoder });
 
     AVFormatContext* rawOutput = nullptr;
     if (avformat_alloc_output_context2 (&rawOutput, nullptr, nullptr, file.c_str()) < 0 || rawOutput == nullptr)
         avformat_alloc_output_context2 (&rawOutput, nullptr, "mp4", file.c_str());
     if (rawOutput == nullptr)
-        return MediaError { "Cannot make a video file" };
+        return failure (MediaError { "Cannot make a video file" });
     media::OutputFormat output (rawOutput);
 
     media::CodecContext codec (avcodec_alloc_context3 (encoder));
     media::Frame picture (av_frame_alloc());
     media::Packet packet (av_packet_alloc());
     if (codec == nullptr || picture == nullptr || packet == nullptr)
-        return MediaError { "Out of memory for the video encoder" };
+        return failure (MediaError { "Out of memory for the video encoder" });
 
     codec->width = settings.width;
     codec->height = settings.height;
@@ -141,25 +141,25 @@ MediaResult<std::unique_ptr<VideoFrameEncoder>> openVideoFile (const std::filesy
     }
 
     if (const int status = avcodec_open2 (codec.get(), encoder, nullptr); status < 0)
-        return mediaError ("Cannot open the video encoder", status);
+        return failure (mediaError ("Cannot open the video encoder", status));
 
     AVStream* stream = avformat_new_stream (output.get(), nullptr);
     if (stream == nullptr)
-        return MediaError { "Cannot add a video stream" };
+        return failure (MediaError { "Cannot add a video stream" });
     stream->time_base = codec->time_base;
     if (const int status = avcodec_parameters_from_context (stream->codecpar, codec.get()); status < 0)
-        return mediaError ("Cannot describe the video stream", status);
+        return failure (mediaError ("Cannot describe the video stream", status));
 
     picture->format = codec->pix_fmt;
     picture->width = codec->width;
     picture->height = codec->height;
     if (const int status = av_frame_get_buffer (picture.get(), 0); status < 0)
-        return mediaError ("Cannot allocate a video frame", status);
+        return failure (mediaError ("Cannot allocate a video frame", status));
 
     if (const int status = avio_open (&output->pb, file.c_str(), AVIO_FLAG_WRITE); status < 0)
-        return mediaError ("Cannot create " + file.string(), status);
+        return failure (mediaError ("Cannot create " + file.string(), status));
     if (const int status = avformat_write_header (output.get(), nullptr); status < 0)
-        return mediaError ("Cannot start the video file", status);
+        return failure (mediaError ("Cannot start the video file", status));
 
     return std::unique_ptr<VideoFrameEncoder> (std::make_unique<VideoFileEncoder> (
         std::move (output), std::move (codec), *stream, std::move (picture), std::move (packet)));

@@ -3,7 +3,6 @@
 #include "platform/media/MediaError.h"
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace qv {
@@ -23,10 +22,10 @@ public:
     virtual ~VideoFrameEncoder() = default;
 
     // Encodes the next frame; its time is its index at the stream's frame rate.
-    virtual std::optional<MediaError> encode (const RgbaFrame& frame) = 0;
+    virtual MediaResult<void> encode (const RgbaFrame& frame) = 0;
 
     // Flushes what the codec holds and completes the file. Called once, after the last frame.
-    virtual std::optional<MediaError> finish() = 0;
+    virtual MediaResult<void> finish() = 0;
 };
 
 } // namespace qv

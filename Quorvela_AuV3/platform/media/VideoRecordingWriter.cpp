@@ -20,9 +20,9 @@ MediaResult<std::unique_ptr<VideoRecordingWriter>> VideoRecordingWriter::open (c
                                                                                std::size_t queueCapacity)
 {
     auto opened = openVideoFile (file, settings);
-    if (auto* error = std::get_if<MediaError> (&opened))
-        return *error;
-    return std::make_unique<VideoRecordingWriter> (std::move (std::get<0> (opened)), queueCapacity);
+    if (! opened)
+        return failure (opened.error());
+    return std::make_unique<VideoRecordingWriter> (std::move (*opened), queueCapacity);
 }
 
 VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height, std::span<const std::uint8_t> bytes)
@@ -56,7 +56,7 @@ VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height
     return Handover::queued;
 }
 
-std::optional<MediaError> VideoRecordingWriter::finish()
+MediaResult<void> VideoRecordingWriter::finish()
 {
     return worker.finish();
 }
@@ -72,7 +72,7 @@ void VideoRecordingWriter::take()
     queue.pop_front();
 }
 
-std::optional<MediaError> VideoRecordingWriter::write()
+MediaResult<void> VideoRecordingWriter::write()
 {
     return encoder->encode (encoding);
 }
@@ -89,7 +89,7 @@ void VideoRecordingWriter::discard()
     queue.clear();
 }
 
-std::optional<MediaError> VideoRecordingWriter::complete()
+MediaResult<void> VideoRecordingWriter::complete()
 {
     return encoder->finish();
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,7 +50,7 @@ public:
 
     // Waits for the worker to encode every queued frame, then completes the file. Later calls
     // give the same result.
-    std::optional<MediaError> finish();
+    MediaResult<void> finish();
 
     std::uint64_t droppedFrames() const noexcept { return framesDropped.load (std::memory_order_relaxed); }
     std::uint64_t writtenFrames() const noexcept { return framesWritten.load (std::memory_order_relaxed); }
@@ -60,10 +59,10 @@ private:
     // The worker's job: one queued frame at a time through the encoder.
     bool hasWork() const override;
     void take() override;
-    std::optional<MediaError> write() override;
+    MediaResult<void> write() override;
     void written() override;
     void discard() override;
-    std::optional<MediaError> complete() override;
+    MediaResult<void> complete() override;
 
     std::unique_ptr<VideoFrameEncoder> encoder;
     const std::size_t capacity;

@@ -47,9 +47,9 @@ const SettingKey* findKey (std::string_view name) noexcept
     return nullptr;
 }
 
-AppSettingsReading failure (const std::filesystem::path& path, const std::string& problem)
+AppSettingsReading unusable (const std::filesystem::path& path, const std::string& problem)
 {
-    return { {}, path.string() + ": " + problem };
+    return failure (path.string() + ": " + problem);
 }
 
 // Describes a value by its JSON type only: the value itself may be a secret.
@@ -75,14 +75,14 @@ AppSettingsReading AppSettings::read()
         std::error_code sizeError;
         const auto size = std::filesystem::file_size (path, sizeError);
         if (! sizeError && size > settingsLimits.maxBytes)
-            return failure (path, "the file is larger than " + std::to_string (settingsLimits.maxBytes) + " bytes");
+            return unusable (path, "the file is larger than " + std::to_string (settingsLimits.maxBytes) + " bytes");
         text = readWholeFile (path);
     }
     catch (const FileError& error)
     {
         if (error.errorNumber() == ENOENT)
-            return {};
-        return failure (path, error.what());
+            return AppSettings {};
+        return unusable (path, error.what());
     }
 
     Json document;
@@ -93,25 +93,25 @@ AppSettingsReading AppSettings::read()
     catch (const DecodingError&)
     {
         // The parser's detail quotes the text around the fault, which may be part of a key.
-        return failure (path, "the file is not valid JSON");
+        return unusable (path, "the file is not valid JSON");
     }
 
     if (! document.is_object())
-        return failure (path, "expected an object of settings but found " + typeOf (document));
+        return unusable (path, "expected an object of settings but found " + typeOf (document));
 
-    AppSettingsReading reading;
+    AppSettings settings;
     for (const auto& [name, value] : document.items())
     {
         const auto* key = findKey (name);
         if (key == nullptr)
-            return failure (path, "unknown setting \"" + name.substr (0, maxShownKeyLength) + "\"");
+            return unusable (path, "unknown setting \"" + name.substr (0, maxShownKeyLength) + "\"");
         if (value.is_null())
             continue;
         if (! value.is_string())
-            return failure (path, "setting \"" + name + "\" must be a string but is " + typeOf (value));
-        reading.settings.*(key->field) = value.get<std::string>();
+            return unusable (path, "setting \"" + name + "\" must be a string but is " + typeOf (value));
+        settings.*(key->field) = value.get<std::string>();
     }
-    return reading;
+    return settings;
 }
 
 AppSettings AppSettings::current()
@@ -123,14 +123,14 @@ AppSettings AppSettings::current()
 
     auto reading = read();
     const std::lock_guard lock (reportMutex);
-    if (! reading.error)
+    if (reading)
     {
         lastReported.clear();
-        return reading.settings;
+        return std::move (reading).value();
     }
-    if (*reading.error != lastReported)
+    if (reading.error() != lastReported)
     {
-        lastReported = *reading.error;
+        lastReported = reading.error();
         consoleLine ("[SETTINGS] " + lastReported);
     }
     return {};

@@ -1,10 +1,17 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace qv {
+
+struct AppSettings;
+
+// What one reading of the settings file gave: the settings, or why the file cannot be used. The
+// error names the file, the key and the problem; never a setting's value, since some are secrets.
+using AppSettingsReading = Result<AppSettings, std::string>;
 
 // The text settings of the program, read from <application support>/settings.json at every call,
 // so a change to the file counts from the next use. No setting has a built-in value: an absent
@@ -33,20 +40,11 @@ struct AppSettings
     static std::filesystem::path file();
 
     // Reads the file now. A missing file is no error.
-    static struct AppSettingsReading read();
+    static AppSettingsReading read();
 
     // read()'s settings; an error is printed to the console the first time it occurs (a file
     // that stays broken is reported once, not at every use) and gives empty settings.
     static AppSettings current();
-};
-
-// What one reading of the settings file gave: the settings, or why the file cannot be used.
-struct AppSettingsReading
-{
-    // Every field empty when there is an error.
-    AppSettings settings;
-    // Names the file, the key and the problem; never a setting's value, since some are secrets.
-    std::optional<std::string> error;
 };
 
 } // namespace qv

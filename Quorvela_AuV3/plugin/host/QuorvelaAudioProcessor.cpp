@@ -88,7 +88,7 @@ QuorvelaAudioProcessor::QuorvelaAudioProcessor()
         {
             const auto opened = pluginInstance->openPackage (*project);
             if (! opened)
-                consoleLine (opened.error);
+                consoleLine (opened.error().message);
         }
     }
 

@@ -95,7 +95,7 @@ bool PluginInstance::isShippedExample (const std::filesystem::path& package)
 ProjectFileManager::OpenResult PluginInstance::openPackage (const std::filesystem::path& package)
 {
     auto result = files->openProject (package);
-    if (! result.opened || ! isShippedExample (package))
+    if (! result || ! isShippedExample (package))
         return result;
     const auto forget = [] (const std::shared_ptr<Project>& project)
     {
@@ -180,19 +180,19 @@ VideoRecorder* PluginInstance::videoRecorder() const noexcept
     return global->videoRecorder().get();
 }
 
-std::optional<std::string> PluginInstance::startRecording (double hostSampleRate)
+Result<void, std::string> PluginInstance::startRecording (double hostSampleRate)
 {
     auto* recorder = videoRecorder();
     const auto size = sharedRenderSize();
     const auto fps = static_cast<int> (std::lround (framesPerSecond (sharedFPS())));
     const auto sampleRate = std::isfinite (hostSampleRate) && hostSampleRate > 0.0 ? hostSampleRate : 0.0;
-    auto error = recorder->startRecording (static_cast<int> (std::lround (size.width)), static_cast<int> (std::lround (size.height)),
-                                           fps, global->renderSettings().recordQuality().get(), sampleRate);
+    auto started = recorder->startRecording (static_cast<int> (std::lround (size.width)), static_cast<int> (std::lround (size.height)),
+                                             fps, global->renderSettings().recordQuality().get(), sampleRate);
     recordingChanged.emit();
-    return error;
+    return started;
 }
 
-std::variant<RecordedClip, std::string> PluginInstance::stopRecording()
+Result<RecordedClip, std::string> PluginInstance::stopRecording()
 {
     auto* recorder = videoRecorder();
     auto result = recorder->stopRecording();

@@ -9,11 +9,9 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace qv {
@@ -63,9 +61,9 @@ public:
 
     // Starts a clip at the shared render size and frame rate, with audio at the host's sample
     // rate (none when it is 0). The error text when it cannot start.
-    std::optional<std::string> startRecording (double hostSampleRate);
+    Result<void, std::string> startRecording (double hostSampleRate);
     // Ends the clip: the files written, or the error text.
-    std::variant<RecordedClip, std::string> stopRecording();
+    Result<RecordedClip, std::string> stopRecording();
     bool isRecording() const noexcept;
     // Signals after every start and stop, so views can follow.
     [[nodiscard]] Subscription subscribeRecording (std::function<void()> slot) const { return recordingChanged.connect (std::move (slot)); }

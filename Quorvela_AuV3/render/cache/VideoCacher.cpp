@@ -96,7 +96,7 @@ void VideoCacher::download (const std::string& url, const std::string& name) con
 {
     consoleLine ("Started downloading");
     const auto folder = ProjectFileManager::urlForKind (FolderKind::cache);
-    if (! folder.path.has_value())
+    if (! folder.has_value())
         return;
 
     HttpRequest request;
@@ -107,7 +107,7 @@ void VideoCacher::download (const std::string& url, const std::string& name) con
     request.cancel = &stopping;
     // The body goes to a hidden file in the cache folder and is renamed into place when complete,
     // so an unfinished or refused download is never taken for a cached file.
-    const auto file = session->download (request, *folder.path);
+    const auto file = session->download (request, *folder);
     if (file.succeeded())
         ProjectFileManager::moveIntoCache (name, file.path());
 }

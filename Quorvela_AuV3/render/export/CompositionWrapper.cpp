@@ -24,18 +24,17 @@ std::optional<CompositionWrapper> CompositionWrapper::make (const std::filesyste
     if (audio)
     {
         auto probed = probeMedia (*audio);
-        if (const auto* info = std::get_if<MediaInfo> (&probed); info != nullptr && info->audio
-            && info->audio->durationSeconds > 0)
-            audioTrack = Track { *audio, info->audio->codec, info->audio->durationSeconds };
+        if (probed && probed->audio && probed->audio->durationSeconds > 0)
+            audioTrack = Track { *audio, probed->audio->codec, probed->audio->durationSeconds };
     }
 
     auto probed = probeMedia (recording);
-    if (const auto* error = std::get_if<MediaError> (&probed))
+    if (! probed)
     {
-        consoleLine ("ERR " + error->message);
+        consoleLine ("ERR " + probed.error().message);
         return std::nullopt;
     }
-    const auto& video = std::get<MediaInfo> (probed).video;
+    const auto& video = probed->video;
     if (! video)
         return std::nullopt;
 

@@ -87,12 +87,12 @@ void RenderExportManager::exportOnWorker (std::shared_ptr<const CompositionWrapp
     };
 
     const auto folder = ProjectFileManager::urlForKind (FolderKind::recordings);
-    if (! folder.path)
-        return fail (folder.error);
+    if (! folder)
+        return fail (folder.error());
 
     const std::string name = "export-" + Uuid::random().toString() + ".m4v";
-    const auto movie = *folder.path / name;
-    const auto partial = *folder.path / ("." + name + ".partial");
+    const auto movie = *folder / name;
+    const auto partial = *folder / ("." + name + ".partial");
 
     MovieExportRequest request;
     request.video = source->video().file;
@@ -105,10 +105,10 @@ void RenderExportManager::exportOnWorker (std::shared_ptr<const CompositionWrapp
         onMain ([this, done] { exportProgress.set (done); });
     };
 
-    if (auto error = exportMovie (request))
+    if (const auto exported = exportMovie (request); ! exported)
     {
         ProjectFileManager::removeItemQuietly (partial);
-        return fail (error->message);
+        return fail (exported.error().message);
     }
 
     std::error_code renamed;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <string>
-#include <utility>
-#include <variant>
 
 namespace qv {
 
@@ -22,27 +22,8 @@ struct ISFError
     bool operator== (const ISFError&) const = default;
 };
 
-// A value or the error that prevented it. A plain value; any thread.
+// A value or the ISF error that prevented it.
 template <class Value>
-class ISFResult
-{
-public:
-    ISFResult (Value value) : content (std::move (value)) {}
-    ISFResult (ISFError error) : content (std::move (error)) {}
-
-    bool ok() const noexcept { return content.index() == 0; }
-    explicit operator bool() const noexcept { return ok(); }
-
-    // Only when ok().
-    Value& value() & { return std::get<0> (content); }
-    const Value& value() const& { return std::get<0> (content); }
-    Value&& value() && { return std::get<0> (std::move (content)); }
-
-    // Only when not ok().
-    const ISFError& error() const { return std::get<1> (content); }
-
-private:
-    std::variant<Value, ISFError> content;
-};
+using ISFResult = Result<Value, ISFError>;
 
 } // namespace qv

@@ -101,14 +101,14 @@ public:
     ISFResult<ISFExpression> run()
     {
         if (text.size() > ISFExpression::maxLength)
-            return fail ("is longer than " + std::to_string (ISFExpression::maxLength) + " characters");
+            return qv::failure (fail ("is longer than " + std::to_string (ISFExpression::maxLength) + " characters"));
 
         auto root = parseSum (0);
         if (! root)
-            return *failure;
+            return qv::failure (*failure);
         skipSpace();
         if (position < text.size())
-            return fail (std::string ("has an unexpected '") + text[position] + "'");
+            return qv::failure (fail (std::string ("has an unexpected '") + text[position] + "'"));
 
         result.root = *root;
         return std::move (result);

@@ -485,7 +485,7 @@ ISFResult<ISFShaderSource> parseISFShader (std::string_view fileText)
     using namespace isfheader;
 
     if (fileText.size() > ISFHeaderLimits::maxFileBytes)
-        return ISFError { "The shader file is larger than " + std::to_string (ISFHeaderLimits::maxFileBytes / 1024) + " KiB.", 0 };
+        return failure (ISFError { "The shader file is larger than " + std::to_string (ISFHeaderLimits::maxFileBytes / 1024) + " KiB.", 0 });
 
     std::size_t start = 0;
     if (fileText.starts_with ("\xEF\xBB\xBF"))
@@ -493,16 +493,16 @@ ISFResult<ISFShaderSource> parseISFShader (std::string_view fileText)
     while (start < fileText.size() && (fileText[start] == ' ' || fileText[start] == '\t' || fileText[start] == '\n' || fileText[start] == '\r'))
         ++start;
     if (fileText.substr (start, 2) != "/*")
-        return ISFError { "The shader has no ISF header: it must begin with a /* */ comment holding a JSON object.",
-                          isfheader::lineAt (fileText, start) };
+        return failure (ISFError { "The shader has no ISF header: it must begin with a /* */ comment holding a JSON object.",
+                                   isfheader::lineAt (fileText, start) });
 
     const std::size_t jsonStart = start + 2;
     const auto close = fileText.find ("*/", jsonStart);
     if (close == std::string_view::npos)
-        return ISFError { "The ISF header comment is never closed with */.", isfheader::lineAt (fileText, start) };
+        return failure (ISFError { "The ISF header comment is never closed with */.", isfheader::lineAt (fileText, start) });
     if (close - jsonStart > ISFHeaderLimits::maxHeaderBytes)
-        return ISFError { "The ISF header is larger than " + std::to_string (ISFHeaderLimits::maxHeaderBytes / 1024) + " KiB.",
-                          isfheader::lineAt (fileText, start) };
+        return failure (ISFError { "The ISF header is larger than " + std::to_string (ISFHeaderLimits::maxHeaderBytes / 1024) + " KiB.",
+                                   isfheader::lineAt (fileText, start) });
 
     const Context context (fileText, jsonStart, close - jsonStart);
     try
@@ -518,7 +518,7 @@ ISFResult<ISFShaderSource> parseISFShader (std::string_view fileText)
             if (constexpr std::string_view prefix = "The given data was not valid JSON. "; detail.starts_with (prefix))
                 detail.remove_prefix (prefix.size());
             const int jsonLine = jsonLineOf (std::string (detail));
-            return ISFError { "The ISF header is not valid JSON: " + std::string (detail), jsonLine > 0 ? context.lineOfJsonLine (jsonLine) : 0 };
+            return failure (ISFError { "The ISF header is not valid JSON: " + std::string (detail), jsonLine > 0 ? context.lineOfJsonLine (jsonLine) : 0 });
         }
 
         ISFShaderSource source;
@@ -527,9 +527,9 @@ ISFResult<ISFShaderSource> parseISFShader (std::string_view fileText)
         source.codeLine = isfheader::lineAt (fileText, close + 2);
         return source;
     }
-    catch (const Failure& failure)
+    catch (const isfheader::Failure& thrown)
     {
-        return failure.error;
+        return failure (thrown.error);
     }
 }
 

@@ -5,7 +5,6 @@
 #include "render/isf/ISFTranslator.h"
 
 #include <string>
-#include <variant>
 
 namespace qv {
 
@@ -39,11 +38,11 @@ ISFResult<ISFProgram> ISFProgram::build (const ISFShaderSource& shader, std::opt
 {
     const auto source = translateISF (shader, vertexShader, glslVersion);
     auto built = buildGLProgram (source.vertex, source.fragment);
-    if (auto* failure = std::get_if<GLBuildError> (&built))
-        return describeBuildError (*failure);
+    if (! built)
+        return failure (describeBuildError (built.error()));
 
     ISFProgram result;
-    result.program = std::move (std::get<GLProgram> (built));
+    result.program = std::move (built).value();
     result.coversEveryPixel = ! vertexShader.has_value() && ! mayDiscard (shader.code);
     const GLuint name = result.program.get();
     const auto locate = [name] (const std::string& uniform) { return glGetUniformLocation (name, uniform.c_str()); };
@@ -89,8 +88,8 @@ ISFResult<ISFProgram> ISFProgram::build (const ISFShaderSource& shader, std::opt
 
     result.unitCount = nextUnit;
     if (nextUnit > maxUnits)
-        return ISFError { "The shader samples " + std::to_string (nextUnit) + " images at once; the GPU can bind "
-                          + std::to_string (maxUnits) + ".", 0 };
+        return failure (ISFError { "The shader samples " + std::to_string (nextUnit) + " images at once; the GPU can bind "
+                                   + std::to_string (maxUnits) + ".", 0 });
     return result;
 }
 

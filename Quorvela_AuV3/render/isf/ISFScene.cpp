@@ -97,7 +97,7 @@ ISFResult<std::string> readText (const std::filesystem::path& file)
 {
     auto bytes = readISFFile (file, ISFHeaderLimits::maxFileBytes);
     if (! bytes)
-        return bytes.error();
+        return failure (bytes.error());
     return std::string (bytes.value().begin(), bytes.value().end());
 }
 
@@ -142,14 +142,14 @@ void ISFScene::unload()
     lastRenderError.reset();
 }
 
-std::optional<ISFError> ISFScene::useFile (const std::optional<std::filesystem::path>& path)
+ISFResult<void> ISFScene::useFile (const std::optional<std::filesystem::path>& path)
 {
     if (! path)
     {
         unload();
         loadedPath.reset();
         lastLoadError.reset();
-        return std::nullopt;
+        return {};
     }
 
     const auto fragment = readText (*path);
@@ -158,7 +158,7 @@ std::optional<ISFError> ISFScene::useFile (const std::optional<std::filesystem::
         unload();
         loadedPath = path;
         lastLoadError = ISFError { "The shader cannot be read: " + fragment.error().message, 0 };
-        return lastLoadError;
+        return failure (*lastLoadError);
     }
 
     std::optional<std::string> vertex;
@@ -173,7 +173,7 @@ std::optional<ISFError> ISFScene::useFile (const std::optional<std::filesystem::
             unload();
             loadedPath = path;
             lastLoadError = ISFError { "The vertex shader beside it cannot be read: " + text.error().message, 0 };
-            return lastLoadError;
+            return failure (*lastLoadError);
         }
         vertex = std::move (text).value();
     }
@@ -181,23 +181,23 @@ std::optional<ISFError> ISFScene::useFile (const std::optional<std::filesystem::
     return load (fragment.value(), vertex, path->parent_path(), path);
 }
 
-std::optional<ISFError> ISFScene::useSource (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
-                                             const std::filesystem::path& folder)
+ISFResult<void> ISFScene::useSource (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
+                                     const std::filesystem::path& folder)
 {
     return load (fragmentShader, vertexShader, folder, std::nullopt);
 }
 
-std::optional<ISFError> ISFScene::load (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
-                                        const std::filesystem::path& folder, std::optional<std::filesystem::path> path)
+ISFResult<void> ISFScene::load (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
+                                const std::filesystem::path& folder, std::optional<std::filesystem::path> path)
 {
     unload();
     loadedPath = std::move (path);
     lastLoadError.reset();
 
-    const auto fail = [this] (ISFError error) {
+    const auto fail = [this] (ISFError error) -> ISFResult<void> {
         unload();
         lastLoadError = std::move (error);
-        return lastLoadError;
+        return failure (*lastLoadError);
     };
 
     if (context == nullptr || pool == nullptr || copier == nullptr)
@@ -241,7 +241,7 @@ std::optional<ISFError> ISFScene::load (std::string_view fragmentShader, std::op
     for (const auto& input : shader.header.inputs)
         values.push_back (initialValue (input));
     targets.resize (shader.header.targets.size());
-    return std::nullopt;
+    return {};
 }
 
 const std::vector<ISFInputDescription>& ISFScene::inputs() const noexcept

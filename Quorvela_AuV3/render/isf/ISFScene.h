@@ -47,11 +47,11 @@ public:
     // Loads the shader at the path, the .vs of the same base name beside it when there is one,
     // and the images it imports (relative to its folder). None unloads. On failure the scene has
     // no shader and the error is returned and kept in loadError(); it is never thrown.
-    std::optional<ISFError> useFile (const std::optional<std::filesystem::path>& path);
+    ISFResult<void> useFile (const std::optional<std::filesystem::path>& path);
 
     // The same from text in memory; imported images are looked for in the folder given.
-    std::optional<ISFError> useSource (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
-                                       const std::filesystem::path& folder);
+    ISFResult<void> useSource (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
+                               const std::filesystem::path& folder);
 
     bool isLoaded() const noexcept { return program != nullptr; }
     const std::optional<ISFError>& loadError() const noexcept { return lastLoadError; }
@@ -109,8 +109,8 @@ private:
         bool writtenThisFrame = false;
     };
 
-    std::optional<ISFError> load (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
-                                  const std::filesystem::path& folder, std::optional<std::filesystem::path> path);
+    ISFResult<void> load (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
+                          const std::filesystem::path& folder, std::optional<std::filesystem::path> path);
     void unload();
     std::shared_ptr<GPUBuffer> renderFrame (int width, int height, double renderTime);
     std::shared_ptr<GPUBuffer> clearedBuffer (int width, int height, PixelFormat format);

@@ -106,8 +106,8 @@ void ISFMixer::compileBlendScene (const RenderProject& project)
 
     // A missing file still gives a scene, which loads nothing and so renders nothing.
     auto scene = std::make_unique<ISFScene> (kit);
-    if (const auto failure = scene->useFile (BundledShaders::pathFor (rawValue (wanted))))
-        consoleLine ("Blend shader \"" + std::string (rawValue (wanted)) + "\" did not load: " + failure->describe());
+    if (const auto loaded = scene->useFile (BundledShaders::pathFor (rawValue (wanted))); ! loaded)
+        consoleLine ("Blend shader \"" + std::string (rawValue (wanted)) + "\" did not load: " + loaded.error().describe());
 
     blendScene = std::move (scene);
     compiledMode = wanted;

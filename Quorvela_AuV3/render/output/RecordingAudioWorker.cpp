@@ -21,7 +21,7 @@ void RecordingAudioWorker::append (std::span<const float> samples)
         worker.wake();
 }
 
-std::optional<MediaError> RecordingAudioWorker::finish()
+MediaResult<void> RecordingAudioWorker::finish()
 {
     return worker.finish();
 }
@@ -36,11 +36,11 @@ void RecordingAudioWorker::take()
     writing.swap (pending);
 }
 
-std::optional<MediaError> RecordingAudioWorker::write()
+MediaResult<void> RecordingAudioWorker::write()
 {
-    auto error = writer->append (writing);
+    auto outcome = writer->append (writing);
     writing.clear();
-    return error;
+    return outcome;
 }
 
 void RecordingAudioWorker::discard()
@@ -48,7 +48,7 @@ void RecordingAudioWorker::discard()
     pending.clear();
 }
 
-std::optional<MediaError> RecordingAudioWorker::complete()
+MediaResult<void> RecordingAudioWorker::complete()
 {
     return writer->finish();
 }

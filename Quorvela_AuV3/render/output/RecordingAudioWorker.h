@@ -27,15 +27,15 @@ public:
     void append (std::span<const float> samples);
 
     // Writes everything appended so far, then completes the file. Later calls give the same result.
-    std::optional<MediaError> finish();
+    MediaResult<void> finish();
 
 private:
     // The worker's job: the whole pending block at a time into the file.
     bool hasWork() const override;
     void take() override;
-    std::optional<MediaError> write() override;
+    MediaResult<void> write() override;
     void discard() override;
-    std::optional<MediaError> complete() override;
+    MediaResult<void> complete() override;
 
     std::unique_ptr<AudioRecordingWriter> writer;
     // Under the worker's lock.

@@ -53,10 +53,10 @@ struct VideoRecorder::Session
 VideoRecorder::VideoRecorder()
 {
     const auto folder = ProjectFileManager::urlForKind (FolderKind::recordings);
-    if (folder.path)
-        base = *folder.path;
+    if (folder)
+        base = *folder;
     else
-        folderError = folder.error;
+        folderError = folder.error();
 }
 
 VideoRecorder::VideoRecorder (std::filesystem::path folder)
@@ -70,20 +70,20 @@ VideoRecorder::~VideoRecorder()
         return;
     // Keeps what was recorded; only a failure has anything to say.
     const auto stopped = stopRecording();
-    if (const auto* error = std::get_if<std::string> (&stopped))
-        consoleLine ("Recording: " + *error);
+    if (! stopped)
+        consoleLine ("Recording: " + stopped.error());
 }
 
-std::optional<std::string> VideoRecorder::startRecording (int width, int height, int fps, RecordQuality newQuality,
-                                                          double audioSampleRate)
+Result<void, std::string> VideoRecorder::startRecording (int width, int height, int fps, RecordQuality newQuality,
+                                                         double audioSampleRate)
 {
     if (session.load() != nullptr)
-        return "A recording is already running.";
+        return failure ("A recording is already running.");
     if (base.empty())
-        return "The recording could not be started: no recordings folder (" + folderError + ").";
+        return failure ("The recording could not be started: no recordings folder (" + folderError + ").");
     if (width <= 0 || height <= 0)
-        return "The recording could not be started: a frame of " + std::to_string (width) + " x " + std::to_string (height)
-               + " has no pixels.";
+        return failure ("The recording could not be started: a frame of " + std::to_string (width) + " x "
+                        + std::to_string (height) + " has no pixels.");
 
     auto next = std::make_shared<Session>();
     next->width = width;
@@ -92,56 +92,56 @@ std::optional<std::string> VideoRecorder::startRecording (int width, int height,
     next->videoFile = base / (name + ".mp4");
 
     auto opened = VideoRecordingWriter::open (next->videoFile, VideoFileSettings { width, height, fps, "libx264", constantRateFactor (newQuality) });
-    if (auto* error = std::get_if<MediaError> (&opened))
+    if (! opened)
     {
         removeFiles (next->videoFile, std::nullopt);
-        return "The recording could not be started: " + error->message;
+        return failure ("The recording could not be started: " + opened.error().message);
     }
-    next->video = std::move (std::get<0> (opened));
+    next->video = std::move (opened).value();
 
     if (audioSampleRate > 0)
     {
         next->audioFile = base / (name + ".wav");
         auto audio = AudioRecordingWriter::open (*next->audioFile, static_cast<int> (std::lround (audioSampleRate)), 1);
-        if (auto* error = std::get_if<MediaError> (&audio))
+        if (! audio)
         {
             next->video->finish();
             removeFiles (next->videoFile, next->audioFile);
-            return "The recording's audio could not be started: " + error->message;
+            return failure ("The recording's audio could not be started: " + audio.error().message);
         }
-        next->audio = std::make_unique<RecordingAudioWorker> (std::move (std::get<0> (audio)));
+        next->audio = std::make_unique<RecordingAudioWorker> (std::move (audio).value());
     }
 
     next->topFirst.resize (static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4);
     quality = newQuality;
     session.store (std::move (next));
     recording.store (true, std::memory_order_release);
-    return std::nullopt;
+    return {};
 }
 
-std::variant<RecordedClip, std::string> VideoRecorder::stopRecording()
+Result<RecordedClip, std::string> VideoRecorder::stopRecording()
 {
     const auto current = session.exchange (nullptr);
     recording.store (false, std::memory_order_release);
     if (current == nullptr)
-        return std::string ("No recording is running.");
+        return failure ("No recording is running.");
 
-    const auto videoError = current->video->finish();
-    const auto audioError = current->audio != nullptr ? current->audio->finish() : std::nullopt;
+    const auto video = current->video->finish();
+    const auto audio = current->audio != nullptr ? current->audio->finish() : MediaResult<void>();
     lastDropped.store (current->video->droppedFrames(), std::memory_order_relaxed);
 
-    std::optional<std::string> failure;
-    if (videoError)
-        failure = "The recording could not be finished: " + videoError->message;
+    std::optional<std::string> problem;
+    if (! video)
+        problem = "The recording could not be finished: " + video.error().message;
     else if (current->video->writtenFrames() == 0)
-        failure = "The recording holds no frames.";
-    else if (audioError)
-        failure = "The recording's audio could not be written: " + audioError->message;
+        problem = "The recording holds no frames.";
+    else if (! audio)
+        problem = "The recording's audio could not be written: " + audio.error().message;
 
-    if (failure)
+    if (problem)
     {
         removeFiles (current->videoFile, current->audioFile);
-        return *failure;
+        return failure (std::move (*problem));
     }
     return RecordedClip { current->videoFile, current->audioFile };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "render/loop/RecordQuality.h"
 
 #include <atomic>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 
 namespace qv {
 
@@ -46,12 +46,12 @@ public:
     // Main thread: opens "recording-<UUID>.mp4" (and ".wav" when audioSampleRate > 0) in the
     // folder for frames of width × height at fps. The error text when a file cannot be opened
     // or a recording already runs.
-    std::optional<std::string> startRecording (int width, int height, int fps, RecordQuality quality,
-                                               double audioSampleRate);
+    Result<void, std::string> startRecording (int width, int height, int fps, RecordQuality quality,
+                                              double audioSampleRate);
 
     // Main thread: finishes both files and gives the clip, or the error text. A clip with no
     // frame written is an error, and its files are removed.
-    std::variant<RecordedClip, std::string> stopRecording();
+    Result<RecordedClip, std::string> stopRecording();
 
     // Any thread.
     bool isRecording() const noexcept;

@@ -5,7 +5,6 @@
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLProgramBuilder.h"
 
-#include <variant>
 
 namespace qv {
 
@@ -79,9 +78,9 @@ FrameDrawer::FrameDrawer()
     : objects (std::make_unique<Objects>())
 {
     auto built = buildGLProgram (vertexSource, fragmentSource);
-    if (auto* failure = std::get_if<GLBuildError> (&built))
-        throw GLError ("Frame drawer: " + failure->message());
-    objects->program = std::move (std::get<GLProgram> (built));
+    if (! built)
+        throw GLError ("Frame drawer: " + built.error().message());
+    objects->program = std::move (built).value();
 
     clearGLErrors();
     const auto program = objects->program.get();

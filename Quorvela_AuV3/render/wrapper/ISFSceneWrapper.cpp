@@ -160,11 +160,11 @@ void ISFSceneWrapper::loadScene (const RenderProject& project)
 
     auto scene = std::make_unique<ISFScene> (kit);
     // A shipped shader that does not exist is not looked for under the name "No File".
-    const auto failure = filePath ? scene->useFile (*filePath)
-                                  : std::optional<ISFError> (ISFError { "The plug-in has no shader named \"" + displayName + "\".", 0 });
-    if (failure)
-        consoleLine ("Shader \"" + displayName + "\" did not load: " + failure->describe());
-    publishError (failure);
+    const auto loaded = filePath ? scene->useFile (*filePath)
+                                 : failure (ISFError { "The plug-in has no shader named \"" + displayName + "\".", 0 });
+    if (! loaded)
+        consoleLine ("Shader \"" + displayName + "\" did not load: " + loaded.error().describe());
+    publishError (loaded ? std::nullopt : std::optional<ISFError> (loaded.error()));
     isf = std::move (scene);
 
     if (inflate)

@@ -51,9 +51,9 @@ void ClipPlayer::run (const std::filesystem::path& clip)
     };
 
     auto opened = ClipFrameReader::open (clip);
-    if (auto* error = std::get_if<MediaError> (&opened))
-        return stopWith (*error);
-    auto& reader = *std::get<0> (opened);
+    if (! opened)
+        return stopWith (opened.error());
+    auto& reader = *opened.value();
     reader.setLooping (true);
     const auto frameTime = std::chrono::duration<double> (1.0 / reader.framesPerSecond());
 
@@ -62,10 +62,10 @@ void ClipPlayer::run (const std::filesystem::path& clip)
     Clock::time_point passStart, lastDue;
     for (;;)
     {
-        auto result = reader.next (frame);
-        if (auto* error = std::get_if<MediaError> (&result))
-            return stopWith (*error);
-        if (! std::get<bool> (result))
+        auto more = reader.next (frame);
+        if (! more)
+            return stopWith (more.error());
+        if (! *more)
             return stopWith (MediaError { clip.string() + " holds no frame to play" });
 
         // Each pass is timed from its first frame, one frame time after the last one shown.

@@ -373,7 +373,7 @@ void QuorvelaRootView::exampleClicked (const std::string& title)
     if (! package.has_value())
         return;
     if (const auto result = pluginInstance.openPackage (*package); ! result)
-        showMessage (result.error);
+        showMessage (result.error().message);
 }
 
 void QuorvelaRootView::saveClicked()
@@ -381,8 +381,8 @@ void QuorvelaRootView::saveClicked()
     juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
     pluginInstance.fileManager().save (false, [safeThis] (const ProjectFileManager::SaveResult& result)
     {
-        if (safeThis != nullptr && ! result.written)
-            safeThis->showMessage ("The project could not be saved: " + juce::String (result.error));
+        if (safeThis != nullptr && ! result)
+            safeThis->showMessage ("The project could not be saved: " + juce::String (result.error()));
     });
 }
 
@@ -416,20 +416,20 @@ void QuorvelaRootView::recordClicked()
     auto& instance = pluginInstance;
     if (! instance.isRecording())
     {
-        if (const auto error = instance.startRecording (hostSampleRate()))
-            showMessage ("The recording could not start: " + juce::String (*error));
+        if (const auto started = instance.startRecording (hostSampleRate()); ! started)
+            showMessage ("The recording could not start: " + juce::String (started.error()));
         updateTopBar();
         return;
     }
 
-    auto result = instance.stopRecording();
+    auto stopped = instance.stopRecording();
     updateTopBar();
-    if (const auto* error = std::get_if<std::string> (&result))
+    if (! stopped)
     {
-        showMessage ("The recording failed: " + juce::String (*error));
+        showMessage ("The recording failed: " + juce::String (stopped.error()));
         return;
     }
-    const auto& clip = std::get<RecordedClip> (result);
+    const auto& clip = stopped.value();
     showPlayback (clip.video, clip.audio);
 }
 

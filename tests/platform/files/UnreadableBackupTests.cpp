@@ -42,20 +42,20 @@ TEST (UnreadableBackup, ACopiedPackageKeepsEverythingItHoldsAndStillEndsInItsExt
     writeFileAtomically (package / "project", "{broken");
     fs::create_directories (package / "shaders");
 
-    const auto copy = keepUnreadableCopy (package, nullptr, backupTime);
+    const auto copy = keepUnreadableCopy (package, backupTime);
     ASSERT_TRUE (copy.has_value());
     EXPECT_EQ (*copy, folder / "Set (unreadable 2026-12-16 05-10-00 UTC).qvl");
     EXPECT_EQ (readWholeFile (*copy / "project"), "{broken");
     EXPECT_TRUE (fs::is_directory (*copy / "shaders"));
     EXPECT_EQ (readWholeFile (package / "project"), "{broken") << "the original stays";
 
-    const auto again = keepUnreadableCopy (package, nullptr, backupTime);
+    const auto again = keepUnreadableCopy (package, backupTime);
     ASSERT_TRUE (again.has_value());
     EXPECT_EQ (again->filename(), "Set (unreadable 2026-12-16 05-10-00 UTC)-1.qvl");
 
-    std::string error;
-    EXPECT_FALSE (keepUnreadableCopy (folder / "missing.qvl", &error).has_value());
-    EXPECT_NE (error.find ("missing.qvl"), std::string::npos) << error;
+    const auto missing = keepUnreadableCopy (folder / "missing.qvl");
+    ASSERT_FALSE (missing.has_value());
+    EXPECT_NE (missing.error().find ("missing.qvl"), std::string::npos) << missing.error();
 }
 
 } // namespace

@@ -31,13 +31,12 @@ TEST (GLProgramBuilder, BuildsAUsableProgram)
     const bool usable = onGLThread ([]
     {
         auto result = buildGLProgram (goodVertex, goodFragment);
-        auto* program = std::get_if<GLProgram> (&result);
-        if (program == nullptr)
+        if (! result)
             return false;
-        glUseProgram (program->get());
+        glUseProgram (result->get());
         const bool ok = glGetError() == GL_NO_ERROR;
         glUseProgram (0);
-        return ok && *program;
+        return ok && *result;
     });
     EXPECT_TRUE (usable);
 }
@@ -62,8 +61,8 @@ TEST_P (GLProgramBuilderErrors, GiveTheFailingStageAndTheDriversLog)
     const auto& bad = GetParam();
     const auto result = onGLThread ([&bad] { return buildGLProgram (bad.vertex, bad.fragment); });
 
-    ASSERT_TRUE (std::holds_alternative<GLBuildError> (result));
-    const auto& error = std::get<GLBuildError> (result);
+    ASSERT_FALSE (result);
+    const auto& error = result.error();
     EXPECT_EQ (error.stage, bad.stage);
     EXPECT_THAT (error.log, Not (IsEmpty()));
     EXPECT_THAT (error.log, HasSubstr (bad.logMentions));

@@ -1,5 +1,6 @@
 #include "platform/media/AudioRecordingWriter.h"
 #include "platform/media/MediaTestFiles.h"
+#include "support/ResultTesting.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 namespace qv {
 namespace {
 
+using testing::succeeded;
 using testing::TemporaryFolder;
 
 TEST (AudioRecordingWriter, WritesAFloatWaveFileThatReadsBackWithItsLength)
@@ -30,15 +32,15 @@ TEST (AudioRecordingWriter, RefusesPartialFramesAndWritesAfterFinish)
 {
     TemporaryFolder folder;
     auto opened = AudioRecordingWriter::open (folder / "audio.wav", 48000, 2);
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<AudioRecordingWriter>> (opened));
-    auto& writer = *std::get<0> (opened);
+    ASSERT_TRUE (succeeded (opened));
+    auto& writer = *opened.value();
 
     const float samples[3] = { 0.1f, 0.2f, 0.3f };
-    EXPECT_TRUE (writer.append (samples));
-    EXPECT_FALSE (writer.append (std::span (samples).first (2)));
+    EXPECT_FALSE (writer.append (samples));
+    EXPECT_TRUE (succeeded (writer.append (std::span (samples).first (2))));
     EXPECT_EQ (writer.framesWritten(), 1u);
-    EXPECT_FALSE (writer.finish());
-    EXPECT_TRUE (writer.append (std::span (samples).first (2)));
+    EXPECT_TRUE (succeeded (writer.finish()));
+    EXPECT_FALSE (writer.append (std::span (samples).first (2)));
     EXPECT_EQ (std::filesystem::file_size (folder / "audio.wav"), 44u + 8u);
 }
 
@@ -59,7 +61,7 @@ TEST (AudioRecordingWriter, OpeningRefusesFormatsAndPlacesItCannotWrite)
         { "missing folder", folder / "missing" / "a.wav", 48000, 2 },
     };
     for (const auto& c : cases)
-        EXPECT_TRUE (std::holds_alternative<MediaError> (AudioRecordingWriter::open (c.file, c.rate, c.channels))) << c.what;
+        EXPECT_FALSE (AudioRecordingWriter::open (c.file, c.rate, c.channels).has_value()) << c.what;
 }
 
 } // namespace

@@ -16,9 +16,9 @@ using ::testing::HasSubstr;
 std::unique_ptr<ClipFrameReader> openReader (const std::filesystem::path& file, int width = 0, int height = 0)
 {
     auto opened = ClipFrameReader::open (file, width, height);
-    if (auto* error = std::get_if<MediaError> (&opened))
-        ADD_FAILURE() << error->message;
-    return std::holds_alternative<MediaError> (opened) ? nullptr : std::move (std::get<0> (opened));
+    if (! opened)
+        ADD_FAILURE() << opened.error().message;
+    return opened ? std::move (opened).value() : nullptr;
 }
 
 // Reads until the end, or until limit frames when the reader loops.
@@ -29,12 +29,12 @@ std::vector<ClipFrame> readFrames (ClipFrameReader& reader, std::size_t limit = 
     {
         ClipFrame frame;
         auto result = reader.next (frame);
-        if (auto* error = std::get_if<MediaError> (&result))
+        if (! result)
         {
-            ADD_FAILURE() << error->message;
+            ADD_FAILURE() << result.error().message;
             break;
         }
-        if (! std::get<bool> (result))
+        if (! *result)
             break;
         frames.push_back (std::move (frame));
     }
@@ -76,8 +76,8 @@ TEST_F (ClipFrameReaderTest, GivesEveryFrameOnceInOrderWithItsPresentationTime)
         // The end stays the end.
         ClipFrame after;
         const auto result = reader->next (after);
-        ASSERT_TRUE (std::holds_alternative<bool> (result));
-        EXPECT_FALSE (std::get<bool> (result));
+        ASSERT_TRUE (result.has_value());
+        EXPECT_FALSE (*result);
     }
 }
 
@@ -162,8 +162,8 @@ TEST_F (ClipFrameReaderTest, AFileWithoutAReadableVideoStreamIsAClearError)
     {
         SCOPED_TRACE (file.name);
         const auto opened = ClipFrameReader::open (folder.path / file.name, file.width, file.height);
-        ASSERT_TRUE (std::holds_alternative<MediaError> (opened));
-        const auto& message = std::get<MediaError> (opened).message;
+        ASSERT_FALSE (opened.has_value());
+        const auto& message = opened.error().message;
         EXPECT_THAT (message, HasSubstr (file.message));
         EXPECT_THAT (message, HasSubstr ((folder.path / file.name).string()));
     }

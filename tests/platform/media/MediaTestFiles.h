@@ -3,6 +3,7 @@
 #include "platform/media/AudioRecordingWriter.h"
 #include "platform/media/MediaHandles.h"
 #include "platform/media/VideoRecordingWriter.h"
+#include "support/ResultTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,16 @@
 #include <vector>
 
 // Small media files for tests, and an independent read-back of what a file holds.
+
+namespace qv {
+
+// Readable failures: gtest prints media errors through this.
+inline void PrintTo (const MediaError& error, std::ostream* stream)
+{
+    *stream << error.message;
+}
+
+} // namespace qv
 
 namespace qv::testing {
 
@@ -44,22 +55,19 @@ inline void writeTestClip (const std::filesystem::path& file, double seconds, in
 {
     const int frames = static_cast<int> (std::lround (seconds * fps));
     auto opened = VideoRecordingWriter::open (file, { 64, 36, fps, encoder }, static_cast<std::size_t> (frames));
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened))
-        << std::get<MediaError> (opened).message;
-    auto& writer = *std::get<0> (opened);
+    ASSERT_TRUE (succeeded (opened));
+    auto& writer = *opened.value();
     for (int i = 0; i < frames; ++i)
         ASSERT_EQ (writer.push (64, 36, gradientFrame (64, 36, i)), VideoRecordingWriter::Handover::queued);
-    const auto error = writer.finish();
-    ASSERT_FALSE (error) << error->message;
+    ASSERT_TRUE (succeeded (writer.finish()));
 }
 
 // A 440 Hz sine of the given length as a float WAV file.
 inline void writeSine (const std::filesystem::path& file, double seconds, int sampleRate = 48000, int channels = 2)
 {
     auto opened = AudioRecordingWriter::open (file, sampleRate, channels);
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<AudioRecordingWriter>> (opened))
-        << std::get<MediaError> (opened).message;
-    auto& writer = *std::get<0> (opened);
+    ASSERT_TRUE (succeeded (opened));
+    auto& writer = *opened.value();
 
     const auto frames = static_cast<std::size_t> (std::lround (seconds * sampleRate));
     std::vector<float> block;
@@ -69,9 +77,9 @@ inline void writeSine (const std::filesystem::path& file, double seconds, int sa
         for (std::size_t frame = start; frame < std::min (frames, start + 512); ++frame)
             for (int channel = 0; channel < channels; ++channel)
                 block.push_back (0.5f * static_cast<float> (std::sin (2 * std::numbers::pi * 440.0 * static_cast<double> (frame) / sampleRate)));
-        ASSERT_FALSE (writer.append (block));
+        ASSERT_TRUE (succeeded (writer.append (block)));
     }
-    ASSERT_FALSE (writer.finish());
+    ASSERT_TRUE (succeeded (writer.finish()));
 }
 
 using SolidColour = std::array<std::uint8_t, 3>;
@@ -80,14 +88,14 @@ using SolidColour = std::array<std::uint8_t, 3>;
 inline void writeSolidClip (const std::filesystem::path& file, SolidColour colour, int frames = 15)
 {
     auto opened = VideoRecordingWriter::open (file, { 64, 36, 30, "libx264" }, static_cast<std::size_t> (frames));
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened));
+    ASSERT_TRUE (succeeded (opened));
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < 64 * 36; ++i)
         bytes.insert (bytes.end(), { colour[0], colour[1], colour[2], 255 });
-    auto& writer = *std::get<0> (opened);
+    auto& writer = *opened.value();
     for (int i = 0; i < frames; ++i)
         ASSERT_EQ (writer.push (64, 36, bytes), VideoRecordingWriter::Handover::queued);
-    ASSERT_FALSE (writer.finish());
+    ASSERT_TRUE (succeeded (writer.finish()));
 }
 
 inline void writeGarbage (const std::filesystem::path& file)

@@ -1,5 +1,6 @@
 #include "platform/media/MediaTestFiles.h"
 #include "platform/media/MovieExport.h"
+#include "support/ResultTesting.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@ namespace qv {
 namespace {
 
 using testing::readBack;
+using testing::succeeded;
 using testing::TemporaryFolder;
 
 TEST (MovieExport, ReencodesAVideoThatIsNotH264AndKeepsLongerAudioWhole)
@@ -20,8 +22,7 @@ TEST (MovieExport, ReencodesAVideoThatIsNotH264AndKeepsLongerAudioWhole)
     std::vector<float> progress;
     MovieExportRequest request { folder / "clip.mp4", folder / "audio.wav", folder / "movie.m4v",
                                  [&] (float done) { progress.push_back (done); }, {} };
-    const auto error = exportMovie (request);
-    ASSERT_FALSE (error) << error->message;
+    ASSERT_TRUE (succeeded (exportMovie (request)));
 
     const auto back = readBack (folder / "movie.m4v");
     ASSERT_TRUE (back.opened);
@@ -45,8 +46,7 @@ TEST (MovieExport, AnAudioFileWithoutAudioGivesAVideoOnlyMovie)
 {
     TemporaryFolder folder;
     testing::writeTestClip (folder / "clip.mp4", 1.0);
-    const auto error = exportMovie ({ folder / "clip.mp4", folder / "clip.mp4", folder / "movie.m4v", {}, {} });
-    ASSERT_FALSE (error) << error->message;
+    ASSERT_TRUE (succeeded (exportMovie ({ folder / "clip.mp4", folder / "clip.mp4", folder / "movie.m4v", {}, {} })));
 
     const auto back = readBack (folder / "movie.m4v");
     EXPECT_EQ (back.video.size(), 1u);
@@ -59,9 +59,9 @@ TEST (MovieExport, ACancelledExportRemovesItsPartialFile)
     testing::writeTestClip (folder / "clip.mp4", 1.0);
     testing::writeSine (folder / "audio.wav", 1.0);
 
-    const auto error = exportMovie ({ folder / "clip.mp4", folder / "audio.wav", folder / "movie.m4v", {},
-                                      [] { return true; } });
-    ASSERT_TRUE (error);
+    const auto exported = exportMovie ({ folder / "clip.mp4", folder / "audio.wav", folder / "movie.m4v", {},
+                                         [] { return true; } });
+    ASSERT_FALSE (exported);
     EXPECT_FALSE (std::filesystem::exists (folder / "movie.m4v"));
 }
 
@@ -87,7 +87,7 @@ TEST (MovieExport, UnreadableInputsFailWithoutTouchingAFileAtTheOutputPath)
     {
         const auto output = folder / "kept.m4v";
         testing::writeGarbage (output);
-        EXPECT_TRUE (exportMovie ({ c.video, c.audio, output, {}, {} })) << c.what;
+        EXPECT_FALSE (exportMovie ({ c.video, c.audio, output, {}, {} })) << c.what;
         EXPECT_EQ (std::filesystem::file_size (output), 4096u) << c.what;
     }
 }

@@ -26,7 +26,7 @@ public:
         waiting.pop_front();
     }
 
-    std::optional<MediaError> write() override
+    MediaResult<void> write() override
     {
         std::unique_lock lock (gateMutex);
         if (! writeStarted)
@@ -36,9 +36,9 @@ public:
         }
         gateChanged.wait (lock, [this] { return gateOpen; });
         if (failAt == taken)
-            return MediaError { "disk full" };
+            return failure (MediaError { "disk full" });
         writtenItems.push_back (taken);
-        return std::nullopt;
+        return {};
     }
 
     void written() override { ++acknowledged; }
@@ -50,12 +50,12 @@ public:
         failed.set_value();
     }
 
-    std::optional<MediaError> complete() override
+    MediaResult<void> complete() override
     {
         ++completions;
         if (completionError)
-            return MediaError { *completionError };
-        return std::nullopt;
+            return failure (MediaError { *completionError });
+        return {};
     }
 
     void openGate()
@@ -89,9 +89,9 @@ private:
     bool writeStarted = false;
 };
 
-std::optional<std::string> messageOf (const std::optional<MediaError>& error)
+std::optional<std::string> messageOf (const MediaResult<void>& outcome)
 {
-    return error ? std::optional (error->message) : std::nullopt;
+    return outcome ? std::nullopt : std::optional (outcome.error().message);
 }
 
 void handOver (RecordingWorker& worker, GatedJob& job, int item)

@@ -1,5 +1,6 @@
 #include "platform/media/MediaTestFiles.h"
 #include "platform/media/VideoRecordingWriter.h"
+#include "support/ResultTesting.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ namespace qv {
 namespace {
 
 using testing::readBack;
+using testing::succeeded;
 using testing::TemporaryFolder;
 using Handover = VideoRecordingWriter::Handover;
 
@@ -19,8 +21,8 @@ TEST (VideoRecordingWriter, WritesEveryFrameIntoAnH264FileAtItsFrameRate)
     TemporaryFolder folder;
     const auto file = folder / "clip.mp4";
     auto opened = VideoRecordingWriter::open (file, { 64, 36, 30 }, 60);
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened));
-    auto& writer = *std::get<0> (opened);
+    ASSERT_TRUE (succeeded (opened));
+    auto& writer = *opened.value();
 
     // The render size may change mid-recording: those frames are scaled to the file's size.
     for (int i = 0; i < 60; ++i)
@@ -29,7 +31,7 @@ TEST (VideoRecordingWriter, WritesEveryFrameIntoAnH264FileAtItsFrameRate)
         const int height = i < 30 ? 36 : 18;
         ASSERT_EQ (writer.push (width, height, testing::gradientFrame (width, height, i)), Handover::queued);
     }
-    ASSERT_FALSE (writer.finish());
+    ASSERT_TRUE (succeeded (writer.finish()));
     EXPECT_EQ (writer.writtenFrames(), 60u);
     EXPECT_EQ (writer.droppedFrames(), 0u);
 
@@ -46,15 +48,15 @@ TEST (VideoRecordingWriter, RejectsFramesWhoseBytesDoNotMatchTheirSizeAndFramesA
 {
     TemporaryFolder folder;
     auto opened = VideoRecordingWriter::open (folder / "clip.mp4", { 64, 36, 30 });
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<VideoRecordingWriter>> (opened));
-    auto& writer = *std::get<0> (opened);
+    ASSERT_TRUE (succeeded (opened));
+    auto& writer = *opened.value();
 
     const auto frame = testing::gradientFrame (64, 36, 0);
     EXPECT_EQ (writer.push (64, 36, std::span (frame).first (frame.size() - 1)), Handover::rejected);
     EXPECT_EQ (writer.push (0, 36, frame), Handover::rejected);
     EXPECT_EQ (writer.push (-64, -36, frame), Handover::rejected);
     EXPECT_EQ (writer.push (64, 36, frame), Handover::queued);
-    EXPECT_FALSE (writer.finish());
+    EXPECT_TRUE (succeeded (writer.finish()));
     EXPECT_EQ (writer.push (64, 36, frame), Handover::rejected);
     EXPECT_EQ (writer.writtenFrames(), 1u);
 }
@@ -78,8 +80,8 @@ TEST (VideoRecordingWriter, OpeningRefusesSettingsAFileCannotHave)
     for (const auto& c : cases)
     {
         auto opened = VideoRecordingWriter::open (c.file, c.settings);
-        ASSERT_TRUE (std::holds_alternative<MediaError> (opened)) << c.what;
-        EXPECT_FALSE (std::get<MediaError> (opened).message.empty()) << c.what;
+        ASSERT_FALSE (opened.has_value()) << c.what;
+        EXPECT_FALSE (opened.error().message.empty()) << c.what;
     }
 }
 
@@ -87,7 +89,7 @@ TEST (VideoRecordingWriter, OpeningRefusesSettingsAFileCannotHave)
 class GatedEncoder final : public VideoFrameEncoder
 {
 public:
-    std::optional<MediaError> encode (const RgbaFrame& frame) override
+    MediaResult<void> encode (const RgbaFrame& frame) override
     {
         std::unique_lock lock (mutex);
         seen.push_back (frame.bytes.front());
@@ -98,15 +100,15 @@ public:
         }
         changed.wait (lock, [this] { return open; });
         if (failOnFrame && seen.size() == *failOnFrame)
-            return MediaError { "disk full" };
-        return std::nullopt;
+            return failure (MediaError { "disk full" });
+        return {};
     }
 
-    std::optional<MediaError> finish() override
+    MediaResult<void> finish() override
     {
         std::lock_guard lock (mutex);
         ++finishes;
-        return std::nullopt;
+        return {};
     }
 
     void release()
@@ -147,7 +149,7 @@ TEST (VideoRecordingWriter, DropsAndCountsFramesWhileTheEncoderIsBusyInsteadOfWa
     EXPECT_EQ (writer.droppedFrames(), 2u);
 
     gate.release();
-    EXPECT_FALSE (writer.finish());
+    EXPECT_TRUE (succeeded (writer.finish()));
     EXPECT_EQ (gate.seen, (std::vector<std::uint8_t> { 1, 2, 3 }));
     EXPECT_EQ (writer.writtenFrames(), 3u);
     EXPECT_EQ (gate.finishes, 1);
@@ -163,10 +165,10 @@ TEST (VideoRecordingWriter, AnEncodingErrorStopsTheRecordingAndIsItsResult)
 
     for (std::uint8_t i = 1; i <= 4; ++i)
         writer.push (4, 4, solidFrame (i));
-    const auto error = writer.finish();
-    ASSERT_TRUE (error);
-    EXPECT_EQ (error->message, "disk full");
-    EXPECT_EQ (writer.finish()->message, "disk full");
+    const auto finished = writer.finish();
+    ASSERT_FALSE (finished);
+    EXPECT_EQ (finished.error().message, "disk full");
+    EXPECT_EQ (writer.finish().error().message, "disk full");
     EXPECT_EQ (writer.writtenFrames(), 1u);
     EXPECT_EQ (writer.push (4, 4, solidFrame (9)), Handover::rejected);
 }

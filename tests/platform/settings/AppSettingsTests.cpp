@@ -1,12 +1,14 @@
 #include "platform/settings/AppSettings.h"
 
 #include "platform/files/AtomicFile.h"
+#include "support/ResultTesting.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 
 namespace qv {
 namespace {
@@ -36,8 +38,8 @@ TEST_F (AppSettingsTest, TheFileLivesInTheApplicationSupportFolder)
 TEST_F (AppSettingsTest, WithoutAFileEverySettingIsEmptyAndNothingIsWrong)
 {
     const auto reading = AppSettings::read();
-    EXPECT_FALSE (reading.error.has_value());
-    EXPECT_EQ (reading.settings, AppSettings {});
+    ASSERT_TRUE (testing::succeeded (reading));
+    EXPECT_EQ (*reading, AppSettings {});
 }
 
 TEST_F (AppSettingsTest, ReadsEverySettingAndTreatsNullOrAbsentAsEmpty)
@@ -50,11 +52,11 @@ TEST_F (AppSettingsTest, ReadsEverySettingAndTreatsNullOrAbsentAsEmpty)
     })");
 
     const auto reading = AppSettings::read();
-    ASSERT_FALSE (reading.error.has_value()) << *reading.error;
-    EXPECT_EQ (reading.settings.onlineServiceBaseURL, "http://127.0.0.1:8080/api");
-    EXPECT_EQ (reading.settings.gifServiceBaseURL, "http://127.0.0.1:8081/v1/gifs");
-    EXPECT_EQ (reading.settings.gifServiceAPIKey, secret);
-    EXPECT_EQ (reading.settings.stockVideoAPIKey, "");
+    ASSERT_TRUE (testing::succeeded (reading));
+    EXPECT_EQ (reading->onlineServiceBaseURL, "http://127.0.0.1:8080/api");
+    EXPECT_EQ (reading->gifServiceBaseURL, "http://127.0.0.1:8081/v1/gifs");
+    EXPECT_EQ (reading->gifServiceAPIKey, secret);
+    EXPECT_EQ (reading->stockVideoAPIKey, "");
 }
 
 TEST_F (AppSettingsTest, ReadsTheFileAtEveryUse)
@@ -83,11 +85,11 @@ TEST_P (MalformedSettings, IsAnErrorWithEmptySettingsThatNeverShowsASecret)
     writeSettings (GetParam().text);
 
     const auto reading = AppSettings::read();
-    ASSERT_TRUE (reading.error.has_value());
-    EXPECT_NE (reading.error->find ("settings.json"), std::string::npos) << *reading.error;
-    EXPECT_NE (reading.error->find (GetParam().problem), std::string::npos) << *reading.error;
-    EXPECT_EQ (reading.error->find (secret), std::string::npos) << *reading.error;
-    EXPECT_EQ (reading.settings, AppSettings {});
+    ASSERT_FALSE (reading.has_value());
+    EXPECT_NE (reading.error().find ("settings.json"), std::string::npos) << reading.error();
+    EXPECT_NE (reading.error().find (GetParam().problem), std::string::npos) << reading.error();
+    EXPECT_EQ (reading.error().find (secret), std::string::npos) << reading.error();
+    EXPECT_THROW ((void) reading.value(), std::bad_variant_access) << "an error gives no settings at all";
 }
 
 const std::string keyLine = std::string (R"("gif_service_api_key": ")") + secret + "\"";

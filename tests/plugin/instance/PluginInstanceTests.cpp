@@ -58,7 +58,7 @@ protected:
         if (! example.has_value())
             return nullptr;
         const auto result = instance->openPackage (*example);
-        EXPECT_TRUE (result.opened) << result.error;
+        EXPECT_TRUE (result) << result.error().message;
         test::settle();
         return instance->project();
     }
@@ -101,7 +101,7 @@ TEST_F (PluginInstanceTest, AnExampleOpensUntitledSoItsFirstSaveNeverWritesTheSh
     // Into an open project the example's tracks arrive later, with its location: still untitled.
     instance->fileManager().newProject();
     const auto open = instance->project();
-    ASSERT_TRUE (instance->openPackage (*GlobalState::url (GlobalState::Example::base)).opened);
+    ASSERT_TRUE (instance->openPackage (*GlobalState::url (GlobalState::Example::base)).has_value());
     test::settle();
     EXPECT_EQ (open->tracks().get().size(), 2u);
     EXPECT_FALSE (open->saveInfo().get().has_value());
@@ -115,7 +115,7 @@ TEST_F (PluginInstanceTest, AUserPackageKeepsItsSaveLocation)
     std::filesystem::copy (*example, copy, std::filesystem::copy_options::recursive);
     EXPECT_FALSE (PluginInstance::isShippedExample (copy));
 
-    ASSERT_TRUE (instance->openPackage (copy).opened);
+    ASSERT_TRUE (instance->openPackage (copy).has_value());
     test::settle();
     ASSERT_NE (instance->project(), nullptr);
     EXPECT_TRUE (instance->project()->saveInfo().get().has_value());

@@ -100,9 +100,9 @@ TEST_F (FileManager, SaveAsAsksOnceThenSavesOverTheSameLocation)
 
     ASSERT_EQ (panel.saves, 1);
     EXPECT_EQ (panel.shown.back().types, (std::vector<FileContentType> { FileContentType::projectPackage }));
-    ASSERT_TRUE (reported.has_value() && reported->written) << (reported ? reported->error : "no completion");
+    ASSERT_TRUE (reported.has_value() && reported->has_value()) << (reported ? reported->error() : "no completion");
     const auto target = home / "Set.qvl.qvl";
-    EXPECT_EQ (reported->target, target);
+    EXPECT_EQ (reported->value(), target);
     EXPECT_EQ (console, "Wrote project " + fileURL (target) + "\n");
     EXPECT_EQ (project->saveInfo().get(), (ProjectSaveData { "Set", fileURL (target), "~/Set.qvl.qvl" }));
     EXPECT_EQ (manager.loadedUrl().get(), target);
@@ -144,7 +144,7 @@ TEST_F (FileManager, ASaveInsideTheBundleOrAtTheAutosaveGoesToTheProjectsFolder)
     openNew ({ "C" });
     std::optional<ProjectFileManager::SaveResult> result;
     consoleOf ([&] { result = manager.saveProject (home.autosave()); });
-    EXPECT_EQ (result->target, projects / "Current Project.qvl");
+    EXPECT_EQ (result->value(), projects / "Current Project.qvl");
     EXPECT_FALSE (fs::exists (home.autosave()));
 }
 
@@ -163,11 +163,12 @@ TEST_F (FileManager, AFailedWriteReportsTheErrorAndChangesNothing)
             if (reached == step)
                 throw FileError ("write", "/simulated", ENOSPC);
         });
-        ProjectFileManager::SaveResult result;
+        std::optional<ProjectFileManager::SaveResult> result;
         const auto console = consoleOf ([&] { result = manager.saveProject (target); });
-        EXPECT_FALSE (result.written);
-        EXPECT_NE (result.error.find ("No space left on device"), std::string::npos) << result.error;
-        EXPECT_EQ (console, "Failed to write JSON data: " + result.error + "\n");
+        ASSERT_TRUE (result.has_value());
+        EXPECT_FALSE (result->has_value());
+        EXPECT_NE (result->error().find ("No space left on device"), std::string::npos) << result->error();
+        EXPECT_EQ (console, "Failed to write JSON data: " + result->error() + "\n");
         EXPECT_EQ (storedNames (target), Names { "Old" });
         EXPECT_EQ (project->saveInfo().get(), savedRecord);
         EXPECT_EQ (manager.loadedUrl().get(), target);
@@ -183,7 +184,7 @@ TEST_F (FileManager, AFailedSaveAsLeavesTheProjectUntitled)
     std::optional<ProjectFileManager::SaveResult> result;
     consoleOf ([&] { manager.save (false, [&] (const auto& r) { result = r; }); });
     ASSERT_TRUE (result.has_value());
-    EXPECT_FALSE (result->written);
+    EXPECT_FALSE (result->has_value());
     EXPECT_FALSE (manager.project().get()->saveInfo().get().has_value())
         << "the next save must ask again rather than head for a place that failed";
     EXPECT_FALSE (manager.loadedUrl().get().has_value());
@@ -198,7 +199,7 @@ TEST_F (FileManager, SaveAndCloseClosesOnlyAfterTheWrite)
     std::optional<ProjectFileManager::SaveResult> result;
     consoleOf ([&] { manager.save (true, [&] (const auto& r) { result = r; }); });
     ASSERT_TRUE (result.has_value());
-    EXPECT_FALSE (result->written);
+    EXPECT_FALSE (result->has_value());
     EXPECT_EQ (manager.project().get(), project) << "a failed write keeps the project open";
 
     manager.setPackageWriteHook ({});
@@ -219,7 +220,7 @@ TEST_F (FileManager, CancellingTheSavePanelKeepsTheProjectOpen)
     // With nothing open the panel still shows, and a confirmed save writes nothing.
     manager.closeProject();
     panel.answer = home / "Nothing.qvl";
-    manager.save (false, [&] (const auto& r) { EXPECT_FALSE (r.written); });
+    manager.save (false, [&] (const auto& r) { EXPECT_FALSE (r.has_value()); });
     EXPECT_EQ (panel.saves, 2);
     EXPECT_FALSE (fs::exists (home / "Nothing.qvl"));
 }
@@ -233,7 +234,7 @@ TEST_F (FileManager, OpeningTakesThePathActuallyOpened)
     const auto path = storedPackage (home / "Moved.qvl", { "A", "B" }, home / "Original.qvl");
     ProjectFileManager::OpenResult result;
     EXPECT_EQ (consoleOf ([&] { result = manager.openProject (path); }), "");
-    ASSERT_TRUE (result.opened) << result.error;
+    ASSERT_TRUE (result) << result.error().message;
 
     const auto project = manager.project().get();
     ASSERT_NE (project, nullptr);
@@ -304,19 +305,20 @@ TEST_F (FileManager, AnUnreadablePackageChangesNothingAndIsKeptAsABackup)
         EXPECT_EQ (consoleOf ([&] { result = manager.openProject (bad); }), row.console);
         queue.pump();
 
-        EXPECT_FALSE (result.opened);
-        EXPECT_NE (result.error.find (bad.filename().string()), std::string::npos) << result.error;
+        ASSERT_FALSE (result);
+        EXPECT_NE (result.error().message.find (bad.filename().string()), std::string::npos) << result.error().message;
         EXPECT_EQ (manager.project().get(), open);
         EXPECT_EQ (trackNames (*open), Names { "Kept" });
         EXPECT_EQ (open->saveInfo().get(), record);
         EXPECT_EQ (RecentDocuments::list(), recent);
 
-        ASSERT_TRUE (result.backup.has_value());
-        const auto backupName = result.backup->filename().string();
+        const auto& backup = result.error().backup;
+        ASSERT_TRUE (backup.has_value());
+        const auto backupName = backup->filename().string();
         EXPECT_TRUE (backupName.starts_with (std::string (row.name) + " (unreadable 20")) << backupName;
         EXPECT_TRUE (backupName.ends_with (").qvl")) << backupName;
-        EXPECT_EQ (result.backup->parent_path(), bad.parent_path());
-        EXPECT_EQ (entriesOf (*result.backup), entriesOf (bad));
+        EXPECT_EQ (backup->parent_path(), bad.parent_path());
+        EXPECT_EQ (entriesOf (*backup), entriesOf (bad));
     }
 }
 

@@ -123,13 +123,16 @@ TEST (ProjectPackage, TheCheckedReaderTellsAMalformedPackageFromABadRecord)
     writeText (home / "Bad.qvl" / "project", "{\"tracks\": 3}");
 
     const auto malformed = readProjectPackageChecked (home / "Empty.qvl");
-    EXPECT_EQ (malformed.failure, PackageReadResult::Failure::malformed);
-    EXPECT_FALSE (malformed.error.empty());
+    ASSERT_FALSE (malformed);
+    EXPECT_EQ (malformed.error().kind, PackageReadError::Kind::malformed);
+    EXPECT_FALSE (malformed.error().message.empty());
 
-    PackageReadResult undecodable;
+    std::optional<PackageReadResult> undecodable;
     consoleOf ([&] { undecodable = readProjectPackageChecked (home / "Bad.qvl"); });
-    EXPECT_EQ (undecodable.failure, PackageReadResult::Failure::undecodable);
-    EXPECT_NE (undecodable.error.find ("Wrong type for Project"), std::string::npos) << undecodable.error;
+    ASSERT_TRUE (undecodable.has_value());
+    ASSERT_FALSE (*undecodable);
+    EXPECT_EQ (undecodable->error().kind, PackageReadError::Kind::undecodable);
+    EXPECT_NE (undecodable->error().message.find ("Wrong type for Project"), std::string::npos) << undecodable->error().message;
 }
 
 TEST (ProjectDocuments, ThePackageDocumentFailsWithNotWorking)

@@ -37,9 +37,9 @@ TEST (FolderTree, EveryKindIsMadeUnderQuorvelaByItsOwnName)
         EXPECT_EQ (folderName (kind), name);
 
         const auto folder = ProjectFileManager::urlForKind (kind);
-        ASSERT_TRUE (folder.path.has_value()) << folder.error;
-        EXPECT_EQ (*folder.path, tree.root() / name);
-        EXPECT_TRUE (fs::is_directory (*folder.path)) << name;
+        ASSERT_TRUE (folder.has_value()) << folder.error();
+        EXPECT_EQ (*folder, tree.root() / name);
+        EXPECT_TRUE (fs::is_directory (*folder)) << name;
     }
 }
 
@@ -78,12 +78,12 @@ TEST (FolderTree, FoldersAreMadeWithTheirParentsOnEveryCall)
     const auto documents = tree.folder.path / "deep" / "er" / "Documents";
     nested.set ("XDG_DOCUMENTS_DIR", documents.string());
 
-    ASSERT_EQ (ProjectFileManager::urlForKind (FolderKind::mappings).path, documents / "Quorvela" / "mappings");
+    ASSERT_EQ (ProjectFileManager::urlForKind (FolderKind::mappings).value(), documents / "Quorvela" / "mappings");
     fs::remove_all (tree.folder.path / "deep");
-    EXPECT_TRUE (fs::is_directory (ProjectFileManager::urlForKind (FolderKind::mappings).path.value()));
+    EXPECT_TRUE (fs::is_directory (ProjectFileManager::urlForKind (FolderKind::mappings).value()));
 
-    EXPECT_EQ (ProjectFileManager::favoritesFolder (true).path, documents / "Quorvela" / "favorites" / "giphy");
-    EXPECT_EQ (ProjectFileManager::favoritesFolder (false).path, documents / "Quorvela" / "favorites" / "pexels");
+    EXPECT_EQ (ProjectFileManager::favoritesFolder (true).value(), documents / "Quorvela" / "favorites" / "giphy");
+    EXPECT_EQ (ProjectFileManager::favoritesFolder (false).value(), documents / "Quorvela" / "favorites" / "pexels");
     EXPECT_TRUE (fs::is_directory (documents / "Quorvela" / "favorites" / "pexels"));
 }
 
@@ -92,16 +92,16 @@ TEST (FolderTree, AFolderThatCannotBeMadeIsAFailureWithItsReason)
     TemporaryTree tree;
     writeFile (tree.root() / "cache", "a file where the folder belongs");
     const auto cache = ProjectFileManager::urlForKind (FolderKind::cache);
-    EXPECT_FALSE (cache.path.has_value());
-    EXPECT_NE (cache.error.find ((tree.root() / "cache").string()), std::string::npos) << cache.error;
+    EXPECT_FALSE (cache.has_value());
+    EXPECT_NE (cache.error().find ((tree.root() / "cache").string()), std::string::npos) << cache.error();
 
     fs::remove_all (tree.documents());
     writeFile (tree.documents(), "Documents itself is a file");
     for (const auto& kind : folderKinds)
-        EXPECT_FALSE (ProjectFileManager::urlForKind (kind.kind).path.has_value()) << kind.folderName;
+        EXPECT_FALSE (ProjectFileManager::urlForKind (kind.kind).has_value()) << kind.folderName;
     const auto favorites = ProjectFileManager::favoritesFolder (true);
-    EXPECT_FALSE (favorites.path.has_value());
-    EXPECT_FALSE (favorites.error.empty());
+    EXPECT_FALSE (favorites.has_value());
+    EXPECT_FALSE (favorites.error().empty());
 }
 
 //==============================================================================

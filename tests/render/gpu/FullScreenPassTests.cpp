@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <variant>
 
 namespace qv {
 namespace {
@@ -31,8 +30,8 @@ TEST (FullScreenPass, CoversEveryPixelWithCoordinatesFromTheBottomLeft)
     onRenderThread ([]
     {
         auto built = buildGLProgram (vertexSource, fragmentSource);
-        ASSERT_TRUE (std::holds_alternative<GLProgram> (built)) << std::get<GLBuildError> (built).message();
-        const auto& program = std::get<GLProgram> (built);
+        ASSERT_TRUE (built) << built.error().message();
+        const auto& program = built.value();
 
         GPUBufferPool pool;
         constexpr int width = 8;

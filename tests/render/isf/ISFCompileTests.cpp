@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace qv::test {
 namespace {
@@ -17,13 +16,13 @@ namespace {
 std::optional<ISFError> build (const std::string& fragment, std::optional<std::string> vertex, int glslVersion)
 {
     const auto parsed = parseISFShader (fragment);
-    if (! parsed.ok())
+    if (! parsed.has_value())
         return parsed.error();
     const auto program = translateISF (parsed.value(), vertex, glslVersion);
     return onRenderThread ([&]() -> std::optional<ISFError> {
         auto built = buildGLProgram (program.vertex, program.fragment);
-        if (const auto* failure = std::get_if<GLBuildError> (&built))
-            return describeBuildError (*failure);
+        if (! built)
+            return describeBuildError (built.error());
         return std::nullopt;
     });
 }

@@ -55,7 +55,7 @@ TEST (ISFExpression, EvaluatesArithmeticFunctionsAndVariables)
     {
         SCOPED_TRACE (row.text);
         const auto parsed = ISFExpression::parse (row.text, knownVariable);
-        ASSERT_TRUE (parsed.ok()) << parsed.error().message;
+        ASSERT_TRUE (parsed.has_value()) << parsed.error().message;
         EXPECT_DOUBLE_EQ (parsed.value().evaluate (variableValue), row.expected);
     }
 }
@@ -88,7 +88,7 @@ TEST (ISFExpression, RefusesMalformedOrUnknownTextWithAReason)
     {
         SCOPED_TRACE (row.text.substr (0, 60));
         const auto parsed = ISFExpression::parse (row.text, knownVariable);
-        ASSERT_FALSE (parsed.ok());
+        ASSERT_FALSE (parsed.has_value());
         EXPECT_NE (parsed.error().message.find (row.reason), std::string::npos) << parsed.error().message;
     }
 }
@@ -99,21 +99,21 @@ TEST (ISFExpression, BoundsTheNumberOfTermsOfAFlatExpression)
     while (longSum.size() + 2 <= ISFExpression::maxLength)
         longSum += "+1";
     const auto parsed = ISFExpression::parse (longSum, knownVariable);
-    ASSERT_FALSE (parsed.ok());
+    ASSERT_FALSE (parsed.has_value());
     EXPECT_NE (parsed.error().message.find ("more than"), std::string::npos);
 
     std::string shorter = "1";
     for (int i = 0; i < 100; ++i)
         shorter += "+1";
     const auto accepted = ISFExpression::parse (shorter, knownVariable);
-    ASSERT_TRUE (accepted.ok());
+    ASSERT_TRUE (accepted.has_value());
     EXPECT_DOUBLE_EQ (accepted.value().evaluate (variableValue), 101.0);
 }
 
 TEST (ISFExpression, ReadsEachVariableThroughTheCallbackEveryTime)
 {
     const auto parsed = ISFExpression::parse ("$WIDTH * $trailCount + $WIDTH", knownVariable);
-    ASSERT_TRUE (parsed.ok());
+    ASSERT_TRUE (parsed.has_value());
     EXPECT_EQ (parsed.value().variables(), (std::vector<std::string> { "WIDTH", "trailCount" }));
 
     double trails = 1.0;
@@ -126,7 +126,7 @@ TEST (ISFExpression, ReadsEachVariableThroughTheCallbackEveryTime)
 TEST (ISFExpression, DivisionByZeroGivesANonFiniteValueRatherThanFailing)
 {
     const auto parsed = ISFExpression::parse ("$WIDTH / 0", knownVariable);
-    ASSERT_TRUE (parsed.ok());
+    ASSERT_TRUE (parsed.has_value());
     EXPECT_FALSE (std::isfinite (parsed.value().evaluate (variableValue)));
 }
 

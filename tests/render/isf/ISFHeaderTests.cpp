@@ -15,7 +15,7 @@ std::string shaderWithHeader (const std::string& json)
 ISFHeader parseHeader (const std::string& json)
 {
     const auto parsed = parseISFShader (shaderWithHeader (json));
-    if (! parsed.ok())
+    if (! parsed.has_value())
     {
         ADD_FAILURE() << parsed.error().describe();
         return {};
@@ -261,7 +261,7 @@ TEST (ISFHeader, SplitsHeaderFromCodeAndCountsLines)
 {
     const std::string text = "\xEF\xBB\xBF\n\n  /*\n{\n\"ISFVSN\": \"2\"\n}\n*/\nvoid main() {}\n";
     const auto parsed = parseISFShader (text);
-    ASSERT_TRUE (parsed.ok()) << parsed.error().describe();
+    ASSERT_TRUE (parsed.has_value()) << parsed.error().describe();
     EXPECT_EQ (parsed.value().code, "\nvoid main() {}\n");
     // The code starts right after "*/", on the header's last line.
     EXPECT_EQ (parsed.value().codeLine, 7);
@@ -324,7 +324,7 @@ TEST (ISFHeader, RefusesBadHeadersNamingTheProblemAndItsLine)
     {
         SCOPED_TRACE (row.name);
         const auto parsed = parseISFShader (row.text);
-        ASSERT_FALSE (parsed.ok());
+        ASSERT_FALSE (parsed.has_value());
         EXPECT_NE (parsed.error().message.find (row.message), std::string::npos) << parsed.error().message;
         EXPECT_EQ (parsed.error().line, row.line) << parsed.error().message;
     }

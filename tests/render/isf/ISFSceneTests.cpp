@@ -1,5 +1,6 @@
 #include "render/isf/ISFSceneTestSupport.h"
 
+#include "support/ResultTesting.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace qv::test {
 namespace {
 
+using qv::testing::succeeded;
 using Scene = ISFScene;
 
 ISFRenderKit& kit()
@@ -30,7 +32,7 @@ TEST (ISFScene, MultiPassPersistentFeedbackAccumulatesOverFrames)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useFile (testShader ("Feedback.fs")), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (testShader ("Feedback.fs"))));
 
         std::shared_ptr<GPUBuffer> firstFrame;
         for (int frame = 1; frame <= 5; ++frame)
@@ -58,7 +60,7 @@ TEST (ISFScene, FloatTargetKeepsValuesAboveOne)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useFile (testShader ("FloatTarget.fs")), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (testShader ("FloatTarget.fs"))));
         std::shared_ptr<GPUBuffer> output;
         for (int frame = 0; frame < 4; ++frame)
             output = scene.allocAndRenderToBuffer (8, 8, frame / 60.0);
@@ -77,7 +79,7 @@ TEST (ISFScene, FirstVersionFileKeepsItsPersistentBuffer)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useFile (testShader ("FirstVersion.fs")), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (testShader ("FirstVersion.fs"))));
         ASSERT_NE (scene.header(), nullptr);
         EXPECT_EQ (scene.header()->majorVersion, 1);
 
@@ -93,7 +95,7 @@ TEST (ISFScene, VertexShaderBesideTheFileMovesTheQuad)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useFile (testShader ("RightHalf.fs")), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (testShader ("RightHalf.fs"))));
         const auto output = scene.allocAndRenderToBuffer (8, 2, 0.0);
         ASSERT_NE (output, nullptr);
         const auto pixels = readPixels (*output);
@@ -119,7 +121,7 @@ TEST (ISFScene, ImportedImageLoadsOnceFromBesideTheShader)
 
     onRenderThread ([&] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useFile (folder / "Imported.fs"), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (folder / "Imported.fs")));
         std::filesystem::remove (folder / "images/palette.png");
 
         for (int frame = 0; frame < 2; ++frame)
@@ -135,9 +137,9 @@ TEST (ISFScene, ImportedImageLoadsOnceFromBesideTheShader)
         }
 
         // Loading again looks for the file again, and says which image is missing.
-        const auto error = scene.useFile (folder / "Imported.fs");
-        ASSERT_TRUE (error.has_value());
-        EXPECT_NE (error->message.find ("Imported image \"palette\""), std::string::npos) << error->message;
+        const auto loaded = scene.useFile (folder / "Imported.fs");
+        ASSERT_FALSE (loaded);
+        EXPECT_NE (loaded.error().message.find ("Imported image \"palette\""), std::string::npos) << loaded.error().message;
         EXPECT_FALSE (scene.isLoaded());
     });
 }
@@ -146,7 +148,7 @@ TEST (ISFScene, GeneratorRendersItsInputsWithoutAnyImage)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useFile (testShader ("Gradient.fs")), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (testShader ("Gradient.fs"))));
 
         auto pixels = readPixels (*scene.allocAndRenderToBuffer (4, 4, 0.0));
         EXPECT_TRUE (near (pixelAt (pixels, 4, 0, 0), { 32, 32, 128, 20 }));
@@ -171,7 +173,7 @@ TEST (ISFScene, EffectProcessesItsInputImage)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useFile (testShader ("Invert.fs")), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (testShader ("Invert.fs"))));
         const auto pattern = patternPixels (5, 3);
         scene.setFilterInputImageBuffer (uploaded (5, 3, pattern));
 
@@ -199,7 +201,7 @@ TEST (ISFScene, TimeAdvancesPerFrameAndIsTheSameInEveryPass)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        const auto error = scene.useSource (R"J(/*{ "ISFVSN": "2", "PASSES": [ { "TARGET": "first", "FLOAT": true }, { "FLOAT": true } ] }*/
+        const auto loaded = scene.useSource (R"J(/*{ "ISFVSN": "2", "PASSES": [ { "TARGET": "first", "FLOAT": true }, { "FLOAT": true } ] }*/
 void main() {
     if (PASSINDEX == 0)
         gl_FragColor = vec4(TIME, TIMEDELTA, float(FRAMEINDEX), 0.0);
@@ -207,7 +209,7 @@ void main() {
         gl_FragColor = vec4(TIME - IMG_THIS_PIXEL(first).r, IMG_THIS_PIXEL(first).g, IMG_THIS_PIXEL(first).b, float(PASSINDEX));
 }
 )J", std::nullopt, {});
-        ASSERT_EQ (error, std::nullopt);
+        ASSERT_TRUE (succeeded (loaded));
 
         struct Frame
         {
@@ -241,8 +243,8 @@ TEST (ISFScene, DateIsTheLocalCalendarDate)
     };
     onRenderThread ([&] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useSource ("/*{ \"ISFVSN\": \"2\", \"PASSES\": [ { \"FLOAT\": true } ] }*/\n"
-                                    "void main() { gl_FragColor = DATE; }\n", std::nullopt, {}), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useSource ("/*{ \"ISFVSN\": \"2\", \"PASSES\": [ { \"FLOAT\": true } ] }*/\n"
+                                                 "void main() { gl_FragColor = DATE; }\n", std::nullopt, {})));
         const auto before = today();
         const auto output = scene.allocAndRenderToBuffer (1, 1, 0.0);
         const auto after = today();
@@ -260,7 +262,7 @@ TEST (ISFScene, SizeExpressionOverAnInputResizesAPersistentBuffer)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        const auto error = scene.useSource (R"J(/*{ "ISFVSN": "2",
+        const auto loaded = scene.useSource (R"J(/*{ "ISFVSN": "2",
     "INPUTS": [ { "NAME": "count", "TYPE": "float", "DEFAULT": 4 } ],
     "PASSES": [ { "TARGET": "trail", "PERSISTENT": true, "WIDTH": "$count", "HEIGHT": 1 }, { "TARGET": "shown", "WIDTH": "$WIDTH", "HEIGHT": "$HEIGHT" } ] }*/
 void main() {
@@ -270,7 +272,7 @@ void main() {
         gl_FragColor = vec4(IMG_NORM_PIXEL(trail, vec2(0.5)).r, IMG_SIZE(trail).x / 255.0, IMG_SIZE(trail).y / 255.0, 1.0);
 }
 )J", std::nullopt, {});
-        ASSERT_EQ (error, std::nullopt);
+        ASSERT_TRUE (succeeded (loaded));
 
         scene.allocAndRenderToBuffer (6, 6, 0.0);
         auto output = scene.allocAndRenderToBuffer (6, 6, 0.1);
@@ -287,12 +289,12 @@ TEST (ISFScene, RefusesAFrameWhoseBuffersWouldExhaustTheGPU)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useSource (R"J(/*{ "ISFVSN": "2", "PASSES": [
+        ASSERT_TRUE (succeeded (scene.useSource (R"J(/*{ "ISFVSN": "2", "PASSES": [
     { "TARGET": "a", "FLOAT": true, "WIDTH": 100000, "HEIGHT": "$HEIGHT * 1000" },
     { "TARGET": "b", "FLOAT": true, "WIDTH": 8192, "HEIGHT": 8192 },
     { "TARGET": "c", "FLOAT": true, "WIDTH": 8192, "HEIGHT": 8192 } ] }*/
 void main() { gl_FragColor = vec4(1.0); }
-)J", std::nullopt, {}), std::nullopt);
+)J", std::nullopt, {})));
         EXPECT_EQ (scene.allocAndRenderToBuffer (64, 64, 0.0), nullptr);
         ASSERT_TRUE (scene.renderError().has_value());
         EXPECT_NE (scene.renderError()->message.find ("3072 MiB"), std::string::npos) << scene.renderError()->message;
@@ -303,9 +305,9 @@ TEST (ISFScene, LastPassTargetOfAnotherSizeGivesTheRequestedSize)
 {
     onRenderThread ([] {
         Scene scene (kit());
-        ASSERT_EQ (scene.useSource (R"J(/*{ "ISFVSN": "2", "PASSES": [ { "TARGET": "small", "WIDTH": 2, "HEIGHT": 2 } ] }*/
+        ASSERT_TRUE (succeeded (scene.useSource (R"J(/*{ "ISFVSN": "2", "PASSES": [ { "TARGET": "small", "WIDTH": 2, "HEIGHT": 2 } ] }*/
 void main() { gl_FragColor = vec4(RENDERSIZE / 255.0, 0.5, 1.0); }
-)J", std::nullopt, {}), std::nullopt);
+)J", std::nullopt, {})));
         const auto output = scene.allocAndRenderToBuffer (16, 8, 0.0);
         ASSERT_NE (output, nullptr);
         EXPECT_EQ (output->width(), 16);
@@ -319,7 +321,7 @@ TEST (ISFScene, DescribesItsInputsAndRefusesValuesItCannotTake)
     onRenderThread ([] {
         Scene scene (kit());
         EXPECT_TRUE (scene.inputs().empty());
-        ASSERT_EQ (scene.useFile (testShader ("Gradient.fs")), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (testShader ("Gradient.fs"))));
 
         ASSERT_EQ (scene.inputs().size(), 4u);
         EXPECT_EQ (scene.inputs()[2].name, "level");
@@ -338,7 +340,7 @@ TEST (ISFScene, DescribesItsInputsAndRefusesValuesItCannotTake)
         ASSERT_TRUE (scene.setValue ("level", 7.9f));
         EXPECT_EQ (scene.value ("level"), ISFValue (std::int64_t { 7 }));
 
-        ASSERT_EQ (scene.useFile (std::nullopt), std::nullopt);
+        ASSERT_TRUE (succeeded (scene.useFile (std::nullopt)));
         EXPECT_FALSE (scene.isLoaded());
         EXPECT_TRUE (scene.inputs().empty());
         EXPECT_EQ (scene.allocAndRenderToBuffer (4, 4, 0.0), nullptr);
@@ -369,11 +371,11 @@ TEST (ISFScene, ShaderThatCannotLoadGivesAnErrorAndRendersNothing)
         {
             SCOPED_TRACE (row.name);
             Scene scene (kit());
-            const auto error = scene.useFile (row.path);
-            ASSERT_TRUE (error.has_value());
-            EXPECT_NE (error->message.find (row.message), std::string::npos) << error->message;
-            EXPECT_EQ (error->line, row.line) << error->message;
-            EXPECT_EQ (scene.loadError(), error);
+            const auto loaded = scene.useFile (row.path);
+            ASSERT_FALSE (loaded);
+            EXPECT_NE (loaded.error().message.find (row.message), std::string::npos) << loaded.error().message;
+            EXPECT_EQ (loaded.error().line, row.line) << loaded.error().message;
+            EXPECT_EQ (scene.loadError(), loaded.error());
             EXPECT_FALSE (scene.isLoaded());
             EXPECT_TRUE (scene.inputs().empty());
             scene.setFilterInputImageBuffer (uploaded (2, 2, patternPixels (2, 2)));
@@ -430,7 +432,7 @@ TEST (ISFScene, RecycledTexturesNeverShowThroughWhatAPassLeavesUnwritten)
         {
             SCOPED_TRACE (row.what);
             Scene scene (kit());
-            ASSERT_EQ (scene.useSource (row.fragment, row.vertex, std::filesystem::temp_directory_path()), std::nullopt);
+            ASSERT_TRUE (succeeded (scene.useSource (row.fragment, row.vertex, std::filesystem::temp_directory_path())));
             poolHoldsWhiteTextures (8, 8);
             const auto output = scene.allocAndRenderToBuffer (8, 8, 0.0);
             ASSERT_NE (output, nullptr);

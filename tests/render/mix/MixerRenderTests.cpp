@@ -243,7 +243,7 @@ TEST (MaskShader, KeepsTheFrameWhereTheMaskPictureIsWhite)
     };
     const auto pixels = onRenderThread ([&] {
         ISFScene scene (project.renderKit());
-        EXPECT_FALSE (scene.useFile (BundledShaders::pathFor ("Mask")).has_value());
+        EXPECT_TRUE (scene.useFile (BundledShaders::pathFor ("Mask")).has_value());
         scene.setFilterInputImageBuffer (solidBuffer (4, 1, frame));
         scene.setBuffer ("maskImage", paintedBuffer (4, 1, [&] (int x, int) { return columns[static_cast<std::size_t> (x)].first; }));
         const auto result = scene.allocAndRenderToBuffer (4, 1, 0.0);

@@ -157,7 +157,7 @@ TEST_F (ReadbackToSinks, SharedFramesArriveUprightAndTheRecordingHoldsTheTicks)
     syphon->setOutputEnabled (true);
     ASSERT_NE (syphon->syphonServer(), nullptr) << syphon->startError().get().value_or ("");
     auto recorder = std::make_shared<VideoRecorder> (recordings.path);
-    ASSERT_EQ (recorder->startRecording (width, height, 10, RecordQuality::mid, 0), std::nullopt);
+    ASSERT_TRUE (qv::testing::succeeded (recorder->startRecording (width, height, 10, RecordQuality::mid, 0)));
 
     FrameReadbackOutput output ({ std::make_shared<FrameShareSink> (syphon), std::make_shared<VideoRecorderSink> (recorder) });
     const auto bottomFirst = blueBelowRed (width, height);
@@ -188,8 +188,8 @@ TEST_F (ReadbackToSinks, SharedFramesArriveUprightAndTheRecordingHoldsTheTicks)
     EXPECT_EQ (shared.pixels[shared.pixels.size() - 2], 255);
 
     auto stopped = recorder->stopRecording();
-    ASSERT_TRUE (std::holds_alternative<RecordedClip> (stopped)) << std::get<std::string> (stopped);
-    const auto back = qv::testing::readBack (std::get<RecordedClip> (stopped).video);
+    ASSERT_TRUE (qv::testing::succeeded (stopped));
+    const auto back = qv::testing::readBack (stopped->video);
     ASSERT_EQ (back.video.size(), 1u);
     EXPECT_EQ (back.video[0].codec, AV_CODEC_ID_H264);
     // Read-backs lag a frame or two behind, so the first ticks may hand nothing.

@@ -3,6 +3,7 @@
 #include "platform/media/ClipFrameReader.h"
 #include "platform/media/MediaTestFiles.h"
 #include "render/output/VideoRecorder.h"
+#include "support/ResultTesting.h"
 #include "support/TemporaryFolder.h"
 #include "support/TemporaryHome.h"
 
@@ -16,6 +17,8 @@
 
 namespace qv::test {
 namespace {
+
+using qv::testing::succeeded;
 
 constexpr int width = 32;
 constexpr int height = 16;
@@ -61,7 +64,7 @@ TEST (VideoRecorderFolder, MakingARecorderMakesTheRecordingsFolder)
 
 TEST_F (VideoRecorderTest, RecordsThePushedFramesUprightAndTheAudioOfTheSameSpan)
 {
-    ASSERT_EQ (recorder.startRecording (width, height, fps, RecordQuality::high, 48000), std::nullopt);
+    ASSERT_TRUE (succeeded (recorder.startRecording (width, height, fps, RecordQuality::high, 48000)));
     EXPECT_TRUE (recorder.isRecording());
     EXPECT_EQ (recorder.configuredQuality(), RecordQuality::high);
 
@@ -80,8 +83,8 @@ TEST_F (VideoRecorderTest, RecordsThePushedFramesUprightAndTheAudioOfTheSameSpan
     }
 
     auto stopped = recorder.stopRecording();
-    ASSERT_TRUE (std::holds_alternative<RecordedClip> (stopped)) << std::get<std::string> (stopped);
-    const auto clip = std::get<RecordedClip> (stopped);
+    ASSERT_TRUE (succeeded (stopped));
+    const auto clip = stopped.value();
     EXPECT_FALSE (recorder.isRecording());
     EXPECT_EQ (recorder.droppedFrames(), 0u);
 
@@ -105,15 +108,15 @@ TEST_F (VideoRecorderTest, RecordsThePushedFramesUprightAndTheAudioOfTheSameSpan
 
     // The picture is upright: red above, blue below.
     auto opened = ClipFrameReader::open (clip.video);
-    ASSERT_TRUE (std::holds_alternative<std::unique_ptr<ClipFrameReader>> (opened)) << std::get<MediaError> (opened).message;
-    auto& reader = *std::get<0> (opened);
+    ASSERT_TRUE (succeeded (opened));
+    auto& reader = *opened.value();
     ClipFrame decoded;
     int frames = 0;
     for (;;)
     {
         auto more = reader.next (decoded);
-        ASSERT_TRUE (std::holds_alternative<bool> (more)) << std::get<MediaError> (more).message;
-        if (! std::get<bool> (more))
+        ASSERT_TRUE (succeeded (more));
+        if (! *more)
             break;
         ++frames;
         const auto& bytes = decoded.picture.bytes;
@@ -135,15 +138,15 @@ TEST_F (VideoRecorderTest, AHigherQualityKeepsMoreOfThePicture)
         byte = static_cast<std::uint8_t> ((seed = seed * 1664525u + 1013904223u) >> 24);
 
     auto recordedBytes = [&] (RecordQuality quality) {
-        EXPECT_EQ (recorder.startRecording (width, height, fps, quality, 0), std::nullopt);
+        EXPECT_TRUE (succeeded (recorder.startRecording (width, height, fps, quality, 0)));
         for (int i = 0; i < 3; ++i)
         {
             recorder.pushFrame (width, height, noise);
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
         auto stopped = recorder.stopRecording();
-        EXPECT_TRUE (std::holds_alternative<RecordedClip> (stopped));
-        return std::filesystem::file_size (std::get<RecordedClip> (stopped).video);
+        EXPECT_TRUE (succeeded (stopped));
+        return std::filesystem::file_size (stopped.value().video);
     };
     const auto low = recordedBytes (RecordQuality::low);
     const auto mid = recordedBytes (RecordQuality::mid);
@@ -154,31 +157,33 @@ TEST_F (VideoRecorderTest, AHigherQualityKeepsMoreOfThePicture)
 
 TEST_F (VideoRecorderTest, AClipWithoutFramesIsAnErrorAndLeavesNoFiles)
 {
-    ASSERT_EQ (recorder.startRecording (width, height, fps, RecordQuality::mid, 44100), std::nullopt);
+    ASSERT_TRUE (succeeded (recorder.startRecording (width, height, fps, RecordQuality::mid, 44100)));
     EXPECT_EQ (filesIn (folder.path).size(), 2u) << "both files are open while recording";
     recorder.appendAudio (std::vector<float> (4410, 0.1f));
 
     const auto stopped = recorder.stopRecording();
-    ASSERT_TRUE (std::holds_alternative<std::string> (stopped));
-    EXPECT_EQ (std::get<std::string> (stopped), "The recording holds no frames.");
+    ASSERT_FALSE (stopped);
+    EXPECT_EQ (stopped.error(), "The recording holds no frames.");
     EXPECT_TRUE (filesIn (folder.path).empty());
     EXPECT_FALSE (recorder.isRecording());
 }
 
 TEST_F (VideoRecorderTest, ASecondStartIsRefusedAndTheFirstRecordingGoesOn)
 {
-    ASSERT_EQ (recorder.startRecording (width, height, fps, RecordQuality::low, 0), std::nullopt);
-    EXPECT_EQ (recorder.startRecording (width, height, fps, RecordQuality::high, 48000), "A recording is already running.");
+    ASSERT_TRUE (succeeded (recorder.startRecording (width, height, fps, RecordQuality::low, 0)));
+    const auto second = recorder.startRecording (width, height, fps, RecordQuality::high, 48000);
+    ASSERT_FALSE (second);
+    EXPECT_EQ (second.error(), "A recording is already running.");
     EXPECT_EQ (recorder.configuredQuality(), RecordQuality::low);
     pushFrames (3);
 
     auto stopped = recorder.stopRecording();
-    ASSERT_TRUE (std::holds_alternative<RecordedClip> (stopped)) << std::get<std::string> (stopped);
-    EXPECT_FALSE (std::get<RecordedClip> (stopped).audio.has_value()) << "no sample rate, no audio file";
-    EXPECT_EQ (qv::testing::readBack (std::get<RecordedClip> (stopped).video).video.at (0).packets, 3);
+    ASSERT_TRUE (succeeded (stopped));
+    EXPECT_FALSE (stopped->audio.has_value()) << "no sample rate, no audio file";
+    EXPECT_EQ (qv::testing::readBack (stopped->video).video.at (0).packets, 3);
     EXPECT_EQ (filesIn (folder.path).size(), 1u);
 
-    EXPECT_EQ (std::get<std::string> (recorder.stopRecording()), "No recording is running.");
+    EXPECT_EQ (recorder.stopRecording().error(), "No recording is running.");
 }
 
 TEST_F (VideoRecorderTest, AStartThatCannotOpenItsFilesRecordsNothing)
@@ -197,8 +202,8 @@ TEST_F (VideoRecorderTest, AStartThatCannotOpenItsFilesRecordsNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto error = recorder.startRecording (c.width, c.height, fps, RecordQuality::mid, c.sampleRate);
-        EXPECT_TRUE (error.has_value());
+        const auto started = recorder.startRecording (c.width, c.height, fps, RecordQuality::mid, c.sampleRate);
+        EXPECT_FALSE (started.has_value());
         EXPECT_FALSE (recorder.isRecording());
         EXPECT_TRUE (filesIn (folder.path).empty());
     }
@@ -218,11 +223,11 @@ TEST_F (VideoRecorderTest, FramesPushedWhileTheMainThreadStartsAndStopsAreSafe)
 
     for (int round = 0; round < 4; ++round)
     {
-        ASSERT_EQ (recorder.startRecording (width, height, fps, RecordQuality::mid, 0), std::nullopt);
+        ASSERT_TRUE (succeeded (recorder.startRecording (width, height, fps, RecordQuality::mid, 0)));
         std::this_thread::sleep_for (std::chrono::milliseconds (30));
         const auto stopped = recorder.stopRecording();
-        ASSERT_TRUE (std::holds_alternative<RecordedClip> (stopped)) << std::get<std::string> (stopped);
-        const auto back = qv::testing::readBack (std::get<RecordedClip> (stopped).video);
+        ASSERT_TRUE (succeeded (stopped));
+        const auto back = qv::testing::readBack (stopped->video);
         ASSERT_EQ (back.video.size(), 1u);
         EXPECT_GT (back.video[0].packets, 0);
     }

@@ -178,7 +178,7 @@ TEST (TransformShader, InputsMoveSizeAndRepeatTheSource)
     {
         const auto placed = onRenderThread ([&] {
             ISFScene scene (project.renderKit());
-            EXPECT_FALSE (scene.useFile (BundledShaders::pathFor ("Transform")).has_value());
+            EXPECT_TRUE (scene.useFile (BundledShaders::pathFor ("Transform")).has_value());
             for (const auto& [name, value] : each.inputs)
                 EXPECT_TRUE (scene.setValue (name, value)) << name;
             scene.setFilterInputImageBuffer (quadrants (16, 4));

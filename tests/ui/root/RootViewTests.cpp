@@ -71,7 +71,7 @@ protected:
     {
         const auto example = GlobalState::url (GlobalState::Example::base);
         ASSERT_TRUE (example.has_value());
-        ASSERT_TRUE (processor->instance().openPackage (*example).opened);
+        ASSERT_TRUE (processor->instance().openPackage (*example).has_value());
     }
 
     // The editor as a host shows it: on the desktop, visible.
