@@ -57,8 +57,8 @@ public:
     std::string requestURL (std::string_view path, const std::vector<QueryItem>& queryItems) const;
 
 private:
-    // The Authorization header's value for the signed-in account. No account exists in this
-    // program yet, so there is none; sign-in supplies the token here, and it is never printed.
+    // The Authorization header's value for the signed-in account: none, since the program has no
+    // sign-in. A token given here is never printed.
     std::optional<std::string> authorization() const;
 
     std::shared_ptr<const HttpClient> client;

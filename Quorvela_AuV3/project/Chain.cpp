@@ -38,7 +38,7 @@ void setSourcesRunning (const Chain::EffectList& items, [[maybe_unused]] bool ru
         {
             case RendererKind::camera:
             case RendererKind::externalVideo:
-                // Kept as records in this build: no session or player exists to start or stop.
+                // Kept as records: no session or player exists to start or stop.
                 break;
             default:
                 break;

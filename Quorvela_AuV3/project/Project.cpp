@@ -247,16 +247,11 @@ void Project::setCurrentTrackInUI (const std::shared_ptr<Track>& track) const
 void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::shared_ptr<HostTrackParameters> model)
 {
     ui.store (appStateToShow, std::memory_order_release);
-    // The app-wide audio analyser becomes the project's (and its media player's) here.
-    // The media player selects the system's default input and output devices here.
     attachAudioUnitModel (std::move (model));
     const auto& list = trackList.get();
     setCurrentTrackInUI (list.empty() ? nullptr : list.front());
     postPingMIDIUpdate();
     updateModUsage();
-    // The MIDI module learns of the project here.
-    // The Link session is turned on here.
-    // The MIDI controller smoothing is copied into every track's fader and knobs here.
     startAutosaveTimer();
     consoleLine ("Timer started.");
 }
@@ -264,9 +259,7 @@ void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::sha
 void Project::detach()
 {
     attachAudioUnitModel (nullptr);
-    // The analyser reference is dropped here.
     ui.store ({}, std::memory_order_release);
-    // Link goes off, the MIDI module forgets the project and the main renderer stops here.
     clear();
 }
 
@@ -285,7 +278,6 @@ void Project::clear()
     saveLocation = std::nullopt;
     setTracks ({});
     changed.emit();
-    // The media player pauses and resets its audio engine here.
     stopAutosaveTimer();
 }
 

@@ -103,7 +103,8 @@ public:
     // Kept within 0 to 1; a value that is no number changes nothing.
     void setMasterOutput (float level);
 
-    // The media player's record, kept as read until the player itself exists here.
+    // The media player's record, kept as read and written back unchanged: the project has no
+    // media player of its own.
     const Json& mediaPlayerRecord() const noexcept { return mediaPlayer; }
 
     ManualModSources& modSources() noexcept { return *macros; }

@@ -34,8 +34,8 @@ class Track;
 // stood at the last assignment, so a preview replaced meanwhile stays valid until their frame
 // ends and the new one is drawn from the next frame.
 //
-// Not here yet: the window manager of the external screens, and the mask being drawn
-// (editingMask); they join this state with the external windows and the mask renderer.
+// The window manager of the external screens is not part of this state: the processor owns it, so
+// the windows outlive the editor. There is no mask being drawn (editingMask): no source draws masks.
 class AppState final : public ProjectAppState
 {
 public:

@@ -16,8 +16,8 @@ class FloatValue;
 class SelectedParameter final
 {
 public:
-    // The parameter kinds the inspector edits. The clip list of a video layer and the text items
-    // of a text layer join as cases of their own once those value types exist.
+    // The parameter kinds the inspector edits: float values. Video clip lists and text items have
+    // no value types of their own, so they are no cases of it.
     struct Float { std::shared_ptr<FloatValue> value; };
     using SelectedParameterWrapper = std::variant<Float>;
 

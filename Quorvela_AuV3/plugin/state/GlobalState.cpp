@@ -46,8 +46,8 @@ std::filesystem::path GlobalState::file()
     return AppFolders::applicationSupport() / stateFileName;
 }
 
-// In the order the managers depend on each other: the update state first, the render loop that
-// the renderers subscribe to later, the saved records of the later parts last.
+// In the order the managers depend on each other: the update state first, then the renderers and
+// the render loop they subscribe to, the records of the managers kept only as records last.
 GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings)
     : updates (std::make_shared<UpdateManager>()),
       mainRenderer (std::make_shared<ISFRenderer>()),

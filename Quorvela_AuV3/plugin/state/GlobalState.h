@@ -184,8 +184,8 @@ public:
     bool hasAddedExample() const noexcept { return addedExample; }
     const std::vector<Example>& addedExamples() const noexcept { return examplesAdded; }
 
-    // The saved form of the managers that later parts of the program own (MIDI, account,
-    // analyser, shader site, local files), kept as read so that none is lost.
+    // The saved form of the managers the state keeps only as records (MIDI, account, analyser,
+    // shader site, local files): read from the file and written back unchanged, so none is lost.
     const SavedManagerRecords& managerRecords() const noexcept { return *records; }
 
 private:

@@ -53,7 +53,7 @@ public:
 
     // The scene whose parameters belong to the item: a shader's own scene, the feedback and
     // resizer passes' scenes, a nested item's; none for samplers, empty items and the sources
-    // this build keeps as records.
+    // kept as records.
     std::shared_ptr<ISFSceneWrapper> sceneWrapper() const;
 
     // The payload's identity as each kind defines it; no kind tag is folded in.

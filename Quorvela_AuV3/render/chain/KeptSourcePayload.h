@@ -9,10 +9,10 @@
 
 namespace qv {
 
-// The payload of a source kind whose renderer this build does not have: the record exactly as
-// it was read, written back unchanged, so a file that holds such a source loses nothing. It
-// renders nothing. Its identity is the record's "id" when that is a UUID, a new one otherwise.
-// Immutable once made; read from any thread. Held by std::shared_ptr.
+// The payload of a source kind that has no renderer: the record exactly as it was read, written
+// back unchanged, so a file that holds such a source loses nothing. It renders nothing. Its
+// identity is the record's "id" when that is a UUID, a new one otherwise. Immutable once made;
+// read from any thread. Held by std::shared_ptr.
 class KeptSourcePayload
 {
 public:

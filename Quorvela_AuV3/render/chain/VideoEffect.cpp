@@ -52,7 +52,7 @@ void VideoEffect::setRenderer (ISFRenderWrapper newRenderer)
 
 void VideoEffect::clearRenderer()
 {
-    // Video sources of this build keep only their record and hold no player to stop.
+    // Video sources keep only their record and hold no player to stop.
     setRenderer (ISFRenderWrapper::empty());
 }
 
@@ -154,7 +154,7 @@ std::shared_ptr<FrameBuffer> VideoEffect::renderSource (std::shared_ptr<FrameBuf
             // Run by the chain, the track or the mixer, not here; the last output stays.
             break;
         default:
-            // A source this build keeps only as its record renders nothing.
+            // A source kept only as its record renders nothing.
             output = nullptr;
             break;
     }

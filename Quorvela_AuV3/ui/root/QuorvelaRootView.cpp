@@ -408,7 +408,7 @@ void QuorvelaRootView::settingsClicked()
 {
     auto& instance = pluginInstance;
     if (! instance.appState()->openSettings (instance.globalState()))
-        showMessage ("Settings are not available in this build");
+        showMessage ("Settings are not available");
 }
 
 void QuorvelaRootView::recordClicked()

@@ -54,8 +54,8 @@ TEST_F (ProjectRoundTripTest, EveryRendererKindComesBackTheSame)
 
     EXPECT_EQ (written, writtenAgain);
 
-    // Every item in its place with its renderer as the file had it: the sources this build only
-    // keeps come back with every nested member.
+    // Every item in its place with its renderer as the file had it: the sources kept only as
+    // records come back with every nested member.
     const auto& before = fixtureItems (original);
     const auto& after = fixtureItems (writtenAgain);
     ASSERT_EQ (after.size(), before.size());

@@ -234,7 +234,7 @@ TEST_F (RootViewTest, StopAfterRecordingShowsThePlaybackViewAndItsCloseRemovesIt
     openExample();
     auto& root = showEditor();
     if (processor->instance().videoRecorder() == nullptr)
-        GTEST_SKIP() << "no recorder in this build";
+        GTEST_SKIP() << "the instance has no recorder";
 
     root.recordClicked();
     ASSERT_TRUE (root.message().isEmpty()) << root.message();
