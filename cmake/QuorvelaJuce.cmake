@@ -25,8 +25,8 @@ set(QV_JUCE_MODULES
     juce_opengl)
 
 add_library(qv_juce_modules STATIC)
+# The modules compile with the build's own flags (the build type's optimisation and debug level).
 target_link_libraries(qv_juce_modules PRIVATE juce::juce_audio_utils juce::juce_opengl
-                                              juce::juce_recommended_config_flags
                                               # Debian's JUCE decodes images with the system's libpng and libjpeg.
                                               juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(qv_juce_modules

@@ -25,6 +25,9 @@ if [ "$sanitize" = ON ]; then
 else
     build_dir="${QV_BUILD_DIR:-build}"
     build_type=RelWithDebInfo
+    # Optimised, with the line tables that stack traces and profilers need: full debug information
+    # makes every compile a quarter slower.
+    extra=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 fi
 
 # Every compile goes through ccache, set up so that another clone of the repository hits what this

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -212,11 +213,13 @@ TEST_F (VideoRecorderTest, AStartThatCannotOpenItsFilesRecordsNothing)
 TEST_F (VideoRecorderTest, FramesPushedWhileTheMainThreadStartsAndStopsAreSafe)
 {
     std::atomic<bool> done { false };
+    std::atomic<int> pushes { 0 };
     std::thread render ([&] {
         const auto frame = blueBelowRed (width, height);
         while (! done)
         {
             recorder.pushFrame (width, height, frame);
+            pushes.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
     });
@@ -224,7 +227,12 @@ TEST_F (VideoRecorderTest, FramesPushedWhileTheMainThreadStartsAndStopsAreSafe)
     for (int round = 0; round < 4; ++round)
     {
         ASSERT_TRUE (succeeded (recorder.startRecording (width, height, fps, RecordQuality::mid, 0)));
-        std::this_thread::sleep_for (std::chrono::milliseconds (30));
+        // A few frames reach the running recording however slowly a loaded machine schedules the
+        // render thread; it goes on pushing while the recording stops.
+        const auto pushedAtStart = pushes.load();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (pushes.load() < pushedAtStart + 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
         const auto stopped = recorder.stopRecording();
         ASSERT_TRUE (succeeded (stopped));
         const auto back = qv::testing::readBack (stopped->video);
