@@ -26,7 +26,7 @@ add_link_options(-fuse-ld=mold)
 # hits what this one's builds put in the cache; the cache is sized for the normal and the
 # sanitized build together.
 option(QV_CCACHE "Compile through ccache" OFF)
-set(QV_CCACHE_SIZE "16G" CACHE STRING "Size of the ccache cache")
+set(QV_CCACHE_SIZE "8G" CACHE STRING "Size of the ccache cache")
 if(QV_CCACHE)
     find_program(QV_CCACHE_PROGRAM ccache)
     if(NOT QV_CCACHE_PROGRAM)
