@@ -8,6 +8,17 @@ if(QV_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QV_FUZZ)
+    # The fuzz build: everything carries libFuzzer's coverage instrumentation and the sanitizers,
+    # and any undefined behaviour stops the run as a finding; only the harnesses link the fuzzer.
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "QV_FUZZ needs clang (scripts/fuzz.sh configures it)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # The program's code ends up inside the plug-in's shared object: none of it is exported, so a
 # host that carries its own copy of the same libraries (JUCE above all) never binds to ours.
 set(CMAKE_C_VISIBILITY_PRESET hidden)

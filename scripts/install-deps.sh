@@ -13,6 +13,8 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libgl-dev libegl-dev libgl1-mesa-dri
+    # the X screen-saver extension, which JUCE loads at run time to keep the screen saver off
+    libxss1
     fonts-dejavu-core
     # coding layer
     nlohmann-json3-dev
@@ -20,8 +22,8 @@ packages=(
     libcurl4-openssl-dev
     # xz streams of chain preset images
     liblzma-dev
-    # image files: ISF imported images, PNG output of the shader tool
-    libstb-dev
+    # image files: PNG and JPEG decoding of imported images and screenshots, PNG output
+    libpng-dev libturbojpeg0-dev
     # media layer: recording and export (H.264 + AAC in MP4)
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     # grapheme clusters of menu titles

@@ -9,4 +9,8 @@ struct Overloaded : Cases...
     using Cases::operator()...;
 };
 
+// Written out for compilers that do not yet deduce an aggregate's arguments (clang before 17).
+template <class... Cases>
+Overloaded (Cases...) -> Overloaded<Cases...>;
+
 } // namespace qv

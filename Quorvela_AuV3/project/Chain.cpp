@@ -151,7 +151,7 @@ bool Chain::operator== (const Chain& other) const noexcept
 
 std::string Chain::transferText() const
 {
-    return JsonCoder<Chain>::encode (*this).dump (-1, ' ', false, Json::error_handler_t::replace);
+    return toJson (*this).dump (-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::shared_ptr<Chain> Chain::fromTransferText (std::string_view text)
@@ -166,14 +166,14 @@ void Chain::updateParameterValues (const Track* track, const Project& project)
     const auto items = effects.snapshot();
     for (const auto& item : *items)
         if (item != nullptr)
-            item->mixer().dryWet().update (modulation, &project);
+            item->updateDryWets (modulation, &project);
 
     if (! renderFeedbackOn.load (std::memory_order_relaxed))
         return;
     const auto post = afterFeedback.snapshot();
     for (const auto& item : *post)
         if (item != nullptr)
-            item->mixer().dryWet().update (modulation, &project);
+            item->updateDryWets (modulation, &project);
 }
 
 std::shared_ptr<FrameBuffer> Chain::render (const Track* track, const Project& project,

@@ -8,7 +8,7 @@
 #include "project/ChainPresetFiles.h"
 #include "render/chain/VideoEffect.h"
 
-#include <stb_image.h>
+#include "platform/image/ImageDecoder.h"
 
 #include <cstring>
 #include <functional>
@@ -51,27 +51,20 @@ std::optional<ChainThumbnail> ChainPreset::localThumbnailImage() const
     if (! pngText.has_value())
         return std::nullopt;
     const auto png = base64Decode (*pngText);
-    if (! png.has_value() || png->empty() || png->size() > static_cast<std::size_t> (std::numeric_limits<int>::max()))
+    if (! png.has_value() || png->empty())
         return std::nullopt;
 
-    // The header first, so a file that claims a huge picture is refused before any allocation.
-    const auto length = static_cast<int> (png->size());
-    int width = 0, height = 0, channels = 0;
-    if (stbi_info_from_memory (png->data(), length, &width, &height, &channels) == 0)
-        return std::nullopt;
-    if (width <= 0 || height <= 0 || width > maxThumbnailSide || height > maxThumbnailSide)
-        return std::nullopt;
-
-    const std::unique_ptr<stbi_uc, decltype (&stbi_image_free)> pixels (
-        stbi_load_from_memory (png->data(), length, &width, &height, &channels, 4), &stbi_image_free);
-    if (pixels == nullptr)
+    // The decoder checks the header against the bounds first, so a file that claims a huge
+    // picture is refused before anything is allocated for it.
+    constexpr ImageBounds bounds { ImageBounds::defaultMaxPixels, maxThumbnailSide };
+    auto decoded = decodeImage (*png, bounds);
+    if (! decoded)
         return std::nullopt;
 
     ChainThumbnail thumbnail;
-    thumbnail.width = width;
-    thumbnail.height = height;
-    const auto bytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4u;
-    thumbnail.rgba.assign (pixels.get(), pixels.get() + bytes);
+    thumbnail.width = decoded->width;
+    thumbnail.height = decoded->height;
+    thumbnail.rgba = std::move (decoded->rgba);
     return thumbnail;
 }
 

@@ -3,7 +3,9 @@
 #include "render/chain/ISFRenderWrapper.h"
 #include "render/chain/VideoEffect.h"
 
+#include "platform/coding/JsonListBounds.h"
 #include "platform/coding/JsonSchema.h"
+#include "project/RecordBounds.h"
 
 namespace qv {
 
@@ -66,10 +68,17 @@ void JsonCoder<Chain>::decodeInto (Chain& chain, const Json& json, const CodingP
 {
     requireObject (json, path);
     decodeGuarded<JsonCoder<Chain>> (path, [&] {
+        const auto bound = "A chain holds at most " + std::to_string (recordBounds::itemsPerList) + " items";
+        requireArrayAtMost (json, "video_effects", path, recordBounds::itemsPerList, bound);
         auto items = decodeMember<Chain::EffectList> (json, "video_effects", path);
         auto name = decodeMember<std::string> (json, "name", path);
         if (auto first = decodeLegacyLayer (json, path))
+        {
             items.insert (items.begin(), std::move (first));
+            requireCountAtMost (items.size(), path.child ("video_effects"), recordBounds::itemsPerList, bound);
+        }
+        // Unlike the rest of this optional list, its length is no value to fall back from.
+        requireArrayAtMost (json, "post_feedback", path, recordBounds::itemsPerList, bound + " after its feedback");
         auto post = decodeOrDefault<Chain::EffectList> (json, "post_feedback", path).value_or (Chain::EffectList {});
         const bool feedback = decodeOrDefault<bool> (json, "is_feedback", path).value_or (false);
         const auto identity = decodeMemberIfPresent<Uuid> (json, "id", path).value_or (Uuid::random());

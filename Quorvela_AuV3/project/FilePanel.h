@@ -22,8 +22,9 @@ struct FilePanelOptions
     std::vector<FileContentType> types;
 };
 
-// The platform's open and save panels. The program's own implementation shows the desktop's
-// file chooser; tests give one that answers at once. Called on the main thread; the completion
+// The platform's open and save panels. The program's own implementation opens project packages
+// in a panel of its own, which shows a package as one item, and shows the desktop's file chooser
+// for the rest; tests give one that answers at once. Called on the main thread; the completion
 // runs on the main thread, once, with the chosen location or none when the user cancelled.
 class FilePanel
 {

@@ -10,6 +10,7 @@
 #include "render/chain/VideoEffect.h"
 #include "render/gpu/ISFRenderKit.h"
 #include "render/mix/ISFMixer.h"
+#include "values/FloatValue.h"
 #include "values/HostParameters.h"
 
 #include <algorithm>
@@ -244,27 +245,46 @@ void Project::setCurrentTrackInUI (const std::shared_ptr<Track>& track) const
         state->setCurrentTrack (track);
 }
 
-void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::shared_ptr<HostTrackParameters> model)
+void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::shared_ptr<HostTrackParameters> model,
+                       std::optional<float> controllerSmoothing)
 {
     ui.store (appStateToShow, std::memory_order_release);
+    // The media player is kept as its record only, so no audio devices are selected.
     attachAudioUnitModel (std::move (model));
     const auto& list = trackList.get();
     setCurrentTrackInUI (list.empty() ? nullptr : list.front());
     postPingMIDIUpdate();
     updateModUsage();
+    // No MIDI module points back at the project and no Link session is turned on: the program
+    // has neither, and the clock keeps its own free-running beat.
+    if (controllerSmoothing.has_value())
+        applyControllerSmoothing (*controllerSmoothing);
     startAutosaveTimer();
     consoleLine ("Timer started.");
+}
+
+void Project::applyControllerSmoothing (float smoothing)
+{
+    for (const auto& track : trackList.get())
+        for (auto* value : { &track->fader(), &track->mod1(), &track->mod2(), &track->mod3() })
+            value->setManualSmoothing (smoothing);
 }
 
 void Project::detach()
 {
     attachAudioUnitModel (nullptr);
     ui.store ({}, std::memory_order_release);
+    // Nothing to turn off besides: there is no Link session and no MIDI module holding the project.
     clear();
 }
 
 void Project::clear()
 {
+    // A connected project writes its autosave once more before it empties, so that what was
+    // done since the last tick survives closing it.
+    if (saveTimer != nullptr)
+        autoSaveAndWait();
+
     for (const auto& track : trackList.get())
     {
         const auto active = track->activeModule();
@@ -403,6 +423,51 @@ void Project::stopAutosaveTimer()
     saveTimer.reset();
 }
 
+namespace {
+
+// Runs the writer on the record; a failure is reported here, in the autosave's words, rather than
+// by the queue.
+void writeAutosave (const Project::AutosaveWriter& writer, const Json& record)
+{
+    try
+    {
+        writer (record);
+    }
+    catch (const std::exception& error)
+    {
+        consoleLine (std::string ("Autosave failed: ") + error.what());
+    }
+    catch (...)
+    {
+        consoleLine ("Autosave failed.");
+    }
+}
+
+} // namespace
+
+std::optional<Json> Project::autosaveRecord() const
+{
+    try
+    {
+        return toJson (*this);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+SerialQueue& Project::autosaveWriteQueue()
+{
+    if (autosaveQueue == nullptr)
+        autosaveQueue = std::make_unique<SerialQueue> ("qv.autosave");
+    return *autosaveQueue;
+}
+
 void Project::autoSave()
 {
     consoleLine ("Autosave function called at: " + localDateAndTime());
@@ -415,41 +480,30 @@ void Project::autoSave()
         return;
     }
 
-    Json record;
-    try
-    {
-        record = JsonCoder<Project>::encode (*this);
-    }
-    catch (const std::bad_alloc&)
-    {
-        throw;
-    }
-    catch (const std::exception&)
-    {
+    auto record = autosaveRecord();
+    if (! record.has_value())
         return;
-    }
-
-    if (autosaveQueue == nullptr)
-        autosaveQueue = std::make_unique<SerialQueue> ("qv.autosave");
 
     writing.store (true, std::memory_order_release);
-    // The failure is reported here, in the autosave's words, rather than by the queue.
-    autosaveQueue->async ([writer = autosaveWriter, record = std::move (record), &done = writing]
+    autosaveWriteQueue().async ([writer = autosaveWriter, record = std::move (*record), &done = writing]
     {
-        try
-        {
-            writer (record);
-        }
-        catch (const std::exception& error)
-        {
-            consoleLine (std::string ("Autosave failed: ") + error.what());
-        }
-        catch (...)
-        {
-            consoleLine ("Autosave failed.");
-        }
+        writeAutosave (writer, record);
         done.store (false, std::memory_order_release);
     });
+}
+
+void Project::autoSaveAndWait()
+{
+    consoleLine ("Autosave function called at: " + localDateAndTime());
+    if (! autosaveWriter)
+        return;
+
+    const auto record = autosaveRecord();
+    if (! record.has_value())
+        return;
+
+    // Queued behind a write still running, so the older record can never land last.
+    autosaveWriteQueue().sync ([this, &record] { writeAutosave (autosaveWriter, *record); });
 }
 
 //==============================================================================

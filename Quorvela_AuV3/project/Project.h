@@ -118,12 +118,16 @@ public:
     void bindTrack (std::size_t index, const HostTrackParameters& model);
 
     // Connects the project to the UI state and the host tree, makes the first track current,
-    // posts "PingMIDIUpdate", recomputes the macro usage and starts the autosave timer (again from
+    // posts "PingMIDIUpdate", recomputes the macro usage, gives every track's fader and mod knobs
+    // the MIDI controller smoothing (when one is given) and starts the autosave timer (again from
     // the start when it was running). The UI state is held weakly.
-    void connect (std::shared_ptr<ProjectAppState> appState, std::shared_ptr<HostTrackParameters> auModel);
-    // Detaches the UI state and the host tree (the project view's step on hiding).
+    void connect (std::shared_ptr<ProjectAppState> appState, std::shared_ptr<HostTrackParameters> auModel,
+                  std::optional<float> controllerSmoothing = std::nullopt);
+    // Detaches the UI state and the host tree, then clears the project: what its owner does when
+    // the project goes.
     void detach();
     // Empties the track list and save info, stops the active chains' video and the autosave timer.
+    // A connected project (its timer running) first writes its autosave once more and waits for it.
     void clear();
     // Moves a loaded project's tracks and save info into this one.
     void takeOver (const Project& loaded);
@@ -151,6 +155,8 @@ public:
     using AutosaveWriter = std::function<void (const Json& projectRecord)>;
     void setAutosaveWriter (AutosaveWriter writer);
     void autoSave();
+    // The autosave written now, after any write still running, and waited for.
+    void autoSaveAndWait();
     bool autosaveTimerRunning() const noexcept;
     // True from the hand-over to the writer until the write has finished; any thread.
     bool autosaveInProgress() const noexcept { return writing.load (std::memory_order_acquire); }
@@ -199,6 +205,10 @@ private:
 
     void startAutosaveTimer();
     void stopAutosaveTimer();
+    // The record an autosave writes; none when the project cannot be encoded.
+    std::optional<Json> autosaveRecord() const;
+    SerialQueue& autosaveWriteQueue();
+    void applyControllerSmoothing (float smoothing);
     void postPingMIDIUpdate() const;
     void setCurrentTrackInUI (const std::shared_ptr<Track>& track) const;
     void finishAdding (const std::shared_ptr<VideoEffect>& item);

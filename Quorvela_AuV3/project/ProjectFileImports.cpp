@@ -5,7 +5,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/NoReplaceRename.h"
 #include "project/SafeFileName.h"
-#include "render/wrapper/ShaderFolderWriter.h"
+#include "render/wrapper/UserShaderFolders.h"
 
 #include <cstdio>
 #include <system_error>
@@ -126,16 +126,11 @@ std::optional<fs::path> ProjectFileManager::writeTextFile (std::string_view text
 
 std::optional<std::string> ProjectFileManager::writeShaderFiles (const ISFShaderResponse& shader, bool temporary)
 {
-    // Only the folder asked for is made.
-    const auto folder = urlForKind (temporary ? FolderKind::shadersTemp : FolderKind::shaders);
-    if (! folder.has_value())
-    {
-        consoleLine (std::string (writeFailure) + " " + folder.error());
-        return std::nullopt;
-    }
+    // The same writer every record reader reaches, so the folders cannot drift apart.
+    static_assert (folderName (FolderKind::shaders) == UserShaderFolders::shadersFolderName);
+    static_assert (folderName (FolderKind::shadersTemp) == UserShaderFolders::temporaryFolderName);
 
-    const ShaderFolderWriter writer (*folder, *folder);
-    const auto fragmentFile = writer.writeShaderFiles (shader, temporary);
+    const auto fragmentFile = UserShaderFolders::shared().writeShaderFiles (shader, temporary);
     if (! fragmentFile.has_value())
         return std::nullopt;
     return fragmentFile->string();

@@ -59,12 +59,15 @@ public:
     using OpenResult = Result<void, OpenFailure>;
 
     using SaveCompletion = std::function<void (const SaveResult&)>;
+    using OpenCompletion = std::function<void (const OpenResult&)>;
 
     // The autosave package's name inside projectTmp.
     static constexpr std::string_view autosaveName = "Current Project.qvl";
 
     // No project, no loaded URL. Projects get the notification centre and the main queue
     // (the process's own when none is given); the panel and the queue outlive the manager.
+    // A package that an interrupted save left aside is put back first, in the projects and
+    // autosave folders and at the recent documents.
     explicit ProjectFileManager (FilePanel& panel, std::weak_ptr<NotificationCenter> notifications = {},
                                  MainQueue* mainQueue = nullptr);
     ~ProjectFileManager();
@@ -72,7 +75,9 @@ public:
     ProjectFileManager (const ProjectFileManager&) = delete;
     ProjectFileManager& operator= (const ProjectFileManager&) = delete;
 
-    // The open project; null when none is open (the start screen shows).
+    // The open project; null when none is open (the start screen shows). Announced whenever it
+    // changes, and again when the open object takes new content in place (a new project, a
+    // package opened into it), so that its owner connects it anew.
     const Published<std::shared_ptr<Project>>& project() const noexcept { return openProjectValue; }
     // The target of the last successful save; none at start and after a new project.
     const Published<std::optional<std::filesystem::path>>& loadedUrl() const noexcept { return loadedPackage; }
@@ -81,12 +86,16 @@ public:
 
     // Clears the open project in place (the same object stays open), or opens a new one.
     void newProject();
-    // Offers the open panel for packages; a confirmed choice is opened with openProject.
-    void openWithPanel();
+    // Offers the open panel for packages; a confirmed choice is opened with openProject and the
+    // completion runs with its result (not when the panel is cancelled).
+    void openWithPanel (OpenCompletion completion = {});
     // Reads the package and opens it, or replaces the open project's tracks with its own (on the
-    // main queue, after this returns). The save location becomes the path opened; the autosave
-    // opens untitled and stays off the recent list. An unreadable package changes nothing: a
-    // backup copy is kept beside it and the result carries the reason.
+    // main queue, after this returns). A package an interrupted save left aside is put back
+    // first. The save location becomes the path opened; the autosave opens untitled and stays off
+    // the recent list. An unreadable package changes nothing and the result carries the reason;
+    // a real package (a folder holding a file "project") or a project file (a file under a
+    // package's name) is kept as a backup copy beside it, once for the same content. Nothing is
+    // copied of a missing path or another folder.
     OpenResult openProject (const std::filesystem::path& url);
     // Saves to the project's save location, or through the save panel when it has none; closes
     // the project afterwards when asked and the package was written. The completion runs with the
@@ -100,8 +109,13 @@ public:
     // Closes the open project without saving.
     void closeProject();
 
-    // Interrupts package writes at their steps; for tests.
-    void setPackageWriteHook (PackageWriteHook hook) { writeHook = std::move (hook); }
+    // Interrupts package writes at their steps, and picks how the new package takes the old one's
+    // place; for tests.
+    void setPackageWriteHook (PackageWriteHook hook, SwapMethod method = SwapMethod::exchangeWhenSupported)
+    {
+        writeHook = std::move (hook);
+        writeMethod = method;
+    }
 
     // projectTmp / "Current Project.qvl"; none when the folder cannot be made.
     static std::optional<std::filesystem::path> autosaveLocation();
@@ -207,6 +221,7 @@ private:
     Published<std::optional<std::filesystem::path>> loadedPackage;
     mutable Signal<> changed;
     PackageWriteHook writeHook;
+    SwapMethod writeMethod = SwapMethod::exchangeWhenSupported;
     // Counts the changes of the open project, so a take-over scheduled before one does nothing.
     std::uint64_t generation = 0;
     // Held weakly by work that may come back after the manager is gone.

@@ -8,6 +8,7 @@
 #include "project/Project.h"
 #include "project/ProjectSaveLocation.h"
 #include "project/RecentDocuments.h"
+#include "platform/files/ItemReplacement.h"
 #include "platform/files/UnreadableBackup.h"
 
 #include <mutex>
@@ -35,6 +36,45 @@ std::optional<fs::path> savedPath (const Project& project)
     return pathFromFileURL (info->url);
 }
 
+void reportPutBack (const fs::path& package)
+{
+    consoleLine ("Put back \"" + package.string() + "\", left aside by an interrupted save");
+}
+
+// Before any package is read: what a save stopped by a crash or a kill left in the folders
+// packages are saved to, and beside the packages saved or opened lately. Nothing is created.
+void recoverInterruptedSaves()
+{
+    const auto root = ProjectFileManager::documentsRoot (false);
+    for (const auto kind : { FolderKind::projects, FolderKind::projectTmp })
+    {
+        const auto recovery = recoverReplacementsIn (root / folderName (kind));
+        for (const auto& package : recovery.putBack)
+            reportPutBack (package);
+        for (const auto& reason : recovery.failures)
+            consoleLine (reason);
+    }
+    for (const auto& package : RecentDocuments::list())
+    {
+        const auto result = recoverReplacement (package);
+        if (! result)
+            consoleLine (result.error());
+        else if (*result)
+            reportPutBack (package);
+    }
+}
+
+// Whether an item that could not be read is one worth keeping a copy of: a package folder with
+// its project file, or a project file under a package's name. A missing path, or any other
+// folder or file, is not the person's project.
+bool isProjectItem (const fs::path& item)
+{
+    std::error_code error;
+    if (fs::is_directory (item, error))
+        return fs::is_regular_file (item / "project", error);
+    return fs::is_regular_file (item, error) && item.extension() == "." + std::string (projectPackageType().fileExtension);
+}
+
 } // namespace
 
 ProjectFileManager::ProjectFileManager (FilePanel& filePanel, std::weak_ptr<NotificationCenter> centre, MainQueue* queue)
@@ -43,6 +83,7 @@ ProjectFileManager::ProjectFileManager (FilePanel& filePanel, std::weak_ptr<Noti
       mainQueue (queue != nullptr ? *queue : MainQueue::shared()),
       self (std::make_shared<ProjectFileManager*> (this))
 {
+    recoverInterruptedSaves();
 }
 
 ProjectFileManager::~ProjectFileManager()
@@ -71,11 +112,12 @@ void ProjectFileManager::newProject()
         ++generation;
         open->clear();
         open->setSaveInfo (std::nullopt);
+        loadedPackage = std::nullopt;
+        // Announced again: the same object holds a new project, which its owner connects anew.
+        openProjectValue = open;
+        return;
     }
-    else
-    {
-        publish (Project::make (notifications));
-    }
+    publish (Project::make (notifications));
     loadedPackage = std::nullopt;
 }
 
@@ -84,31 +126,42 @@ void ProjectFileManager::closeProject()
     publish (nullptr);
 }
 
-void ProjectFileManager::openWithPanel()
+void ProjectFileManager::openWithPanel (OpenCompletion completion)
 {
     std::weak_ptr<ProjectFileManager*> manager = self;
-    panel.presentOpen (packagePanel ("Open Project"), [manager] (std::optional<fs::path> chosen) {
-        if (const auto alive = manager.lock(); alive != nullptr && chosen.has_value())
-            (*alive)->openProject (*chosen);
+    panel.presentOpen (packagePanel ("Open Project"), [manager, completion = std::move (completion)] (std::optional<fs::path> chosen) {
+        const auto alive = manager.lock();
+        if (alive == nullptr || ! chosen.has_value())
+            return;
+        const auto result = (*alive)->openProject (*chosen);
+        if (completion)
+            completion (result);
     });
 }
 
 ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& chosen)
 {
     const auto url = packagePath (chosen);
+    if (const auto recovered = recoverReplacement (url); ! recovered)
+        consoleLine (recovered.error());
+    else if (*recovered)
+        reportPutBack (url);
+
     auto read = readProjectPackageChecked (url);
     if (! read)
     {
         if (read.error().kind == PackageReadError::Kind::malformed)
             consoleLine ("ERROR INIT");
-        // Kept before anything (the next autosave, a save over it) can replace it.
-        const auto backup = keepUnreadableCopy (url);
         OpenFailure problem;
         problem.message = "The project \"" + url.filename().string() + "\" could not be opened: " + read.error().message;
-        if (backup)
-            problem.backup = *backup;
-        else
-            problem.message += " (" + backup.error() + ")";
+        if (isProjectItem (url))
+        {
+            // Kept before anything (the next autosave, a save over it) can replace it.
+            if (const auto backup = keepUnreadableCopy (url))
+                problem.backup = *backup;
+            else
+                problem.message += " (" + backup.error() + ")";
+        }
         return failure (std::move (problem));
     }
 
@@ -138,6 +191,8 @@ ProjectFileManager::OpenResult ProjectFileManager::openProject (const fs::path& 
                 || (*alive)->openProjectValue.get() != project)
                 return;
             project->takeOver (*loaded);
+            // Announced again, as after a new project: the open object holds the loaded tracks.
+            (*alive)->openProjectValue = project;
         });
     }
     else
@@ -215,7 +270,7 @@ ProjectFileManager::SaveResult ProjectFileManager::write (Project& project, cons
     project.setSaveInfo (saveDataFor (target));
     try
     {
-        writePackage (fileWrapper (project), target, writeHook);
+        writePackage (fileWrapper (project), target, writeHook, writeMethod);
     }
     catch (const std::bad_alloc&)
     {
@@ -253,7 +308,7 @@ void ProjectFileManager::autosave (const Project& project)
     Json record;
     try
     {
-        record = JsonCoder<Project>::encode (project);
+        record = toJson (project);
     }
     catch (const std::bad_alloc&)
     {

@@ -10,10 +10,8 @@
 #include "platform/files/FileWriting.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
-#include "render/wrapper/ShaderFolderWriter.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -55,40 +53,27 @@ void writeItem (const FileWrapper& item, const fs::path& path)
     syncFolder (path);
 }
 
-// A hidden sibling name nobody uses, so the renames stay on one file system.
-fs::path freeSibling (const fs::path& path, std::string_view ending)
+PackageWriteStep packageStep (ReplacementStep step)
 {
-    for (;;)
-    {
-        auto candidate = path.parent_path() / ("." + path.filename().string() + "." + randomNameSuffix() + std::string (ending));
-        std::error_code error;
-        if (! fs::exists (fs::symlink_status (candidate, error)))
-            return candidate;
-    }
+    return step == ReplacementStep::oldItemMovedAside ? PackageWriteStep::oldPackageMovedAside
+                                                      : PackageWriteStep::newPackageInPlace;
 }
 
-// Removes the item with everything in it unless kept.
+// Removes whatever is at its path when it goes: the new package of a write that failed, or
+// nothing once the package took its place.
 class ScratchItem
 {
 public:
     explicit ScratchItem (fs::path item) : path (std::move (item)) {}
     ~ScratchItem()
     {
-        if (! kept)
-        {
-            std::error_code ignored;
-            fs::remove_all (path, ignored);
-        }
+        std::error_code ignored;
+        fs::remove_all (path, ignored);
     }
     ScratchItem (const ScratchItem&) = delete;
     ScratchItem& operator= (const ScratchItem&) = delete;
 
-    void keep() noexcept { kept = true; }
-
     const fs::path path;
-
-private:
-    bool kept = false;
 };
 
 //==============================================================================
@@ -99,22 +84,6 @@ std::string describeDecodingFailure (const std::exception& error)
     if (const auto* decoding = dynamic_cast<const DecodingError*> (&error))
         return decoding->describe();
     return error.what();
-}
-
-// The record's online shaders write their files into the user tree unless the caller chose
-// where they go.
-std::shared_ptr<Project> decodeProject (std::string_view text)
-{
-    if (ScopedShaderFileWriter::current() != nullptr)
-        return decodeJsonText<std::shared_ptr<Project>> (text);
-
-    const auto shaders = ProjectFileManager::urlForKind (FolderKind::shaders);
-    const auto temporary = ProjectFileManager::urlForKind (FolderKind::shadersTemp);
-    if (! shaders.has_value() || ! temporary.has_value())
-        return decodeJsonText<std::shared_ptr<Project>> (text);
-    const ShaderFolderWriter writer (*shaders, *temporary);
-    const ScopedShaderFileWriter scope (writer);
-    return decodeJsonText<std::shared_ptr<Project>> (text);
 }
 
 PackageReadResult failed (PackageReadError::Kind kind, std::string message)
@@ -152,7 +121,7 @@ std::string compactJSONText (const Json& record)
 
 std::string compactProjectJSON (const Project& project)
 {
-    return compactJson (JsonCoder<Project>::encode (project));
+    return compactJson (toJson (project));
 }
 
 FileWrapper projectPackageWrapper (std::string_view compactProjectJSON)
@@ -168,7 +137,7 @@ FileWrapper fileWrapper (const Project& project)
     return projectPackageWrapper (compactProjectJSON (project));
 }
 
-void writePackage (const FileWrapper& package, const fs::path& path, const PackageWriteHook& hook)
+void writePackage (const FileWrapper& package, const fs::path& path, const PackageWriteHook& hook, SwapMethod method)
 {
     const auto target = path.has_parent_path() ? path : fs::path (".") / path;
     const auto folder = target.parent_path();
@@ -177,42 +146,20 @@ void writePackage (const FileWrapper& package, const fs::path& path, const Packa
     if (error)
         throw FileError ("create the folder", folder, error.value());
 
-    ScratchItem fresh (freeSibling (target, ".tmp"));
+    // What an interrupted write left is undone first, so that the old package is at the path and
+    // its aside name is free. Should that fail, the write below fails with its own reason.
+    (void) recoverReplacement (target);
+
+    ScratchItem fresh (replacementSibling (target));
     writeItem (package, fresh.path);
     syncFolder (folder);
     if (hook)
         hook (PackageWriteStep::newPackageWritten);
 
-    if (! fs::exists (fs::symlink_status (target, error)))
-    {
-        if (::rename (fresh.path.c_str(), target.c_str()) != 0)
-            throw FileError ("write", target, errno);
-        fresh.keep();
-        syncFolder (folder);
-        return;
-    }
-
-    // A folder cannot be renamed over a folder that holds entries, so the old item steps aside.
-    const auto aside = freeSibling (target, ".old");
-    if (::rename (target.c_str(), aside.c_str()) != 0)
-        throw FileError ("replace", target, errno);
-    try
-    {
+    replaceWithSibling (fresh.path, target, [&hook] (ReplacementStep step) {
         if (hook)
-            hook (PackageWriteStep::oldPackageMovedAside);
-        if (::rename (fresh.path.c_str(), target.c_str()) != 0)
-            throw FileError ("replace", target, errno);
-    }
-    catch (...)
-    {
-        // Should the old item not go back, the error says where it is, so nothing is lost.
-        if (::rename (aside.c_str(), target.c_str()) != 0)
-            throw FileError ("put back the old item, kept at \"" + aside.string() + "\", at", target, errno);
-        throw;
-    }
-    fresh.keep();
-    syncFolder (folder);
-    fs::remove_all (aside, error);
+            hook (packageStep (step));
+    }, method);
 }
 
 PackageReadResult readProjectPackageChecked (const fs::path& path)
@@ -246,7 +193,7 @@ PackageReadResult readProjectPackageChecked (const fs::path& path)
 
     try
     {
-        return decodeProject (text);
+        return decodeJsonText<std::shared_ptr<Project>> (text);
     }
     catch (const std::bad_alloc&)
     {
@@ -288,7 +235,7 @@ Quorvela_LiveDocument Quorvela_LiveDocument::read (const fs::path& package)
         consoleLine ("ERROR INIT");
         throw DecodingError::typeMismatch (CodingPath(), "NOT WORKING");
     }
-    return { decodeProject (text) };
+    return { decodeJsonText<std::shared_ptr<Project>> (text) };
 }
 
 std::shared_ptr<Project> Quorvela_LiveDocument::snapshot() const
@@ -310,7 +257,7 @@ ProjectDocument ProjectDocument::read (const fs::path& file)
     const auto bytes = fs::file_size (file, error);
     if (! error && bytes > JsonLimits {}.maxBytes)
         throw DocumentReadError ("The file \"" + file.filename().string() + "\" is too large to be a project.");
-    return { decodeProject (readWholeFile (file)) };
+    return { decodeJsonText<std::shared_ptr<Project>> (readWholeFile (file)) };
 }
 
 FileWrapper ProjectDocument::fileWrapper (const Project& snapshot)

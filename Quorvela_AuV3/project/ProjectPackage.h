@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 #include "platform/coding/Json.h"
+#include "platform/files/ItemReplacement.h"
 
 #include <filesystem>
 #include <functional>
@@ -54,18 +55,22 @@ std::string compactJSONText (const Json& record);
 // there, as a crash would at that moment.
 enum class PackageWriteStep
 {
-    newPackageWritten, // the new package is complete in its temporary folder
-    oldPackageMovedAside,
+    newPackageWritten,    // the new package is complete in its temporary folder
+    oldPackageMovedAside, // only where the folders cannot be swapped in one step: nothing is at the path
+    newPackageInPlace,    // the new package is at the path; the old one waits to be removed
 };
 using PackageWriteHook = std::function<void (PackageWriteStep)>;
 
 // Writes the package to the path, replacing whatever is there so that the path holds either
-// the old item or the new package, never a mix: the new package goes to a temporary sibling
-// (its files and folders flushed to disk), the old item is moved aside, the new one renamed in
-// and the old one removed. On any failure the old item is put back and FileError (or the hook's
-// exception) is thrown. The hook is for tests.
+// the old item or the new package, never a mix and never nothing: the new package goes to a
+// temporary sibling (its files and folders flushed to disk) and swaps places with the old item
+// in one step, after which the old one is removed. Where the file system cannot swap, the old
+// item is moved aside under a name of its own, the new one renamed in and the old one removed;
+// a crash in between is undone by recoverReplacement, which the write itself also runs first.
+// On any failure the old item is put back and FileError (or the hook's exception) is thrown.
+// The hook and the method are for tests.
 void writePackage (const FileWrapper& package, const std::filesystem::path& path,
-                   const PackageWriteHook& hook = {});
+                   const PackageWriteHook& hook = {}, SwapMethod method = SwapMethod::exchangeWhenSupported);
 
 // Why a package could not be read.
 struct PackageReadError

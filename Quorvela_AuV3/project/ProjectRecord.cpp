@@ -1,6 +1,8 @@
 #include "project/Project.h"
 
+#include "platform/coding/JsonListBounds.h"
 #include "platform/coding/JsonSchema.h"
+#include "project/RecordBounds.h"
 #include "project/Track.h"
 
 namespace qv {
@@ -29,6 +31,10 @@ void JsonCoder<Project>::decodeInto (Project& project, const Json& json, const C
 {
     // A value that is no object fails as the decoder says, without a line of its own.
     requireObject (json, path);
+    // Too many tracks fails before any is built, with the bound itself as the error (not the
+    // project's plain mismatch), so whoever opens the file is told why.
+    requireArrayAtMost (json, tracksKey, path, recordBounds::tracksPerProject,
+                        "A project holds at most " + std::to_string (recordBounds::tracksPerProject) + " tracks");
 
     // Everything is read before anything is assigned, so a failure leaves the project as it was.
     std::optional<Project::TrackList> tracks;

@@ -59,6 +59,17 @@ std::vector<fs::path> RecentDocuments::list()
     return readList().value_or (std::vector<fs::path> {});
 }
 
+std::vector<fs::path> RecentDocuments::existing()
+{
+    auto paths = list();
+    std::erase_if (paths, [] (const fs::path& package)
+    {
+        std::error_code error;
+        return ! fs::is_directory (package, error);
+    });
+    return paths;
+}
+
 void RecentDocuments::add (const fs::path& package)
 {
     auto stored = readList();

@@ -1,7 +1,9 @@
 #include "project/Track.h"
 
 #include "platform/Console.h"
+#include "platform/coding/JsonListBounds.h"
 #include "project/Chain.h"
+#include "project/RecordBounds.h"
 #include "render/chain/VideoEffect.h"
 #include "render/mix/ISFMixer.h"
 #include "render/passes/ISFFeedback.h"
@@ -90,6 +92,8 @@ void JsonCoder<Track>::decodeInto (Track& track, const Json& json, const CodingP
     try
     {
         read.id = decodeMemberIfPresent<Uuid> (json, "id", path).value_or (Uuid::random());
+        requireArrayAtMost (json, "modules", path, recordBounds::chainsPerTrack,
+                            "A track holds at most " + std::to_string (recordBounds::chainsPerTrack) + " chains");
         read.modules = decodeMember<Track::ChainList> (json, "modules", path);
         // Unlike a made track's, a read track's mixer without a record follows no fader.
         read.mixer = memberOr<ISFMixer> (json, "mixer", path,
@@ -129,6 +133,9 @@ void JsonCoder<Track>::decodeInto (Track& track, const Json& json, const CodingP
         const auto off = [] { return std::make_shared<BoolValue> (false); };
         read.preSwitch = memberOr<BoolValue> (json, "is_pre_f_x_enabled", path, off);
         read.postSwitch = memberOr<BoolValue> (json, "is_post_f_x_enabled", path, off);
+        const auto itemsBound = "A track holds at most " + std::to_string (recordBounds::itemsPerList) + " locked effects";
+        requireArrayAtMost (json, "locked_effects", path, recordBounds::itemsPerList, itemsBound);
+        requireArrayAtMost (json, "locked_pre_effects", path, recordBounds::itemsPerList, itemsBound);
         read.lockedEffects = decodeMemberIfPresent<Track::EffectList> (json, "locked_effects", path).value_or (Track::EffectList {});
         read.lockedPreEffects = decodeMemberIfPresent<Track::EffectList> (json, "locked_pre_effects", path)
                                     .value_or (Track::EffectList {});
@@ -136,9 +143,10 @@ void JsonCoder<Track>::decodeInto (Track& track, const Json& json, const CodingP
     }
     catch (const DecodingError& inner)
     {
-        consoleLine (inner.describe());
-        throw DecodingError (DecodingError::Kind::typeMismatch, path.keys(), std::string (mismatchDescription),
-                             std::make_shared<const DecodingError> (inner));
+        // One line per failed read: none when a reader inside printed it.
+        if (! inner.isReported())
+            consoleLine (inner.describe());
+        throw DecodingError::recordFailure (path, std::string (mismatchDescription), inner);
     }
 
     // Everything read: only now does the track change.

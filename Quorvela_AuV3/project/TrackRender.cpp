@@ -39,12 +39,12 @@ void Track::updateParameterValues (const Project& project)
     if (preSwitch->renderValue())
         for (const auto& effect : *preEffects.snapshot())
             if (effect != nullptr)
-                effect->mixer().dryWet().update (this, &project);
+                effect->updateDryWets (this, &project);
 
     if (postSwitch->renderValue())
         for (const auto& effect : *postEffects.snapshot())
             if (effect != nullptr)
-                effect->mixer().dryWet().update (this, &project);
+                effect->updateDryWets (this, &project);
 
     if (const auto chain = activeModule())
         chain->updateParameterValues (this, project);

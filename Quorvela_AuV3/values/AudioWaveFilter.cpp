@@ -128,7 +128,7 @@ void AudioWaveFilter::process (std::span<const float> magnitudes)
 Json JsonCoder<AudioWaveFilter>::encode (const AudioWaveFilter& filter)
 {
     Json object = Json::object();
-    object["position"] = JsonCoder<float>::encode (filter.position().get());
+    object["position"] = encodeFinite (filter.position().get(), AudioWaveFilter::defaultPosition, "position");
     object["name"] = std::string (displayName (filter.type()));
     object["envelope"] = JsonCoder<std::shared_ptr<EnvelopeGenerator>>::encode (filter.envelope());
     object["is_envelope"] = filter.isEnvelope().get();

@@ -57,8 +57,10 @@ struct JsonEnumCases<AudioFilterType>
 class AudioWaveFilter : public std::enable_shared_from_this<AudioWaveFilter>
 {
 public:
+    static constexpr float defaultPosition = 0.25f;
+
     // The position is kept as given, unclamped; the band is computed when the first frame arrives.
-    explicit AudioWaveFilter (AudioFilterType type = AudioFilterType::lowPass, float position = 0.25f,
+    explicit AudioWaveFilter (AudioFilterType type = AudioFilterType::lowPass, float position = defaultPosition,
                               EnvelopeGenerator::TimeSource envelopeClock = {});
 
     AudioWaveFilter (const AudioWaveFilter&) = delete;

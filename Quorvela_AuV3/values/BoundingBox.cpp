@@ -43,9 +43,16 @@ Rect BoundingBox::boundingRect (const std::array<Point, 4>& points) noexcept
 //==============================================================================
 Json JsonCoder<BoundingBox>::encode (const BoundingBox& box)
 {
+    // A coordinate that is not finite is written as the same corner's in a new box.
+    const BoundingBox defaults;
     Json object = Json::object();
     for (const auto& key : pointKeys)
-        object[std::string (key.name)] = JsonCoder<Point>::encode (box.*key.member);
+    {
+        const auto& corner = box.*key.member;
+        const auto& fallback = defaults.*key.member;
+        object[std::string (key.name)] = Json::array ({ encodeFinite (corner.x, fallback.x, key.name),
+                                                        encodeFinite (corner.y, fallback.y, key.name) });
+    }
     return object;
 }
 

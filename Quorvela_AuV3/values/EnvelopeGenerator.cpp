@@ -293,10 +293,10 @@ void EnvelopeGenerator::publishFrame (const Frame& frame)
 Json JsonCoder<EnvelopeGenerator>::encode (const EnvelopeGenerator& envelope)
 {
     Json object = Json::object();
-    object["attack"] = JsonCoder<float>::encode (envelope.attack().get());
-    object["release"] = JsonCoder<float>::encode (envelope.release().get());
-    object["fall_speed"] = JsonCoder<float>::encode (envelope.fallSpeed().get());
-    object["treshold"] = JsonCoder<float>::encode (envelope.treshold());
+    object["attack"] = encodeFinite (envelope.attack().get(), EnvelopeGenerator::defaultAttack, "attack");
+    object["release"] = encodeFinite (envelope.release().get(), EnvelopeGenerator::defaultRelease, "release");
+    object["fall_speed"] = encodeFinite (envelope.fallSpeed().get(), EnvelopeGenerator::defaultFallSpeed, "fall_speed");
+    object["treshold"] = encodeFinite (envelope.treshold(), EnvelopeGenerator::defaultTreshold, "treshold");
     return object;
 }
 

@@ -54,6 +54,12 @@ public:
     // The longest stage time in milliseconds: attack and release are fractions of it.
     static constexpr float maxMs = 600.0f;
 
+    // The settings a new follower starts from.
+    static constexpr float defaultAttack = 0.0f;
+    static constexpr float defaultRelease = 0.8f;
+    static constexpr float defaultFallSpeed = 0.1f;
+    static constexpr float defaultTreshold = 1.0f;
+
     // A follower with every default, timed by the given clock (the steady clock when empty).
     explicit EnvelopeGenerator (TimeSource timeSource = {});
 
@@ -135,14 +141,14 @@ private:
     TimeSource clock;
 
     // Main thread.
-    Published<float> attackTime { 0.0f };
-    Published<float> releaseTime { 0.8f };
-    Published<float> fall { 0.1f };
+    Published<float> attackTime { defaultAttack };
+    Published<float> releaseTime { defaultRelease };
+    Published<float> fall { defaultFallSpeed };
     Published<EnvelopeStyle> style { EnvelopeStyle::average };
     Published<std::string> attackLabel;
     Published<std::string> releaseLabel;
     float mainInput = 0.0f;
-    float mainTreshold = 1.0f;
+    float mainTreshold = defaultTreshold;
     float mainOutput = 0.0f;
 
     // Written on the main thread, read by the render pass at each frame.

@@ -315,8 +315,9 @@ namespace qv {
 Json JsonCoder<ISFParamScale>::encode (const ISFParamScale& scaling)
 {
     Json object = Json::object();
-    object["min"] = toJson (scaling.min);
-    object["max"] = toJson (scaling.max);
+    const ISFParamScale defaults;
+    object["min"] = encodeFinite (scaling.min, defaults.min, "min");
+    object["max"] = encodeFinite (scaling.max, defaults.max, "max");
     return object;
 }
 

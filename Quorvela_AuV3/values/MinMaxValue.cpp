@@ -177,16 +177,17 @@ namespace qv {
 Json JsonCoder<MinMaxValue>::encode (const MinMaxValue& value)
 {
     const auto& settings = value.published;
+    const MinMaxValue::Settings defaults;
     Json object = Json::object();
-    object["min_value"] = toJson (settings.minValue);
-    object["max_value"] = toJson (settings.maxValue);
-    object["treshold_min"] = toJson (settings.tresholdMin);
-    object["treshold_max"] = toJson (settings.tresholdMax);
+    object["min_value"] = encodeFinite (settings.minValue, defaults.minValue, "min_value");
+    object["max_value"] = encodeFinite (settings.maxValue, defaults.maxValue, "max_value");
+    object["treshold_min"] = encodeFinite (settings.tresholdMin, defaults.tresholdMin, "treshold_min");
+    object["treshold_max"] = encodeFinite (settings.tresholdMax, defaults.tresholdMax, "treshold_max");
     object["invert_value"] = value.invertValue();
     object["smoothing_active"] = value.smoothingActive();
-    object["smooth_rise"] = toJson (settings.smoothRise);
-    object["smooth_fall"] = toJson (settings.smoothFall);
-    object["offset"] = toJson (settings.offset);
+    object["smooth_rise"] = encodeFinite (settings.smoothRise, defaults.smoothRise, "smooth_rise");
+    object["smooth_fall"] = encodeFinite (settings.smoothFall, defaults.smoothFall, "smooth_fall");
+    object["offset"] = encodeFinite (settings.offset, defaults.offset, "offset");
     object["id"] = toJson (value.identity);
     return object;
 }

@@ -7,10 +7,12 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -126,6 +128,33 @@ std::string decodeJuceBase64 (std::string_view text)
     return bytes;
 }
 
+// The host heard every parameter once, with the given percentages in tree order.
+::testing::AssertionResult announces (const std::map<std::string, float>& announced, const std::vector<double>& percents)
+{
+    const auto ids = expectedParameterIds();
+    auto result = ::testing::AssertionSuccess();
+    bool allMatch = true;
+    const auto fail = [&]() -> ::testing::AssertionResult&
+    {
+        if (allMatch)
+            result = ::testing::AssertionFailure();
+        allMatch = false;
+        return result;
+    };
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        const auto found = announced.find (ids[i]);
+        if (found == announced.end())
+            fail() << "\n  " << ids[i] << " was not announced";
+        // Sent as a normalised value scaled back: 7 % arrives as 7.0000005.
+        else if (std::abs (found->second - percents[i]) > 1.0e-3)
+            fail() << "\n  " << ids[i] << " announced as " << found->second << ", holds " << percents[i];
+    }
+    if (announced.size() > ids.size())
+        fail() << "\n  " << announced.size() << " values announced";
+    return result;
+}
+
 struct StoredProperty
 {
     LV2_URID type;
@@ -154,19 +183,39 @@ protected:
             }
         }
 
-        instance.reset (lilv_plugin_instantiate (plugin, hostSampleRate, features));
-        ASSERT_NE (instance, nullptr);
-        connectPorts();
+        instantiate();
         if (HasFatalFailure())
             return;
-        lilv_instance_activate (instance.get());
-        active = true;
+        activate();
     }
 
     void TearDown() override
     {
+        deactivate();
+    }
+
+    // A new instance with every port connected, in place of the one before, as a host makes one
+    // when it loads a session.
+    void instantiate()
+    {
+        deactivate();
+        instance.reset();
+        instance.reset (lilv_plugin_instantiate (plugin, hostSampleRate, features));
+        ASSERT_NE (instance, nullptr);
+        connectPorts();
+    }
+
+    void activate()
+    {
+        lilv_instance_activate (instance.get());
+        active = true;
+    }
+
+    void deactivate()
+    {
         if (active)
             lilv_instance_deactivate (instance.get());
+        active = false;
     }
 
     Node uriNode (const char* uri) const { return Node { lilv_new_uri (world.get(), uri) }; }
@@ -181,6 +230,8 @@ protected:
         const auto inputClass = uriNode (LV2_CORE__InputPort), audioClass = uriNode (LV2_CORE__AudioPort),
                    controlClass = uriNode (LV2_CORE__ControlPort), atomClass = uriNode (LV2_ATOM__AtomPort);
         int atomInputs = 0, atomOutputs = 0;
+        audioIn.clear();
+        audioOut.clear();
         audioIn.reserve (2);
         audioOut.reserve (2);
         for (std::uint32_t index = 0; index < numPorts; ++index)
@@ -329,6 +380,68 @@ protected:
         return decodeJuceBase64 (text);
     }
 
+    // The parameter values the plug-in announced on its output port in the last cycle, as
+    // patch:Set messages, by identifier.
+    std::map<std::string, float> announcedValues()
+    {
+        const auto objectType = urids.map (LV2_ATOM__Object), setType = urids.map (LV2_PATCH__Set),
+                   propertyKey = urids.map (LV2_PATCH__property), valueKey = urids.map (LV2_PATCH__value),
+                   uridType = urids.map (LV2_ATOM__URID), floatType = urids.map (LV2_ATOM__Float);
+        const std::string prefix = std::string (pluginUri) + ":";
+
+        std::map<std::string, float> announced;
+        const auto* sequence = atomOut.sequence();
+        for (const auto* event = lv2_atom_sequence_begin (&sequence->body);
+             ! lv2_atom_sequence_is_end (&sequence->body, sequence->atom.size, event); event = lv2_atom_sequence_next (event))
+        {
+            if (event->body.type != objectType)
+                continue;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            if (object->body.otype != setType)
+                continue;
+
+            const LV2_Atom* property = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get (object, propertyKey, &property, valueKey, &value, 0);
+            if (property == nullptr || property->type != uridType || value == nullptr || value->type != floatType)
+            {
+                ADD_FAILURE() << "a patch:Set without a parameter URID and a float value";
+                continue;
+            }
+            const std::string uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+            EXPECT_TRUE (uri.starts_with (prefix)) << uri;
+            const auto id = uri.substr (prefix.size());
+            EXPECT_TRUE (announced.emplace (id, reinterpret_cast<const LV2_Atom_Float*> (value)->body).second)
+                << id << " announced twice in one cycle";
+        }
+        return announced;
+    }
+
+    // A state saved the way a host saves a project: a lilv state written out as Turtle.
+    std::string savedProject()
+    {
+        const State state { lilv_state_new_from_instance (plugin, instance.get(), &urids.mapData, nullptr, nullptr, nullptr,
+                                                          nullptr, portValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                                          features) };
+        if (state == nullptr)
+        {
+            ADD_FAILURE() << "no state from the instance";
+            return {};
+        }
+        const LilvText text { lilv_state_to_string (world.get(), &urids.mapData, &urids.unmapData, state.get(),
+                                                    "urn:quorvela:test:project", nullptr) };
+        EXPECT_NE (text, nullptr);
+        return text != nullptr ? text.get() : "";
+    }
+
+    // Reads the saved project back and restores it through the plug-in's state interface.
+    void restoreProject (const std::string& turtle)
+    {
+        const State restored { lilv_state_new_from_string (world.get(), &urids.mapData, turtle.c_str()) };
+        ASSERT_NE (restored, nullptr) << turtle;
+        lilv_state_restore (restored.get(), instance.get(), setPortValue, this, 0, features);
+    }
+
     // The values of the control input ports go into a lilv state and come back out of it.
     static const void* portValue (const char* symbol, void* self, std::uint32_t* size, std::uint32_t* type)
     {
@@ -455,30 +568,86 @@ TEST_F (Lv2Host, SavedProjectRestoresEveryValue)
     setAll (saved);
     ASSERT_TRUE (stateHoldsValues (savedState(), saved));
 
-    // Saved the way a host saves a project: a lilv state written out as Turtle and read back.
-    std::string turtle;
-    {
-        const State state { lilv_state_new_from_instance (plugin, instance.get(), &urids.mapData, nullptr, nullptr, nullptr,
-                                                          nullptr, portValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
-                                                          features) };
-        ASSERT_NE (state, nullptr);
-        const LilvText text { lilv_state_to_string (world.get(), &urids.mapData, &urids.unmapData, state.get(),
-                                                    "urn:quorvela:test:project", nullptr) };
-        ASSERT_NE (text, nullptr);
-        turtle = text.get();
-    }
+    const auto turtle = savedProject();
+    ASSERT_FALSE (turtle.empty());
 
     setAll (std::vector<double> (parameterCount, 100.0));
     ASSERT_TRUE (stateHoldsValues (savedState(), std::vector<double> (parameterCount, 100.0)));
 
-    const State restored { lilv_state_new_from_string (world.get(), &urids.mapData, turtle.c_str()) };
-    ASSERT_NE (restored, nullptr) << turtle;
-    lilv_state_restore (restored.get(), instance.get(), setPortValue, this, 0, features);
+    restoreProject (turtle);
+    ASSERT_FALSE (HasFatalFailure());
 
     EXPECT_TRUE (stateHoldsValues (savedState(), saved));
-    // Processing on keeps the restored values.
+    // The next cycle tells the host every restored value; processing on keeps them.
     runBlock (hostBlockSize);
+    EXPECT_TRUE (announces (announcedValues(), saved));
     EXPECT_TRUE (stateHoldsValues (savedState(), saved));
+}
+
+TEST_F (Lv2Host, AnnouncesEveryValueOnceWhenLoaded)
+{
+    // Without this the host lists every parameter at 0 until it moves.
+    runBlock (hostBlockSize);
+    EXPECT_TRUE (announces (announcedValues(), std::vector<double> (parameterCount, 100.0)));
+
+    // Once only: a host may count every patch:Set as a change to its session.
+    runBlock (hostBlockSize);
+    EXPECT_TRUE (announcedValues().empty());
+
+    // A value the host sets itself is not echoed back either.
+    runBlock (hostBlockSize, { { "master", 30.0f } });
+    EXPECT_TRUE (announcedValues().empty());
+}
+
+TEST_F (Lv2Host, ReloadedSessionAnnouncesTheSavedValues)
+{
+    std::vector<double> saved;
+    for (std::size_t i = 0; i < parameterCount; ++i)
+        saved.push_back (distinctPercent (i));
+    setAll (saved);
+    const auto turtle = savedProject();
+    ASSERT_FALSE (turtle.empty());
+
+    // As a host reopens the session: a fresh instance, its saved state restored before it runs.
+    instantiate();
+    ASSERT_FALSE (HasFatalFailure());
+    restoreProject (turtle);
+    ASSERT_FALSE (HasFatalFailure());
+    activate();
+
+    runBlock (hostBlockSize);
+    EXPECT_TRUE (announces (announcedValues(), saved));
+    EXPECT_TRUE (stateHoldsValues (savedState(), saved));
+}
+
+TEST_F (Lv2Host, TheBundleNamesItsPresetAndItsAuthor)
+{
+    const Nodes presets { lilv_plugin_get_related (plugin, uriNode (LV2_PRESETS__Preset).get()) };
+    ASSERT_NE (presets, nullptr);
+    ASSERT_EQ (lilv_nodes_size (presets.get()), 1u);
+    const auto* preset = lilv_nodes_get_first (presets.get());
+    lilv_world_load_resource (world.get(), preset);
+    const Node label { lilv_world_get (world.get(), preset, uriNode (LILV_NS_RDFS "label").get(), nullptr) };
+    ASSERT_NE (label, nullptr);
+    EXPECT_STRNE (lilv_node_as_string (label.get()), "");
+
+    // Choosing the preset keeps the values the host set.
+    setAll (std::vector<double> (parameterCount, 40.0));
+    const State presetState { lilv_state_new_from_world (world.get(), &urids.mapData, preset) };
+    ASSERT_NE (presetState, nullptr);
+    lilv_state_restore (presetState.get(), instance.get(), setPortValue, this, 0, features);
+    EXPECT_TRUE (stateHoldsValues (savedState(), std::vector<double> (parameterCount, 40.0)));
+
+    const Node name { lilv_plugin_get_author_name (plugin) };
+    ASSERT_NE (name, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (name.get()), "Tessellum Studio");
+    const Node homepage { lilv_plugin_get_author_homepage (plugin) };
+    ASSERT_NE (homepage, nullptr);
+    EXPECT_STREQ (lilv_node_as_uri (homepage.get()), "https://tessellumstudio.com");
+    // There is no e-mail address to give; a mailbox must never name a file of the bundle.
+    const Node email { lilv_plugin_get_author_email (plugin) };
+    if (email != nullptr)
+        EXPECT_TRUE (std::string (lilv_node_as_string (email.get())).starts_with ("mailto:")) << lilv_node_as_string (email.get());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "online/GlobalDataFetch.h"
 
 #include "online/APIManager.h"
+#include "platform/NoDestructor.h"
 #include "platform/dispatch/MainQueue.h"
 #include "support/LocalHttpServer.h"
 
@@ -14,18 +15,34 @@ namespace {
 using testing::LocalHttpServer;
 using namespace std::chrono_literals;
 
-// Collects what the fetches assign, on the thread that pumps the main queue.
+// The main queue the fetches answer on. The fetch thread lives as long as the process and may
+// still be inside post when the answer it posted has run, so the queue must outlive every test.
+MainQueue& answerQueue()
+{
+    static NoDestructor<MainQueue> queue ([] { return MainQueue {}; });
+    return queue.get();
+}
+
+// Collects what the fetches assign, on the thread that pumps the main queue. The assigner holds
+// the collection, so an answer that arrives after its test has ended finds it still there.
 struct Assignments
 {
-    MainQueue mainQueue;
-    std::vector<std::optional<PayloadGlobalData>> values;
-    std::vector<std::thread::id> threads;
+    struct Collected
+    {
+        std::vector<std::optional<PayloadGlobalData>> values;
+        std::vector<std::thread::id> threads;
+    };
+
+    MainQueue& mainQueue = answerQueue();
+    std::shared_ptr<Collected> collected = std::make_shared<Collected>();
+    std::vector<std::optional<PayloadGlobalData>>& values = collected->values;
+    std::vector<std::thread::id>& threads = collected->threads;
 
     std::function<void (std::optional<PayloadGlobalData>)> assigner()
     {
-        return [this] (std::optional<PayloadGlobalData> value) {
-            values.push_back (std::move (value));
-            threads.push_back (std::this_thread::get_id());
+        return [into = collected] (std::optional<PayloadGlobalData> value) {
+            into->values.push_back (std::move (value));
+            into->threads.push_back (std::this_thread::get_id());
         };
     }
 

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <stb_image.h>
+#include "platform/image/ImageDecoder.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,13 @@ struct PNGImage
 inline PNGImage readPNG (const std::filesystem::path& file)
 {
     PNGImage image;
-    int channels = 0;
-    unsigned char* pixels = stbi_load (file.c_str(), &image.width, &image.height, &channels, 4);
-    if (pixels != nullptr)
+    std::ifstream stream (file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes { std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>() };
+    if (auto decoded = decodeImage (bytes))
     {
-        image.rgba.assign (pixels, pixels + image.width * image.height * 4);
-        stbi_image_free (pixels);
+        image.width = decoded->width;
+        image.height = decoded->height;
+        image.rgba.assign (decoded->rgba.begin(), decoded->rgba.end());
     }
     return image;
 }

@@ -3,6 +3,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
 
+#include <future>
 #include <utility>
 
 namespace qv::test {
@@ -28,5 +29,30 @@ inline void settle()
         drainRenderQueue();
     while (MainQueue::shared().pump() > 0);
 }
+
+// Holds the render queue until released, so a test can look at the render side before the
+// blocks queued behind it have run. Nothing on the render queue runs meanwhile.
+class RenderQueueGate
+{
+public:
+    RenderQueueGate()
+    {
+        renderQueue().async ([opened = gate.get_future().share()] { opened.wait(); });
+    }
+
+    ~RenderQueueGate() { open(); }
+
+    void open()
+    {
+        if (! isOpen)
+            gate.set_value();
+        isOpen = true;
+        drainRenderQueue();
+    }
+
+private:
+    std::promise<void> gate;
+    bool isOpen = false;
+};
 
 } // namespace qv::test

@@ -7,14 +7,15 @@
 
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
+#include "platform/image/PNGEncoder.h"
 #include "render/gpu/ISFRenderKit.h"
 #include "render/isf/ISFImageFile.h"
+#include "render/isf/ISFPreparedShader.h"
 #include "render/isf/ISFScene.h"
-
-#include <stb_image_write.h>
 
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,15 +62,36 @@ bool isEffect (const ISFScene& scene)
     return false;
 }
 
-std::shared_ptr<GPUBuffer> inputImage (const ISFRenderKit& kit, const RenderOptions& options)
+// What is read and decoded before any GL work: the shader with its imported images, and the
+// input image, so the render queue only uploads pixels.
+struct DecodedFiles
 {
+    ISFResult<ISFPreparedShader> shader;
+    std::optional<ISFImagePixels> input;
+};
+
+DecodedFiles decodeFiles (const RenderOptions& options)
+{
+    DecodedFiles files { readISFShaderFile (options.shader), std::nullopt };
+    if (files.shader)
+        if (auto decoded = decodeImportedImages (*files.shader); ! decoded)
+            files.shader = failure (std::move (decoded).error());
     if (options.input)
     {
         auto image = loadISFImage (*options.input);
         if (! image)
             throw Failure (image.error().message);
-        auto buffer = kit.bufferPool()->allocate (image.value().width, image.value().height, PixelFormat::rgba8);
-        buffer->upload (image.value().rgba);
+        files.input = std::move (image).value();
+    }
+    return files;
+}
+
+std::shared_ptr<GPUBuffer> inputImage (const ISFRenderKit& kit, const RenderOptions& options, const DecodedFiles& files)
+{
+    if (files.input)
+    {
+        auto buffer = kit.bufferPool()->allocate (files.input->width, files.input->height, PixelFormat::rgba8);
+        buffer->upload (files.input->rgba);
         return buffer;
     }
     auto buffer = kit.bufferPool()->allocate (options.width, options.height, PixelFormat::rgba8);
@@ -93,20 +115,20 @@ void writePNG (const GPUBuffer& frame, const std::filesystem::path& file)
         std::memcpy (flipped.data() + static_cast<std::size_t> (frame.height() - 1 - row) * rowBytes,
                      pixels.data() + static_cast<std::size_t> (row) * rowBytes, rowBytes);
 
-    if (stbi_write_png (file.c_str(), frame.width(), frame.height(), 4, flipped.data(), static_cast<int> (rowBytes)) == 0)
-        throw Failure ("cannot write \"" + file.string() + "\"");
+    if (const auto written = writePNGFile (file, { flipped, frame.width(), frame.height(), rowBytes }); ! written)
+        throw Failure (written.error().message);
 }
 
-void renderFrames (const ISFRenderKit& kit, const RenderOptions& options)
+void renderFrames (const ISFRenderKit& kit, const RenderOptions& options, DecodedFiles& files)
 {
     ISFScene scene (kit);
-    if (const auto loaded = scene.useFile (options.shader); ! loaded)
+    if (const auto loaded = scene.usePrepared (std::move (files.shader), options.shader); ! loaded)
         throw Failure (options.shader.string() + ": " + loaded.error().describe());
     applyValues (scene, options);
 
     // An effect runs over the given image or the test pattern; a generator needs none.
     if (options.input || isEffect (scene))
-        scene.setFilterInputImageBuffer (inputImage (kit, options));
+        scene.setFilterInputImageBuffer (inputImage (kit, options, files));
 
     std::shared_ptr<GPUBuffer> frame;
     for (int i = 0; i < options.frames; ++i)
@@ -122,12 +144,13 @@ void renderFrames (const ISFRenderKit& kit, const RenderOptions& options)
 // GL work runs on the render queue, as in the plug-in.
 void render (const RenderOptions& options)
 {
+    auto files = decodeFiles (options);
     renderQueue().sync ([&] {
         const ISFRenderKit kit;
         if (kit.context() == nullptr)
             throw Failure ("no OpenGL context could be made");
         kit.context()->makeCurrent();
-        renderFrames (kit, options);
+        renderFrames (kit, options, files);
     });
 }
 

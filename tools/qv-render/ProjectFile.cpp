@@ -5,7 +5,6 @@
 #include "platform/coding/JsonCoder.h"
 #include "platform/files/AtomicFile.h"
 #include "project/Project.h"
-#include "render/wrapper/ShaderFileWriter.h"
 
 #include <system_error>
 
@@ -19,7 +18,7 @@ std::filesystem::path projectJSONFile (const std::filesystem::path& projectPath)
     return projectPath;
 }
 
-std::shared_ptr<Project> readProject (const std::filesystem::path& projectPath, const ShaderFileWriter& shaderFiles)
+std::shared_ptr<Project> readProject (const std::filesystem::path& projectPath)
 {
     const auto file = projectJSONFile (projectPath);
     const JsonLimits limits;
@@ -35,7 +34,6 @@ std::shared_ptr<Project> readProject (const std::filesystem::path& projectPath, 
 
     try
     {
-        const ScopedShaderFileWriter shaderFileScope (shaderFiles);
         return fromJson<std::shared_ptr<Project>> (parseJson (readWholeFile (file), limits));
     }
     catch (const DecodingError& error)

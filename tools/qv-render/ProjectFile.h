@@ -6,7 +6,6 @@
 
 namespace qv {
 class Project;
-class ShaderFileWriter;
 }
 
 namespace qv::tools {
@@ -21,9 +20,9 @@ struct ProjectFileError : std::runtime_error
 std::filesystem::path projectJSONFile (const std::filesystem::path& projectPath);
 
 // Reads and decodes a project from a package or a JSON file, bounded like any project file from
-// outside; the files of the online shaders it holds go where the writer puts them. Main thread
+// outside; the files of the online shaders it holds go into the user's shader folder. Main thread
 // (reading tracks waits for the render queue). Throws ProjectFileError with the decoding error's
 // own description.
-std::shared_ptr<Project> readProject (const std::filesystem::path& projectPath, const ShaderFileWriter& shaderFiles);
+std::shared_ptr<Project> readProject (const std::filesystem::path& projectPath);
 
 } // namespace qv::tools

@@ -39,7 +39,12 @@ inline constexpr const char* projectRenderHelp =
     "\n"
     "Each frame is rendered straight away on the render queue, one after the other: there is no\n"
     "real-time loop, so the output depends only on the project and the options. The files of the\n"
-    "online shaders a project holds are written to a temporary folder, removed at the end.\n";
+    "online shaders a project holds are written to a temporary folder, removed at the end, also\n"
+    "when SIGINT or SIGTERM stops the run.\n"
+    "\n"
+    "Exit status: 0 when every frame rendered; 1 when the project cannot be read, a shader of it\n"
+    "does not load or render (the picture would not be the project's), or a file cannot be\n"
+    "written; 2 for arguments it cannot use; 128 + the signal when stopped by one.\n";
 
 // The options, or what is wrong with the arguments. --help gives no options and no problem.
 struct HelpRequested

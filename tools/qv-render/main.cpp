@@ -4,27 +4,30 @@
 
 #include "ProjectFile.h"
 #include "ProjectRenderOptions.h"
+#include "ShaderProblems.h"
+#include "StopSignals.h"
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
+#include "platform/image/PNGEncoder.h"
 #include "project/Project.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
+#include "render/isf/ISFImageQueue.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "render/renderer/ISFRenderer.h"
-#include "render/wrapper/ShaderFolderWriter.h"
 #include "values/BeatSource.h"
-
-#include <stb_image_write.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +43,18 @@ struct Failure : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
+
+// A stopping signal arrived: the run ends early, cleaning up as it unwinds.
+struct Stopped
+{
+    int signal;
+};
+
+void stopIfAsked()
+{
+    if (const int signal = StopSignals::received(); signal != 0)
+        throw Stopped { signal };
+}
 
 // The beat of simulated time: frame i is at i / fps seconds at 120 BPM, whatever the wall clock
 // says, so a run gives the same pictures every time.
@@ -78,8 +93,8 @@ void writePNG (const GPUBuffer& frame, const std::filesystem::path& file)
     for (std::size_t row = 0; row < rows; ++row)
         std::memcpy (topFirst.data() + (rows - 1 - row) * rowBytes, pixels.data() + row * rowBytes, rowBytes);
 
-    if (stbi_write_png (file.c_str(), frame.width(), frame.height(), 4, topFirst.data(), static_cast<int> (rowBytes)) == 0)
-        throw Failure ("cannot write \"" + file.string() + "\"");
+    if (const auto written = writePNGFile (file, { topFirst, frame.width(), frame.height(), rowBytes }); ! written)
+        throw Failure (written.error().message);
 }
 
 RenderSize pixelSize (int width, int height)
@@ -90,37 +105,82 @@ RenderSize pixelSize (int width, int height)
     return size;
 }
 
-// A folder of the run's own for the files of the online shaders a project holds, so trying a
-// project leaves nothing in the user's shader folder. Removed when the run ends.
-class ScratchShaderFolder
+// A documents folder of the run's own: the files of the online shaders a project holds are
+// written into the user folder tree under it, so trying a project leaves nothing in the user's
+// shader folder. The tree is resolved from the environment at every use, so pointing
+// XDG_DOCUMENTS_DIR here for the run is enough. Removed, and the variable restored, when the run
+// ends. Main thread, before anything else reads the environment.
+class ScratchDocuments
 {
 public:
-    ScratchShaderFolder()
-        : root (std::filesystem::temp_directory_path() / ("qv-render-" + std::to_string (::getpid()))),
-          writer (root / "shaders", root / "shadersTemp")
+    ScratchDocuments()
+        : root (std::filesystem::temp_directory_path() / ("qv-render-" + std::to_string (::getpid())))
     {
+        if (const char* value = std::getenv (variable))
+            previous = value;
+        ::setenv (variable, root.c_str(), 1);
     }
 
-    ~ScratchShaderFolder()
+    ~ScratchDocuments()
     {
+        if (previous.has_value())
+            ::setenv (variable, previous->c_str(), 1);
+        else
+            ::unsetenv (variable);
         std::error_code ignored;
         std::filesystem::remove_all (root, ignored);
     }
 
-    ScratchShaderFolder (const ScratchShaderFolder&) = delete;
-    ScratchShaderFolder& operator= (const ScratchShaderFolder&) = delete;
-
-    const ShaderFileWriter& fileWriter() const noexcept { return writer; }
+    ScratchDocuments (const ScratchDocuments&) = delete;
+    ScratchDocuments& operator= (const ScratchDocuments&) = delete;
 
 private:
+    static constexpr const char* variable = "XDG_DOCUMENTS_DIR";
+
     std::filesystem::path root;
-    ShaderFolderWriter writer;
+    std::optional<std::string> previous;
 };
+
+// The renderer attached to the project for the run; detached on the render queue, where its GL
+// objects live, however the run ends.
+class AttachedRenderer
+{
+public:
+    AttachedRenderer (const std::shared_ptr<Project>& project, std::shared_ptr<BeatSource> beat)
+    {
+        renderer->setBeatSource (std::move (beat));
+        renderer->attach (project, nullptr);
+    }
+
+    ~AttachedRenderer()
+    {
+        renderQueue().sync ([this] { renderer->attach (nullptr, nullptr); });
+    }
+
+    AttachedRenderer (const AttachedRenderer&) = delete;
+    AttachedRenderer& operator= (const AttachedRenderer&) = delete;
+
+    ISFRenderer& operator*() const noexcept { return *renderer; }
+    ISFRenderer* operator->() const noexcept { return renderer.get(); }
+
+private:
+    std::shared_ptr<ISFRenderer> renderer = std::make_shared<ISFRenderer>();
+};
+
+// "a; b; c"
+std::string joined (const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += (text.empty() ? "" : "; ") + line;
+    return text;
+}
 
 void run (const ProjectRenderOptions& options)
 {
-    const ScratchShaderFolder shaderFolder;
-    const auto project = readProject (options.project, shaderFolder.fileWriter());
+    const ScratchDocuments documents;
+    const auto project = readProject (options.project);
+    stopIfAsked();
     if (options.everyFrameFolder)
     {
         std::error_code error;
@@ -131,14 +191,14 @@ void run (const ProjectRenderOptions& options)
 
     setSharedRenderSize (pixelSize (options.width, options.height));
     const auto beat = std::make_shared<FrameBeat> (options.fps);
-    const auto renderer = std::make_shared<ISFRenderer>();
-    renderer->setBeatSource (beat);
-    renderer->attach (project, nullptr);
+    const AttachedRenderer renderer (project, beat);
 
     for (int frame = 0; frame < options.frames; ++frame)
     {
+        stopIfAsked();
         beat->setFrame (frame);
         const bool last = frame + 1 == options.frames;
+        std::shared_ptr<GPUBuffer> picture;
         renderQueue().sync ([&] {
             GLPlatform::shared().makeCurrent();
             const auto started = std::chrono::steady_clock::now();
@@ -150,25 +210,34 @@ void run (const ProjectRenderOptions& options)
 
             if (options.timings)
                 std::printf ("frame %04d: %.3f ms\n", frame, std::chrono::duration<double, std::milli> (took).count());
-
-            const auto picture = std::dynamic_pointer_cast<GPUBuffer> (renderer->latestTexture());
-            if (picture == nullptr)
-            {
-                if (last || options.everyFrameFolder)
-                    throw Failure ("frame " + std::to_string (frame) + " gave no picture");
-                return;
-            }
-            if (options.everyFrameFolder)
-                writePNG (*picture, *options.everyFrameFolder / everyFrameName (frame));
-            if (last)
-                writePNG (*picture, options.output);
+            picture = std::dynamic_pointer_cast<GPUBuffer> (renderer->latestTexture());
         });
-        // What the frame asked of the main thread (the parameters of newly loaded scenes).
-        MainQueue::shared().pump();
-    }
 
-    // GL objects go on the render queue, where the context is.
-    renderQueue().sync ([&] { renderer->attach (nullptr, nullptr); });
+        // A shader that did not load or render leaves its item out of the picture: that frame is
+        // not what the project describes.
+        if (const auto problems = shaderProblems (*project); ! problems.empty())
+            throw Failure ("frame " + std::to_string (frame) + " is not the project's picture: " + joined (problems));
+
+        if (picture == nullptr)
+        {
+            if (last || options.everyFrameFolder)
+                throw Failure ("frame " + std::to_string (frame) + " gave no picture");
+        }
+        else if (last || options.everyFrameFolder)
+            renderQueue().sync ([&] {
+                GLPlatform::shared().makeCurrent();
+                if (options.everyFrameFolder)
+                    writePNG (*picture, *options.everyFrameFolder / everyFrameName (frame));
+                if (last)
+                    writePNG (*picture, options.output);
+            });
+        // What the frame asked of the main thread (the parameters of newly loaded scenes), and the
+        // images its shaders asked to have decoded, so the next frame has them whatever the
+        // machine's speed.
+        MainQueue::shared().pump();
+        isfImageQueue().sync ([] {});
+    }
+    stopIfAsked();
 }
 
 } // namespace
@@ -178,6 +247,9 @@ void run (const ProjectRenderOptions& options)
 int main (int argc, char** argv)
 {
     using namespace qv::tools;
+
+    // First, so that a render stopped at any point still removes its temporary folder.
+    StopSignals::install();
 
     const std::vector<std::string> arguments (argv + 1, argv + argc);
     const auto parsed = parseProjectRenderOptions (arguments);
@@ -197,6 +269,11 @@ int main (int argc, char** argv)
         run (std::get<ProjectRenderOptions> (parsed));
         std::fflush (stdout);
         return 0;
+    }
+    catch (const Stopped& stopped)
+    {
+        std::cerr << "qv-render: stopped by signal " << stopped.signal << "\n";
+        return 128 + stopped.signal;
     }
     catch (const std::exception& error)
     {

@@ -43,6 +43,15 @@ CodingPath CodingPath::child (std::size_t indexValue) const noexcept
     return CodingPath (this, {}, indexValue, true);
 }
 
+std::size_t CodingPath::countOf (std::string_view memberKey) const noexcept
+{
+    std::size_t count = 0;
+    for (const auto* step = this; step->parent != nullptr; step = step->parent)
+        if (! step->isIndex && step->key == memberKey)
+            ++count;
+    return count;
+}
+
 std::vector<CodingKey> CodingPath::keys() const
 {
     std::vector<CodingKey> steps;

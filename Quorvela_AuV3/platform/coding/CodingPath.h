@@ -24,6 +24,9 @@ public:
     CodingPath child (std::string_view key) const noexcept;
     CodingPath child (std::size_t index) const noexcept;
 
+    // How many steps on the way here are the member key, without copying the chain.
+    std::size_t countOf (std::string_view memberKey) const noexcept;
+
     // Copies the chain out, root first, so an error can keep it after decoding unwinds.
     std::vector<CodingKey> keys() const;
     std::string toString() const;

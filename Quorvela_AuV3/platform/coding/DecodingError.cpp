@@ -28,6 +28,17 @@ DecodingError DecodingError::dataCorrupted (const CodingPath& at, std::string de
     return { Kind::dataCorrupted, at.keys(), std::move (description) };
 }
 
+DecodingError DecodingError::recordFailure (const CodingPath& at, std::string description, const DecodingError& inner)
+{
+    // The failure of the innermost record stays the cause: the records between it and this one
+    // add nothing but their own level.
+    const bool innerWrapsReported = inner.isReported() && inner.cause != nullptr && inner.cause->isReported();
+    auto cause = innerWrapsReported ? inner.cause : std::make_shared<const DecodingError> (inner);
+    DecodingError failure (Kind::typeMismatch, at.keys(), std::move (description), std::move (cause));
+    failure.reported = true;
+    return failure;
+}
+
 std::string DecodingError::pathString() const
 {
     return formatCodingPath (path);

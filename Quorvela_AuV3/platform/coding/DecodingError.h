@@ -43,11 +43,28 @@ public:
     // One line: kind, path and description, then each underlying error in turn.
     std::string describe() const;
 
+    // The typeMismatch that the reader of a record throws for a failure inside it, marked as
+    // reported (the reader prints its console line for an inner failure that is not). Its cause
+    // is the inner failure, or, when that one only passes on the failure of a record nested
+    // deeper, that record's failure: however deep the failure, the error names the record read,
+    // the innermost record that failed and why, not every level in between.
+    static DecodingError recordFailure (const CodingPath& path, std::string description, const DecodingError& inner);
+
+    // Whether a record reader has printed the console line for this failure; readers of the
+    // records around it print none of their own.
+    bool isReported() const noexcept { return reported; }
+    DecodingError& markReported() noexcept
+    {
+        reported = true;
+        return *this;
+    }
+
 private:
     Kind errorKind;
     std::vector<CodingKey> path;
     std::string text;
     std::shared_ptr<const DecodingError> cause;
+    bool reported = false;
 };
 
 std::string_view toString (DecodingError::Kind kind) noexcept;

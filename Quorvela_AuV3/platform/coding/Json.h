@@ -17,7 +17,10 @@ using Json = nlohmann::ordered_json;
 struct JsonLimits
 {
     std::size_t maxBytes = 64u * 1024u * 1024u;
-    std::size_t maxDepth = 200; // arrays and objects nested inside each other
+    // Arrays and objects nested inside each other. Room for the deepest chain of nested items a
+    // project may hold (three levels per item) with the records around it; the parser itself
+    // keeps its open containers on the heap, so the bound is about the decoders that recurse.
+    std::size_t maxDepth = 1024;
 };
 
 // Parses one JSON document. Syntax errors, numbers beyond double and input beyond the limits throw

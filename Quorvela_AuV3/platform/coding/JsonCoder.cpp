@@ -42,13 +42,21 @@ double decodeFiniteNumber (const Json& json, std::string_view typeName, const Co
     return value;
 }
 
-template <class T>
-[[noreturn]] void throwNonFinite (T value, std::string_view typeName)
+// The shortest text of the float that reads back as the same float, as the double Json stores.
+Json shortestFloat (float value)
 {
-    std::string name (typeName);
-    std::string text = std::isnan (value) ? name + ".nan" : (value > 0 ? name + ".infinity" : "-" + name + ".infinity");
-    throw EncodingError ("Unable to encode " + text + " directly in JSON.");
+    // Json stores doubles, so the float's shortest text is read back as the double nearest to it.
+    // For the rare float where that double rounds to a neighbour, the exact value is kept instead.
+    char text[32];
+    const auto written = std::to_chars (std::begin (text), std::end (text), value);
+    double shortest = 0.0;
+    std::from_chars (std::begin (text), written.ptr, shortest);
+    if (static_cast<float> (shortest) != value)
+        return static_cast<double> (value);
+    return shortest;
 }
+
+constexpr std::string_view unnamedField = "a number";
 
 // Halfway between the largest float and the next power of two: larger magnitudes round to infinity.
 constexpr double floatOverflowThreshold = 0x1.ffffffp127;
@@ -173,18 +181,7 @@ bool JsonCoder<bool>::decode (const Json& json, const CodingPath& path)
 
 Json JsonCoder<float>::encode (float value)
 {
-    if (! std::isfinite (value))
-        throwNonFinite (value, typeName);
-
-    // Json stores doubles, so the float's shortest text is read back as the double nearest to it.
-    // For the rare float where that double rounds to a neighbour, the exact value is kept instead.
-    char text[32];
-    const auto written = std::to_chars (std::begin (text), std::end (text), value);
-    double shortest = 0.0;
-    std::from_chars (std::begin (text), written.ptr, shortest);
-    if (static_cast<float> (shortest) != value)
-        return static_cast<double> (value);
-    return shortest;
+    return encodeFinite (value, 0.0f, unnamedField);
 }
 
 float JsonCoder<float>::decode (const Json& json, const CodingPath& path)
@@ -197,9 +194,23 @@ float JsonCoder<float>::decode (const Json& json, const CodingPath& path)
 
 Json JsonCoder<double>::encode (double value)
 {
-    if (! std::isfinite (value))
-        throwNonFinite (value, typeName);
-    return value;
+    return encodeFinite (value, 0.0, unnamedField);
+}
+
+Json encodeFinite (float value, float fieldDefault, std::string_view field)
+{
+    if (std::isfinite (value))
+        return shortestFloat (value);
+    NonFiniteReport::note (field);
+    return shortestFloat (std::isfinite (fieldDefault) ? fieldDefault : 0.0f);
+}
+
+Json encodeFinite (double value, double fieldDefault, std::string_view field)
+{
+    if (std::isfinite (value))
+        return value;
+    NonFiniteReport::note (field);
+    return std::isfinite (fieldDefault) ? fieldDefault : 0.0;
 }
 
 double JsonCoder<double>::decode (const Json& json, const CodingPath& path)

@@ -4,6 +4,7 @@
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/EncodingError.h"
 #include "platform/coding/Json.h"
+#include "platform/coding/NonFiniteReport.h"
 #include "platform/coding/Uuid.h"
 
 #include <concepts>
@@ -121,8 +122,11 @@ struct JsonCoder<T>
     }
 };
 
-// Finite only. Written in the shortest decimal form that reads back as the same float, so 0.1f
-// is written as 0.1.
+// Written in the shortest decimal form that reads back as the same float, so 0.1f is written as
+// 0.1. JSON has no form for a value that is not finite, and one stray value must not fail a
+// whole save: 0, the default of a value-initialised field, is written in its place and the
+// replacement reported (NonFiniteReport). Fields with another default write through
+// encodeFinite. Reading takes finite numbers only.
 template <>
 struct JsonCoder<float>
 {
@@ -131,6 +135,7 @@ struct JsonCoder<float>
     static float decode (const Json& json, const CodingPath& path);
 };
 
+// As float.
 template <>
 struct JsonCoder<double>
 {
@@ -138,6 +143,11 @@ struct JsonCoder<double>
     static Json encode (double value);
     static double decode (const Json& json, const CodingPath& path);
 };
+
+// A number field: the value, or the field's default when the value is not finite, reported
+// under the field's name.
+Json encodeFinite (float value, float fieldDefault, std::string_view field);
+Json encodeFinite (double value, double fieldDefault, std::string_view field);
 
 template <>
 struct JsonCoder<std::string>
@@ -281,9 +291,12 @@ struct JsonCoder<std::shared_ptr<T>>
 //==============================================================================
 // Entry points for whole documents and values.
 
+// Numbers that are not finite are written as their fields' defaults and reported in one line
+// when the outermost toJson on the thread returns.
 template <class T>
 Json toJson (const T& value)
 {
+    const NonFiniteReport::Scope report;
     return JsonCoder<T>::encode (value);
 }
 

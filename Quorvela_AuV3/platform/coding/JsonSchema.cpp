@@ -7,17 +7,22 @@ namespace qv::detail {
 void throwWrapped (std::string_view mismatchDescription, std::string_view consoleTag, const CodingPath& path,
                    const DecodingError& inner)
 {
-    if (! consoleTag.empty())
+    if (consoleTag.empty() && ! inner.isReported())
+    {
+        // No line of its own: the error stays unreported for an enclosing reader to print.
+        throw DecodingError (DecodingError::Kind::typeMismatch, path.keys(), std::string (mismatchDescription),
+                             std::make_shared<const DecodingError> (inner));
+    }
+    if (! consoleTag.empty() && ! inner.isReported())
         consoleLine (std::string (consoleTag) + " " + inner.describe());
-
-    throw DecodingError (DecodingError::Kind::typeMismatch, path.keys(), std::string (mismatchDescription),
-                         std::make_shared<const DecodingError> (inner));
+    throw DecodingError::recordFailure (path, std::string (mismatchDescription), inner);
 }
 
 void throwPlainly (std::string_view mismatchDescription, const CodingPath& path, const DecodingError& inner)
 {
-    consoleLine (inner.describe());
-    throw DecodingError::typeMismatch (path, std::string (mismatchDescription));
+    if (! inner.isReported())
+        consoleLine (inner.describe());
+    throw DecodingError::typeMismatch (path, std::string (mismatchDescription)).markReported();
 }
 
 } // namespace qv::detail

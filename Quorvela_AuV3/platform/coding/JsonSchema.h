@@ -4,6 +4,7 @@
 #include "platform/coding/JsonKey.h"
 
 #include <array>
+#include <cmath>
 #include <concepts>
 #include <new>
 #include <tuple>
@@ -26,7 +27,8 @@ namespace qv {
 //         static void afterEncode (const MinMax&, Json& object);   // optional
 //     };
 //
-// Encoding writes the keys in declared order, then runs afterEncode. Decoding requires an object,
+// Encoding writes the keys in declared order, then runs afterEncode; a number member that is not
+// finite is written as its value in a value-initialised T. Decoding requires an object,
 // starts from a value-initialised T, reads the keys in declared order, ignores unknown keys and
 // runs afterDecode. Any failure inside is rethrown as typeMismatch with mismatchDescription, the
 // object's path and the failure as the underlying error; with a consoleTag, the line
@@ -172,6 +174,17 @@ private:
             if (Key::use != KeyUse::required && ! member.has_value())
                 return;
 
+        // A number that is not finite is written as the member's value in a value-initialised
+        // record: the default the record starts from when read.
+        if constexpr (std::floating_point<V>)
+        {
+            if (! std::isfinite (member))
+            {
+                object[std::string (each.name)] = encodeFinite (member, memberDefault (each), each.name);
+                return;
+            }
+        }
+
         try
         {
             object[std::string (each.name)] = JsonCoder<V>::encode (member);
@@ -179,6 +192,20 @@ private:
         catch (const EncodingError& error)
         {
             throw error.within (std::string (each.name));
+        }
+    }
+
+    template <class Key>
+    static ValueOf<Key> memberDefault (const Key& each)
+    {
+        if constexpr (std::default_initializable<T>)
+        {
+            const T defaults {};
+            return each.access.get (defaults);
+        }
+        else
+        {
+            return ValueOf<Key> {};
         }
     }
 

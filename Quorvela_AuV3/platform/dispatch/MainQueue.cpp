@@ -24,22 +24,28 @@ MainQueue::Clock::time_point MainQueue::now() const
 
 void MainQueue::post (std::function<void()> work)
 {
+    std::shared_ptr<Waker> current;
     {
         const std::lock_guard lock (mutex);
         ready.push_back (std::move (work));
+        current = waker;
+        // Told under the lock: once it is released the work may run and the queue may be gone,
+        // so nothing of the queue is touched after it.
+        posted.notify_all();
     }
-    posted.notify_all();
-    wakeHost (std::chrono::milliseconds (0));
+    wake (current, std::chrono::milliseconds (0));
 }
 
 void MainQueue::postAfter (std::chrono::milliseconds delay, std::function<void()> work)
 {
+    std::shared_ptr<Waker> current;
     {
         const std::lock_guard lock (mutex);
         timers.push_back ({ now() + delay, nextOrder++, std::move (work) });
+        current = waker;
+        posted.notify_all();
     }
-    posted.notify_all();
-    wakeHost (delay);
+    wake (current, delay);
 }
 
 void MainQueue::setWaker (Waker newWaker)
@@ -48,16 +54,12 @@ void MainQueue::setWaker (Waker newWaker)
     waker = newWaker ? std::make_shared<Waker> (std::move (newWaker)) : nullptr;
 }
 
-void MainQueue::wakeHost (std::chrono::milliseconds delay)
+void MainQueue::wake (const std::shared_ptr<Waker>& waker, std::chrono::milliseconds delay)
 {
-    std::shared_ptr<Waker> current;
-    {
-        const std::lock_guard lock (mutex);
-        current = waker;
-    }
     // Called outside the lock: the waker may post to the host loop, which may drain at once.
-    if (current)
-        (*current) (delay);
+    // The waker is the caller's own copy, so the queue may already be gone.
+    if (waker)
+        (*waker) (delay);
 }
 
 bool MainQueue::takeNext (std::function<void()>& work)

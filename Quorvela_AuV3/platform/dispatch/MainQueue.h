@@ -32,6 +32,8 @@ public:
     // The process's main queue: there is one main thread per process.
     static MainQueue& shared();
 
+    // Any thread. The queue is not touched once the work is in: the main thread may run it and
+    // destroy the queue before post returns.
     void post (std::function<void()> work);
 
     // Runs the work once the delay has passed, on the main thread.
@@ -64,7 +66,7 @@ private:
     };
 
     Clock::time_point now() const;
-    void wakeHost (std::chrono::milliseconds delay);
+    static void wake (const std::shared_ptr<Waker>& waker, std::chrono::milliseconds delay);
     bool takeNext (std::function<void()>& work);
 
     TimeSource timeSource;

@@ -58,5 +58,6 @@ std::filesystem::path runtimeDir()
 
 std::filesystem::path applicationSupport() { return configHome() / programFolder; }
 std::filesystem::path caches() { return cacheHome() / programFolder; }
+std::filesystem::path documentsTree() { return documents() / programFolder; }
 
 } // namespace qv::AppFolders

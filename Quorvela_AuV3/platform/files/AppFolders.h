@@ -27,6 +27,8 @@ std::filesystem::path runtimeDir();
 std::filesystem::path applicationSupport();
 // The program's cache folder: <cache>/Quorvela.
 std::filesystem::path caches();
+// The user folder tree: <documents>/Quorvela.
+std::filesystem::path documentsTree();
 
 } // namespace AppFolders
 

@@ -23,7 +23,8 @@ std::filesystem::path keepUnreadableFile (const std::filesystem::path& item,
                                           std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // Copies the item (a folder with all it holds, links as links) and gives the copy's path, or the
-// reason when nothing could be copied.
+// reason when nothing could be copied. A backup beside it that already holds the same content is
+// kept once: its path is the result and no second copy is made.
 Result<std::filesystem::path, std::string> keepUnreadableCopy (const std::filesystem::path& item,
                                                                std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

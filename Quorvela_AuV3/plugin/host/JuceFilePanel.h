@@ -1,6 +1,7 @@
 #pragma once
 
 #include "project/FilePanel.h"
+#include "ui/filepanel/ProjectOpenPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,10 +9,13 @@
 
 namespace qv {
 
-// The desktop's open and save panels over juce::FileChooser, shown without blocking. Project
-// packages are folders ending ".qvl", so the open panel lets folders be chosen and the save
-// panel gives a chosen name the extension when it lacks it. One panel at a time: a new one
-// replaces a panel still showing, whose completion then never runs. Message thread.
+// The program's open and save panels, shown without blocking. Project packages are folders
+// ending ".qvl": they open through the program's own package panel (ProjectOpenPanel), which
+// shows a package as one item, and save through juce::FileChooser in the projects folder; a
+// typed name gets the extension when it lacks it, and a package already under that name is
+// replaced only when the person confirms. Other files (audio) open through juce::FileChooser.
+// One chooser at a time: a new one replaces a chooser still showing, whose completion then
+// never runs; the package panel answers the one it replaces with none. Message thread.
 class JuceFilePanel final : public FilePanel
 {
 public:
@@ -20,6 +24,7 @@ public:
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
+    ProjectOpenPanel projectPanel;
 };
 
 } // namespace qv

@@ -44,9 +44,6 @@ QuorvelaAudioProcessor::QuorvelaAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       controller (std::make_shared<AudioUnitViewController>())
 {
-    // Before anything uses OpenGL, so that the render views can share the engine's textures.
-    installWindowedGLIfPossible();
-
     unit = controller->createAudioUnit (Quorvela_AuV3AudioUnit::ownDescription);
     blockRenderer = std::make_unique<HostBlockRenderer> (*unit);
 
@@ -70,10 +67,30 @@ QuorvelaAudioProcessor::QuorvelaAudioProcessor()
     });
 
     filePanel = std::make_unique<JuceFilePanel>();
-    pluginInstance = std::make_unique<PluginInstance> (*filePanel, controller->hostedModel());
-    controller->setRecordingReceiver (pluginInstance->recordingAudioInput());
     screens = std::make_unique<WindowManager>();
     settings = std::make_unique<SettingsWindows>();
+
+    // The instance comes up when a host first uses the processor, not here: a build step or a
+    // host's scan that only constructs it must leave the user's files alone.
+    startTimerHz (hostDeliveryHz);
+}
+
+PluginInstance& QuorvelaAudioProcessor::instance()
+{
+    // Once, on the thread of the first call: the thread a host prepares the processor or asks
+    // for its state on, as it would have been the thread that constructed it.
+    std::call_once (instanceMade, [this] { bringUpInstance(); });
+    return *pluginInstance;
+}
+
+void QuorvelaAudioProcessor::bringUpInstance()
+{
+    // Before the instance's state and projects first use OpenGL, so that the render views can
+    // share the engine's textures.
+    installWindowedGLIfPossible();
+
+    pluginInstance = std::make_unique<PluginInstance> (*filePanel, controller->hostedModel());
+    controller->setRecordingReceiver (pluginInstance->recordingAudioInput());
     pluginInstance->appState()->setSettingsOpener (
         [this, weakAppState = std::weak_ptr<AppState> (pluginInstance->appState())] (const std::shared_ptr<GlobalState>& state)
         {
@@ -91,8 +108,6 @@ QuorvelaAudioProcessor::QuorvelaAudioProcessor()
                 consoleLine (opened.error().message);
         }
     }
-
-    startTimerHz (hostDeliveryHz);
 }
 
 QuorvelaAudioProcessor::~QuorvelaAudioProcessor()
@@ -111,6 +126,11 @@ const juce::String QuorvelaAudioProcessor::getName() const
     return JucePlugin_Name;
 }
 
+const juce::String QuorvelaAudioProcessor::getProgramName (int)
+{
+    return JucePlugin_Name;
+}
+
 bool QuorvelaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     // Two input channels to two output channels.
@@ -120,6 +140,7 @@ bool QuorvelaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 void QuorvelaAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    instance();
     const AudioFormat format { sampleRate, 2 };
     unit->inputBusses()[0].setFormat (format);
     unit->outputBusses()[0].setFormat (format);
@@ -128,6 +149,8 @@ void QuorvelaAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     if (const auto error = unit->allocateRenderResources())
         consoleLine ("[AUDIO UNIT] Could not allocate render resources: " + std::string (error->what()));
     blockRenderer->prepare();
+    // JUCE's LV2 wrapper prepares the processor once, as the host instantiates it.
+    announceValuesToLv2Host();
 }
 
 void QuorvelaAudioProcessor::releaseResources()
@@ -181,12 +204,14 @@ void QuorvelaAudioProcessor::timerCallback()
 
 void QuorvelaAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    instance();
     const auto state = saveHostState (*unit);
     destination.replaceAll (state.data(), state.size());
 }
 
 void QuorvelaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    instance();
     try
     {
         restoreHostState (*unit, { static_cast<const char*> (data), static_cast<std::size_t> (std::max (0, sizeInBytes)) });
@@ -196,6 +221,21 @@ void QuorvelaAudioProcessor::setStateInformation (const void* data, int sizeInBy
         consoleLine ("[AUDIO UNIT] The host's saved state could not be restored, the current values stay: "
                      + std::string (error.what()));
     }
+    announceValuesToLv2Host();
+}
+
+void QuorvelaAudioProcessor::announceValuesToLv2Host()
+{
+    // JUCE's LV2 wrapper tells the host a parameter's value only when the parameter reports a
+    // change, so an LV2 host shows every value at 0 until it moves. Reporting each current value
+    // through the parameter's own notification makes the wrapper send it in its next cycle,
+    // without setting it again or opening a gesture. The VST3 wrapper would pass the same
+    // notification back to the host as an edit of the plug-in's own, which then puts these values
+    // over the ones the host is setting; VST3 hosts read the values themselves.
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* hosted : hostParameters)
+        hosted->sendValueChangedMessageToListeners (hosted->getValue());
 }
 
 juce::AudioProcessorEditor* QuorvelaAudioProcessor::createEditor()

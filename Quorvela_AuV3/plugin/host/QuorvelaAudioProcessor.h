@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,9 @@ std::optional<std::filesystem::path> startupProject (const juce::StringArray& ar
 
 // One plug-in instance as a JUCE processor: it owns the view controller, the unit, the instance's
 // global state and open project, the external screens and the settings windows for its whole
-// life (editors come and go) and drives the unit from the host's callbacks. The audio callbacks run on the
+// life (editors come and go) and drives the unit from the host's callbacks. Constructing it
+// touches no file: the instance (the app-wide state, the open project) comes up when a host
+// first uses it (the first prepare, editor or state call). The audio callbacks run on the
 // host's audio thread without allocating, locking or dispatching; everything else on the
 // message thread.
 class QuorvelaAudioProcessor final : public juce::AudioProcessor, private juce::Timer
@@ -53,10 +56,12 @@ public:
     bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
 
+    // The one program, which LV2 hosts list by this name as the bundle's preset; choosing it
+    // leaves every value as it is.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destination) override;
@@ -64,15 +69,20 @@ public:
 
     AudioUnitViewController& viewController() noexcept { return *controller; }
     Quorvela_AuV3AudioUnit& audioUnit() noexcept { return *unit; }
-    PluginInstance& instance() noexcept { return *pluginInstance; }
+    // The instance, brought up now when nothing has needed it yet.
+    PluginInstance& instance();
+    // Whether the instance is up. Message thread.
+    bool hasInstance() const noexcept { return pluginInstance != nullptr; }
     // The external output windows; they outlive the editor.
     WindowManager& windowManager() noexcept { return *screens; }
     SettingsWindows& settingsWindows() noexcept { return *settings; }
 
 private:
     void timerCallback() override;
+    void bringUpInstance();
     void render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, bool bypassed);
     void sendToHost (const AUParameter& parameter, AUValue value, AUParameterAutomationEventType eventType);
+    void announceValuesToLv2Host();
 
     static constexpr std::size_t maxMidiEventsPerBlock = 512;
 
@@ -86,6 +96,7 @@ private:
     // Message thread. Declared after the controller, whose published model the instance follows.
     std::unique_ptr<JuceFilePanel> filePanel;
     std::unique_ptr<PluginInstance> pluginInstance;
+    std::once_flag instanceMade;
     std::unique_ptr<WindowManager> screens;
     std::unique_ptr<SettingsWindows> settings;
 };

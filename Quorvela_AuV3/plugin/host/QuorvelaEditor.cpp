@@ -8,16 +8,36 @@ namespace qv {
 
 QuorvelaEditor::QuorvelaEditor (QuorvelaAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor),
-      root (std::make_unique<QuorvelaRootView> (processor.instance(), processor.windowManager(),
-                                                [&processor] { return processor.getSampleRate(); }))
+      owner (processor)
 {
-    addAndMakeVisible (*root);
     setResizable (true, true);
     setResizeLimits (640, 360, 3840, 2160);
     setSize (1100, 700);
 }
 
 QuorvelaEditor::~QuorvelaEditor() = default;
+
+QuorvelaRootView& QuorvelaEditor::rootView()
+{
+    makeRootView();
+    return *root;
+}
+
+void QuorvelaEditor::makeRootView()
+{
+    if (root != nullptr)
+        return;
+    root = std::make_unique<QuorvelaRootView> (owner.instance(), owner.windowManager(),
+                                               [&processor = owner] { return processor.getSampleRate(); });
+    addAndMakeVisible (*root);
+    resized();
+}
+
+void QuorvelaEditor::parentHierarchyChanged()
+{
+    if (getParentComponent() != nullptr || isOnDesktop())
+        makeRootView();
+}
 
 void QuorvelaEditor::paint (juce::Graphics& g)
 {
@@ -26,7 +46,8 @@ void QuorvelaEditor::paint (juce::Graphics& g)
 
 void QuorvelaEditor::resized()
 {
-    root->setBounds (getLocalBounds());
+    if (root != nullptr)
+        root->setBounds (getLocalBounds());
 }
 
 } // namespace qv

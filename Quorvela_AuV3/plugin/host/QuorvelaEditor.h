@@ -10,7 +10,9 @@ class QuorvelaAudioProcessor;
 class QuorvelaRootView;
 
 // The plug-in window. A view onto its instance: closing it changes nothing in the instance (the
-// project, the renderer, external screens and automation go on). Message thread.
+// project, the renderer, external screens and automation go on). Its content, and with it the
+// instance, comes up when the editor is first placed in a window: a host or build step that only
+// makes an editor to ask its size leaves the instance (and the user's files) alone. Message thread.
 class QuorvelaEditor final : public juce::AudioProcessorEditor
 {
 public:
@@ -19,10 +21,15 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
-    QuorvelaRootView& rootView() noexcept { return *root; }
+    // The content, made now when the editor has not been placed yet.
+    QuorvelaRootView& rootView();
 
 private:
+    void makeRootView();
+
+    QuorvelaAudioProcessor& owner;
     std::unique_ptr<QuorvelaRootView> root;
 };
 

@@ -5,6 +5,7 @@
 #include "plugin/appstate/AppState.h"
 #include "plugin/state/ExampleProjects.h"
 #include "plugin/state/GlobalState.h"
+#include "plugin/state/SavedManagerRecords.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
 #include "render/loop/RenderSettings.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace qv {
 
@@ -65,11 +67,10 @@ PluginInstance::~PluginInstance()
 {
     projectWatch = {};
     modelWatch = {};
-    hook.clear();
     if (isRecording())
         (void) stopRecording();
-    global->renderer()->stop();
-    connected.reset();
+    // The instance going closes its project: the last autosave is written before it empties.
+    detachProject();
 }
 
 std::shared_ptr<HostAudioReceiver> PluginInstance::recordingAudioInput() const noexcept
@@ -117,23 +118,31 @@ std::shared_ptr<Project> PluginInstance::project() const
 
 void PluginInstance::projectChanged (const std::shared_ptr<Project>& project)
 {
-    const auto& renderer = global->renderer();
+    if (project != connected)
+        detachProject();
     if (project == nullptr)
-    {
-        hook.clear();
-        renderer->stop();
-        connected.reset();
         return;
-    }
 
     project->attachNotifications (centre);
-    project->attachAudioUnitModel (host.get());
     if (project != connected)
     {
         connected = project;
-        renderer->start (project, uiState, global->renderManager());
+        global->renderer()->start (project, uiState, global->renderManager());
     }
+    // Also when the same project is announced again with new content: its tracks take the
+    // smoothing, the first becomes current and the autosave timer starts from the beginning.
+    project->connect (uiState, host.get(), global->managerRecords().controllerSmoothing());
     bindGlobalHook();
+}
+
+void PluginInstance::detachProject()
+{
+    hook.clear();
+    if (connected == nullptr)
+        return;
+    global->renderer()->stop();
+    // Detaching clears the project, which writes its autosave once more first.
+    std::exchange (connected, nullptr)->detach();
 }
 
 void PluginInstance::hostModelChanged (const std::shared_ptr<AudioUnitModel>& model)

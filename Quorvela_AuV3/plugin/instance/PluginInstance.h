@@ -25,8 +25,10 @@ class Project;
 
 // What one plug-in instance owns for its whole life, whether or not an editor shows it: the
 // notification centre, the app-wide state, the project file manager and the UI state. It keeps
-// the open project connected to the host parameters and the main renderer running on it, and
-// lets the host's "color", "speed" and "master" parameters drive the project without any view.
+// the open project connected (the UI state, the host parameters, the MIDI controller smoothing,
+// the 30-second autosave) with the main renderer running on it, and lets the host's "color",
+// "speed" and "master" parameters drive the project without any view. A project that goes
+// (closed, replaced, or the instance ending) is detached, which writes its autosave once more.
 // Main thread.
 class PluginInstance
 {
@@ -34,9 +36,10 @@ public:
     using HostModel = Published<std::shared_ptr<AudioUnitModel>>;
 
     // The panel and the published host model outlive the instance. The global state is loaded
-    // from its file (or made fresh; loadError says why).
+    // from its file (or made fresh; loadError says why); nothing is written. The projects' timers
+    // and the file manager's work run on the main queue, which outlives the instance.
     PluginInstance (FilePanel& panel, const HostModel& hostModel, MainQueue& mainQueue = MainQueue::shared());
-    // Stops the renderer and any recording, and lets the project go.
+    // Stops any recording and the renderer, and detaches the open project.
     ~PluginInstance();
 
     PluginInstance (const PluginInstance&) = delete;
@@ -76,6 +79,7 @@ private:
     class RecordingAudioInput;
 
     void projectChanged (const std::shared_ptr<Project>& project);
+    void detachProject();
     void hostModelChanged (const std::shared_ptr<AudioUnitModel>& model);
     void bindGlobalHook();
     void appendRecordingAudio (std::span<const float> mono);
@@ -88,7 +92,7 @@ private:
     std::shared_ptr<AppState> uiState;
     std::shared_ptr<RecordingAudioInput> audioInput;
 
-    // The project the renderer runs on and the hook drives.
+    // The connected project: the renderer runs on it and the hook drives it.
     std::shared_ptr<Project> connected;
     std::vector<Subscription> hook;
     Subscription projectWatch;

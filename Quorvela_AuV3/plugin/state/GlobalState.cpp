@@ -76,20 +76,8 @@ GlobalState::~GlobalState()
 std::shared_ptr<GlobalState> GlobalState::create()
 {
     auto state = std::make_shared<GlobalState> (PassKey {});
-    state->finishInit();
     consoleLine ("DID INIT GLOBALSTATE");
     return state;
-}
-
-void GlobalState::finishInit()
-{
-    save();
-    // The second save runs on the main thread like every other: the state is never encoded
-    // while the main thread may be changing it.
-    MainQueue::shared().post ([weak = weak_from_this()] {
-        if (const auto state = weak.lock())
-            state->save();
-    });
 }
 
 bool GlobalState::save()

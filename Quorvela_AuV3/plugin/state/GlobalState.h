@@ -98,7 +98,8 @@ public:
     static std::optional<std::filesystem::path> url (Example example);
 
     //==============================================================================
-    // Making a state. Each one saves itself at once and once more from a main-queue task.
+    // Making a state writes nothing: the file is written by the first save, which comes when
+    // something saved changes.
 
     // A fresh state; prints "DID INIT GLOBALSTATE".
     static std::shared_ptr<GlobalState> create();
@@ -108,11 +109,12 @@ public:
     // and "GLOBALSTATE DECODE ERROR". Nothing is saved when it throws.
     static std::shared_ptr<GlobalState> decode (std::string_view text);
 
-    // What the root view opens: the state decoded from file(), or a fresh one when there is no
-    // file or it cannot be read or decoded. A file that cannot be used is first renamed to
-    // "globalState.json.unreadable-<UTC date>-<time>" beside it, so nothing in it is lost, and
-    // the fresh state's loadError says why and where it went. When it cannot be moved either,
-    // it stays in place and that fresh state never saves over it.
+    // What the instance opens: the state decoded from file(), or a fresh one when there is no
+    // file or it cannot be read or decoded. A file that cannot be used is renamed at once to
+    // "globalState (unreadable <UTC date and time>).json" beside it, so nothing in it is lost
+    // when a later save writes a fresh file, and the fresh state's loadError says why and where
+    // it went. When it cannot be moved either, it stays in place and that fresh state never
+    // saves over it. Reading a usable file, or finding none, writes nothing.
     static std::shared_ptr<GlobalState> load();
 
     ~GlobalState();
@@ -145,8 +147,8 @@ public:
     // The online service client over the service base-URL setting (empty: online features off).
     const std::shared_ptr<APIManager>& quorvelaAPI() const noexcept { return serviceClient; }
     const std::shared_ptr<RenderManager>& renderManager() const noexcept { return renderLoop; }
-    // The recorder of the main renderer's output; made with the state, which makes the
-    // "recordings" folder.
+    // The recorder of the main renderer's output, made with the state; it makes the
+    // "recordings" folder when a recording starts.
     const std::shared_ptr<VideoRecorder>& videoRecorder() const noexcept { return recorder; }
 
     // The output format and the frame output switch, saved as "render_settings". The settings
@@ -200,11 +202,8 @@ public:
     explicit GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings = nullptr);
 
 private:
-    // A fresh state with the given load error, saved unless saves are refused.
+    // A fresh state with the given load error; it never saves when saves are refused.
     static std::shared_ptr<GlobalState> createAfterFailedLoad (std::string loadError, bool refuseSaves);
-
-    // Saves now and once more from the main queue; the state is held weakly meanwhile.
-    void finishInit();
 
     // Kept in declaration order of creation.
     std::shared_ptr<UpdateManager> updates;

@@ -127,10 +127,10 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
     }
     catch (const DecodingError& underlying)
     {
-        consoleLine (underlying.describe());
+        if (! underlying.isReported())
+            consoleLine (underlying.describe());
         consoleLine ("GLOBALSTATE DECODE ERROR");
-        throw DecodingError (DecodingError::Kind::typeMismatch, root.keys(), "Wrong type for GlobalState",
-                             std::make_shared<const DecodingError> (underlying));
+        throw DecodingError::recordFailure (root, "Wrong type for GlobalState", underlying);
     }
 
     auto state = std::make_shared<GlobalState> (PassKey {}, std::move (decoded.renderSettings));
@@ -140,7 +140,6 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
     state->examplesAdded = std::move (decoded.addedExamples);
     if (decoded.uiUpdateInterval)
         state->interfaceInterval = *decoded.uiUpdateInterval;
-    state->finishInit();
     return state;
 }
 
@@ -148,6 +147,8 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
 // are never written.
 std::string GlobalState::encode() const
 {
+    // One report for the whole file, however many members wrote a default.
+    const NonFiniteReport::Scope report;
     Json object = Json::object();
     object["midi_module"] = records->midiModule;
     object["auth_a_p_i"] = records->authAPI;

@@ -78,7 +78,6 @@ std::shared_ptr<GlobalState> GlobalState::createAfterFailedLoad (std::string loa
     auto state = std::make_shared<GlobalState> (PassKey {});
     state->fileLoadError = std::move (loadError);
     state->saveRefused = refuseSaves;
-    state->finishInit();
     consoleLine ("DID INIT GLOBALSTATE");
     return state;
 }

@@ -3,6 +3,7 @@
 #include "platform/coding/JsonSchema.h"
 #include "values/AudioWaveFilter.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qv {
@@ -26,7 +27,7 @@ Json freshMidiModule()
     Json record = Json::object();
     record["selected_connection"] = nullptr;
     record["selected_name"] = nullptr;
-    record["controller_smoothing"] = 0.4;
+    record["controller_smoothing"] = SavedManagerRecords::freshControllerSmoothing;
     return record;
 }
 
@@ -58,6 +59,19 @@ void optionalMemberOfType (const Json& record, std::string_view key, std::string
 SavedManagerRecords SavedManagerRecords::fresh()
 {
     return { freshMidiModule(), freshAccount(), freshAnalyser(), Json::object(), std::nullopt };
+}
+
+float SavedManagerRecords::controllerSmoothing() const
+{
+    if (! midiModule.is_object())
+        return static_cast<float> (freshControllerSmoothing);
+    const auto found = midiModule.find ("controller_smoothing");
+    if (found == midiModule.end() || found->is_null())
+        return 0.0f;
+    if (! found->is_number())
+        return static_cast<float> (freshControllerSmoothing);
+    // Smoothing runs from 0 (off) to 1; a number outside comes back inside.
+    return static_cast<float> (std::clamp (found->get<double>(), 0.0, 1.0));
 }
 
 namespace SavedRecordCheck {

@@ -33,7 +33,15 @@ struct SavedManagerRecords
     Json isfAPI;
     std::optional<Json> localManager;
 
+    // The smoothing a fresh MIDI module gives every track's fader and mod knobs.
+    static constexpr double freshControllerSmoothing = 0.4;
+
     static SavedManagerRecords fresh();
+
+    // The MIDI controller smoothing as the MIDI module reads its record: the number under
+    // "controller_smoothing" kept within 0 to 1, 0 when the record has none (or null there), and
+    // the fresh module's when the member is no number or the record no object.
+    float controllerSmoothing() const;
 };
 
 // Whether a saved record has the shape its owner needs to read it. Each throws DecodingError at

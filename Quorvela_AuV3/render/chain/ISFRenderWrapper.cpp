@@ -9,7 +9,6 @@
 #include "render/passes/ISFLayerTransform.h"
 #include "render/wrapper/ISFSceneWrapper.h"
 
-#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -110,20 +109,6 @@ bool ISFRenderWrapper::operator== (const ISFRenderWrapper& other) const noexcept
 }
 
 //==============================================================================
-namespace {
-
-// How many chain items the value at the path sits inside, counted by the "effect" cases on the way.
-int nestingDepth (const CodingPath& path)
-{
-    const auto keys = path.keys();
-    return static_cast<int> (std::count_if (keys.begin(), keys.end(), [] (const CodingKey& key) {
-        const auto* text = std::get_if<std::string> (&key);
-        return text != nullptr && *text == nameOf (RendererKind::effect);
-    }));
-}
-
-} // namespace
-
 Json JsonCoder<ISFRenderWrapper>::encode (const ISFRenderWrapper& wrapper)
 {
     const auto caseName = nameOf (wrapper.rendererKind);
@@ -155,7 +140,8 @@ ISFRenderWrapper JsonCoder<ISFRenderWrapper>::decode (const Json& json, const Co
     switch (kind)
     {
         case RendererKind::effect:
-            if (nestingDepth (path) >= ISFRenderWrapper::maxNestingDepth)
+            // The "effect" cases on the way here count the chain items this one sits inside.
+            if (path.countOf (nameOf (RendererKind::effect)) >= static_cast<std::size_t> (ISFRenderWrapper::maxNestingDepth))
                 throw DecodingError::dataCorrupted (path, "Chain items are nested more than "
                                                               + std::to_string (ISFRenderWrapper::maxNestingDepth)
                                                               + " levels deep.");

@@ -23,8 +23,16 @@ class VideoEffect;
 class ISFRenderWrapper
 {
 public:
-    // Chain items wrapped in each other deeper than this are refused when read.
-    static constexpr int maxNestingDepth = 16;
+    // Chain items wrapped in each other deeper than this are refused when read. Deep enough for
+    // any chain a person builds by nesting effects, and shallow enough that reading, writing,
+    // hashing, comparing and rendering such a chain, which recurse once per level, stay well
+    // inside the stack of the main and render threads.
+    static constexpr int maxNestingDepth = 256;
+    // A nested item takes three JSON levels ({"renderer": {"effect": {"_0": item}}}); the
+    // parser's own bound leaves room for those and for the records around and inside the items.
+    static constexpr std::size_t jsonLevelsPerNestedItem = 3;
+    static_assert (JsonLimits {}.maxDepth >= jsonLevelsPerNestedItem * maxNestingDepth + 128,
+                   "a document holding the deepest chain the decoder takes parses");
 
     // The empty kind.
     ISFRenderWrapper() = default;

@@ -114,7 +114,7 @@ bool VideoEffect::operator== (const VideoEffect& other) const noexcept
 
 std::string VideoEffect::transferText() const
 {
-    return JsonCoder<VideoEffect>::encode (*this).dump();
+    return toJson (*this).dump();
 }
 
 std::shared_ptr<VideoEffect> VideoEffect::fromTransferText (std::string_view text)
@@ -123,6 +123,19 @@ std::shared_ptr<VideoEffect> VideoEffect::fromTransferText (std::string_view tex
 }
 
 //==============================================================================
+void VideoEffect::updateDryWets (const TrackModulation* track, const ProjectModulation* project) const
+{
+    // Each level's renderer copy keeps the item inside it alive while the loop stands on it.
+    std::shared_ptr<const ISFRenderWrapper> holder;
+    for (const VideoEffect* each = this; each != nullptr;)
+    {
+        each->mixer().dryWet().update (track, project);
+        auto next = each->threadRenderer();
+        each = next != nullptr && next->kind() == RendererKind::effect ? next->nestedEffect() : nullptr;
+        holder = std::move (next);
+    }
+}
+
 std::shared_ptr<FrameBuffer> VideoEffect::renderSource (std::shared_ptr<FrameBuffer> input,
                                                         const std::shared_ptr<FrameBuffer>& chainInput,
                                                         const TrackModulation* track, const RenderProject& project,

@@ -5,6 +5,7 @@
 #include "platform/dispatch/Published.h"
 #include "render/chain/EffectType.h"
 #include "render/chain/ISFRenderWrapper.h"
+#include "render/wrapper/UserShaderFolders.h"
 #include "values/RenderSize.h"
 #include "values/TimeWrapper.h"
 
@@ -19,8 +20,8 @@ namespace qv {
 class FrameBuffer;
 class ISFMixer;
 class ISFShaderResponse;
+class ProjectModulation;
 class RenderProject;
-class ShaderFileWriter;
 class TrackModulation;
 
 // One item of an effect chain: a renderer that makes or transforms a frame, the mixer that lays
@@ -39,10 +40,11 @@ public:
     VideoEffect (const VideoEffect&) = delete;
     VideoEffect& operator= (const VideoEffect&) = delete;
 
-    // An item over an online shader whose files the writer writes now, with a mixer in the first
-    // effect blend mode (mixBO); null when the files cannot be written.
+    // An item over an online shader whose files the writer (the user's shader folders unless
+    // told otherwise) writes now, with a mixer in the first effect blend mode (mixBO); null when
+    // the files cannot be written.
     static std::shared_ptr<VideoEffect> fromShader (const ISFShaderResponse& shader, bool isLayer,
-                                                    const ShaderFileWriter& writer);
+                                                    const ShaderFileWriter& writer = UserShaderFolders::shared());
 
     //==============================================================================
     // Main thread.
@@ -94,6 +96,12 @@ public:
                                                const std::shared_ptr<FrameBuffer>& chainInput,
                                                const TrackModulation* track, const RenderProject& project,
                                                const RenderSize& size);
+
+    // The frame's update of the item's dry/wet and of those of the items nested inside it, which
+    // mix their outputs with their own: without it a nested item read from a file keeps a
+    // rendered dry/wet of 0 and hands its input on for ever. A loop, not a recursion, however
+    // deep the nesting.
+    void updateDryWets (const TrackModulation* track, const ProjectModulation* project) const;
 
     bool renderIsEnabled() const noexcept { return renderEnabled.load (std::memory_order_relaxed); }
     // The renderer as the render side sees it; any thread.

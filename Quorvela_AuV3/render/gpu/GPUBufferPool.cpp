@@ -103,7 +103,7 @@ GPUBufferPool& GPUBufferPool::shared()
     return pool.get();
 }
 
-GPUBufferPool::GPUBufferPool (GPUBufferPoolLimits limits)
+GPUBufferPool::GPUBufferPool (GPUBufferPoolLimits limits) : targetBudget (limits.sceneTargetBudgetBytes)
 {
     // Everything the pool makes lives on the shared context, so it comes first.
     GLPlatform::shared();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/gpu/GPUBuffer.h"
+#include "render/gpu/GPUMemoryBudget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,8 @@ struct GPUBufferPoolLimits
     std::uint64_t framesKeptUnused = 60;
     // Free textures beyond this many bytes are deleted at once, the longest unused first.
     std::size_t maxFreeBytes = std::size_t { 512 } << 20;
+    // GPU memory the named buffers of every shader scene on the pool may take together.
+    std::size_t sceneTargetBudgetBytes = std::size_t { 2 } << 30;
 };
 
 // Hands out GPU buffers and takes their textures back when the last holder drops them, so that
@@ -57,12 +60,16 @@ public:
 
     GPUBufferPoolCounters counters() const;
 
+    // The budget that shader scenes charge their named buffers to; any thread.
+    GPUMemoryBudget& sceneTargetBudget() noexcept { return targetBudget; }
+
     // The size a request for width × height gets.
     static int clampSide (int side) noexcept;
 
 private:
     class Store;
     std::shared_ptr<Store> store;
+    GPUMemoryBudget targetBudget;
 };
 
 } // namespace qv

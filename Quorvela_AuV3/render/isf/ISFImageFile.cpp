@@ -1,12 +1,10 @@
 #include "render/isf/ISFImageFile.h"
 
-#include <stb_image.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <limits>
-#include <memory>
+#include <string>
 
 namespace qv {
 
@@ -33,34 +31,44 @@ ISFResult<std::vector<std::uint8_t>> readISFFile (const std::filesystem::path& f
 
 ISFResult<ISFImagePixels> decodeISFImage (const std::vector<std::uint8_t>& data)
 {
-    if (data.empty() || data.size() > static_cast<std::size_t> (std::numeric_limits<int>::max()))
-        return failure (ISFError { "The image data is empty or too large.", 0 });
-
-    const auto* bytes = data.data();
-    const int length = static_cast<int> (data.size());
-    int width = 0, height = 0, channels = 0;
-    // The size is checked before anything is decoded, so a small file cannot claim a huge image.
-    if (stbi_info_from_memory (bytes, length, &width, &height, &channels) == 0)
-        return failure (ISFError { std::string ("The image cannot be decoded: ") + stbi_failure_reason() + ".", 0 });
-    if (width < 1 || height < 1 || width > ISFImageLimits::maxSide || height > ISFImageLimits::maxSide)
-        return failure (ISFError { "The image is " + std::to_string (width) + "x" + std::to_string (height) + " pixels; at most "
-                                   + std::to_string (ISFImageLimits::maxSide) + " a side can be used.", 0 });
-
-    const std::unique_ptr<stbi_uc, decltype (&stbi_image_free)> pixels (
-        stbi_load_from_memory (bytes, length, &width, &height, &channels, 4), &stbi_image_free);
-    if (pixels == nullptr)
-        return failure (ISFError { std::string ("The image cannot be decoded: ") + stbi_failure_reason() + ".", 0 });
+    auto decoded = decodeImage (data, ISFImageLimits::bounds);
+    if (! decoded)
+        return failure (ISFError { decoded.error().message, 0 });
 
     // Decoders give the top row first; textures want the bottom row first.
     ISFImagePixels image;
-    image.width = width;
-    image.height = height;
-    const auto rowBytes = static_cast<std::size_t> (width) * 4;
-    image.rgba.resize (rowBytes * static_cast<std::size_t> (height));
-    for (int row = 0; row < height; ++row)
-        std::memcpy (image.rgba.data() + static_cast<std::size_t> (height - 1 - row) * rowBytes,
-                     pixels.get() + static_cast<std::size_t> (row) * rowBytes, rowBytes);
+    image.width = decoded->width;
+    image.height = decoded->height;
+    const auto rowBytes = static_cast<std::size_t> (image.width) * 4;
+    image.rgba.resize (decoded->rgba.size());
+    for (int row = 0; row < image.height; ++row)
+        std::memcpy (image.rgba.data() + static_cast<std::size_t> (image.height - 1 - row) * rowBytes,
+                     decoded->rgba.data() + static_cast<std::size_t> (row) * rowBytes, rowBytes);
     return image;
+}
+
+ISFResult<std::filesystem::path> importedImageFile (const std::filesystem::path& shaderFolder, std::string_view path)
+{
+    const auto refused = [path] {
+        return failure (ISFError { "Its PATH \"" + std::string (path) + "\" lies outside the shader's folder.", 0 });
+    };
+
+    // Both sides resolved the same way, symbolic links and ".." included, so only the place a
+    // path really leads to counts. Nothing here depends on whether the file itself exists.
+    std::error_code error;
+    auto folder = std::filesystem::weakly_canonical (std::filesystem::absolute (shaderFolder, error), error);
+    if (error)
+        return refused();
+    if (folder.filename().empty())
+        folder = folder.parent_path();
+    const auto file = std::filesystem::weakly_canonical (folder / std::filesystem::path (path), error);
+    if (error)
+        return refused();
+
+    const auto [inFolder, inFile] = std::mismatch (folder.begin(), folder.end(), file.begin(), file.end());
+    if (inFolder != folder.end() || inFile == file.end() || inFile->empty())
+        return refused();
+    return file;
 }
 
 ISFResult<ISFImagePixels> loadISFImage (const std::filesystem::path& file)

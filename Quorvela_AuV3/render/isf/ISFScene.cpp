@@ -5,7 +5,7 @@
 #include "platform/gl/GL.h"
 #include "platform/gl/GLError.h"
 #include "render/gpu/FullScreenPass.h"
-#include "render/isf/ISFImageFile.h"
+#include "render/isf/ISFPreparedShader.h"
 #include "render/isf/ISFProgram.h"
 #include "render/isf/ISFTranslator.h"
 
@@ -93,14 +93,6 @@ GLint glInt (std::int64_t value) noexcept
     return static_cast<GLint> (std::clamp<std::int64_t> (value, std::numeric_limits<GLint>::min(), std::numeric_limits<GLint>::max()));
 }
 
-ISFResult<std::string> readText (const std::filesystem::path& file)
-{
-    auto bytes = readISFFile (file, ISFHeaderLimits::maxFileBytes);
-    if (! bytes)
-        return failure (bytes.error());
-    return std::string (bytes.value().begin(), bytes.value().end());
-}
-
 const std::vector<ISFInputDescription> noInputs;
 
 } // namespace
@@ -136,6 +128,7 @@ void ISFScene::unload()
     shader = {};
     values.clear();
     targets.clear();
+    targetCharge.release();
     importedImages.clear();
     renderedFrames = 0;
     previousRenderTime.reset();
@@ -152,43 +145,24 @@ ISFResult<void> ISFScene::useFile (const std::optional<std::filesystem::path>& p
         return {};
     }
 
-    const auto fragment = readText (*path);
-    if (! fragment)
-    {
-        unload();
-        loadedPath = path;
-        lastLoadError = ISFError { "The shader cannot be read: " + fragment.error().message, 0 };
-        return failure (*lastLoadError);
-    }
-
-    std::optional<std::string> vertex;
-    auto vertexPath = *path;
-    vertexPath.replace_extension (".vs");
-    std::error_code ignored;
-    if (std::filesystem::exists (vertexPath, ignored))
-    {
-        auto text = readText (vertexPath);
-        if (! text)
-        {
-            unload();
-            loadedPath = path;
-            lastLoadError = ISFError { "The vertex shader beside it cannot be read: " + text.error().message, 0 };
-            return failure (*lastLoadError);
-        }
-        vertex = std::move (text).value();
-    }
-
-    return load (fragment.value(), vertex, path->parent_path(), path);
+    auto prepared = readISFShaderFile (*path);
+    if (prepared)
+        if (auto decoded = decodeImportedImages (*prepared); ! decoded)
+            prepared = failure (std::move (decoded).error());
+    return usePrepared (std::move (prepared), path);
 }
 
 ISFResult<void> ISFScene::useSource (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
                                      const std::filesystem::path& folder)
 {
-    return load (fragmentShader, vertexShader, folder, std::nullopt);
+    auto prepared = readISFShaderSource (fragmentShader, vertexShader, folder);
+    if (prepared)
+        if (auto decoded = decodeImportedImages (*prepared); ! decoded)
+            prepared = failure (std::move (decoded).error());
+    return usePrepared (std::move (prepared), std::nullopt);
 }
 
-ISFResult<void> ISFScene::load (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
-                                const std::filesystem::path& folder, std::optional<std::filesystem::path> path)
+ISFResult<void> ISFScene::usePrepared (ISFResult<ISFPreparedShader> prepared, std::optional<std::filesystem::path> path)
 {
     unload();
     loadedPath = std::move (path);
@@ -200,36 +174,31 @@ ISFResult<void> ISFScene::load (std::string_view fragmentShader, std::optional<s
         return failure (*lastLoadError);
     };
 
+    if (! prepared)
+        return fail (std::move (prepared).error());
     if (context == nullptr || pool == nullptr || copier == nullptr)
         return fail ({ "There is no OpenGL context to load the shader on.", 0 });
-
-    auto parsed = parseISFShader (fragmentShader);
-    if (! parsed)
-        return fail (parsed.error());
-    if (vertexShader && vertexShader->size() > ISFHeaderLimits::maxFileBytes)
-        return fail ({ "The vertex shader is larger than " + std::to_string (ISFHeaderLimits::maxFileBytes / 1024) + " KiB.", 0 });
+    if (prepared->needsImages())
+        return fail ({ "The shader's imported images were not decoded before it was loaded.", 0 });
 
     try
     {
         context->makeCurrent();
-        auto built = ISFProgram::build (parsed.value(), vertexShader,
+        auto built = ISFProgram::build (prepared->shader, prepared->vertexShader,
                                         isfGLSLVersion (context->majorVersion(), context->minorVersion()));
         if (! built)
             return fail (built.error());
 
+        // Only the upload happens here; the pixels were decoded where the shader was prepared.
         std::vector<std::shared_ptr<GPUBuffer>> images;
-        for (const auto& image : parsed.value().header.imported)
+        for (const auto& pixels : prepared->importedImages)
         {
-            const auto file = (folder / image.path).lexically_normal();
-            auto pixels = loadISFImage (file);
-            if (! pixels)
-                return fail ({ "Imported image \"" + image.name + "\": " + pixels.error().message, 0 });
-            auto buffer = pool->allocate (pixels.value().width, pixels.value().height, PixelFormat::rgba8);
-            buffer->upload (pixels.value().rgba);
+            auto buffer = pool->allocate (pixels.width, pixels.height, PixelFormat::rgba8);
+            buffer->upload (pixels.rgba);
             images.push_back (std::move (buffer));
         }
 
-        shader = std::move (parsed).value();
+        shader = std::move (prepared->shader);
         program = std::make_unique<ISFProgram> (std::move (built).value());
         importedImages = std::move (images);
     }
@@ -460,6 +429,10 @@ std::shared_ptr<GPUBuffer> ISFScene::renderFrame (int requestedWidth, int reques
     if (targetBytes > maxTargetBytes)
         throw std::runtime_error ("its buffers would take " + std::to_string (targetBytes >> 20) + " MiB, more than the "
                                   + std::to_string (maxTargetBytes >> 20) + " MiB a shader may use");
+    // The other scenes of the process hold their share: past what is left, this frame is refused
+    // and what already renders keeps rendering.
+    if (auto charged = pool->sceneTargetBudget().resize (targetCharge, targetBytes); ! charged)
+        throw std::runtime_error (std::move (charged).error());
 
     for (std::size_t i = 0; i < targets.size(); ++i)
     {

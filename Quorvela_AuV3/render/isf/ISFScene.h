@@ -1,9 +1,11 @@
 #pragma once
 
 #include "render/gpu/GPUBuffer.h"
+#include "render/gpu/GPUMemoryBudget.h"
 #include "render/gpu/ISFRenderKit.h"
 #include "render/isf/ISFError.h"
 #include "render/isf/ISFHeader.h"
+#include "render/isf/ISFPreparedShader.h"
 #include "values/ISFInputDescription.h"
 
 #include <cstdint>
@@ -30,7 +32,9 @@ public:
     // The name of the main image input, which the filter-input setter feeds.
     static constexpr std::string_view filterInputName = "inputImage";
 
-    // The most GPU memory a frame's named buffers may take together.
+    // The most GPU memory one scene's named buffers may take together. Besides, every scene
+    // charges its buffers to the pool's budget for all scenes (GPUBufferPool::sceneTargetBudget):
+    // a frame that would pass either is refused.
     static constexpr std::size_t maxTargetBytes = std::size_t { 2 } << 30;
 
     // A scene on the kit's context and pool. A kit without a context gives a scene that loads
@@ -45,13 +49,19 @@ public:
     // Loading
 
     // Loads the shader at the path, the .vs of the same base name beside it when there is one,
-    // and the images it imports (relative to its folder). None unloads. On failure the scene has
-    // no shader and the error is returned and kept in loadError(); it is never thrown.
+    // and the images it imports (inside its folder), decoding them on the calling thread. None
+    // unloads. On failure the scene has no shader and the error is returned and kept in
+    // loadError(); it is never thrown.
     ISFResult<void> useFile (const std::optional<std::filesystem::path>& path);
 
     // The same from text in memory; imported images are looked for in the folder given.
     ISFResult<void> useSource (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
                                const std::filesystem::path& folder);
+
+    // Loads a shader prepared elsewhere (its images decoded), or keeps the error it failed with;
+    // the path is what filePath() then gives. Render thread: builds the program and uploads the
+    // images, nothing more.
+    ISFResult<void> usePrepared (ISFResult<ISFPreparedShader> prepared, std::optional<std::filesystem::path> path);
 
     bool isLoaded() const noexcept { return program != nullptr; }
     const std::optional<ISFError>& loadError() const noexcept { return lastLoadError; }
@@ -109,8 +119,6 @@ private:
         bool writtenThisFrame = false;
     };
 
-    ISFResult<void> load (std::string_view fragmentShader, std::optional<std::string_view> vertexShader,
-                          const std::filesystem::path& folder, std::optional<std::filesystem::path> path);
     void unload();
     std::shared_ptr<GPUBuffer> renderFrame (int width, int height, double renderTime);
     std::shared_ptr<GPUBuffer> clearedBuffer (int width, int height, PixelFormat format);
@@ -133,6 +141,9 @@ private:
     // Parallel to the header's inputs, targets and imported images.
     std::vector<ISFValue> values;
     std::vector<TargetState> targets;
+    // The named buffers' share of the pool's budget, at their sizes of the last frame rendered;
+    // held while the shader is loaded.
+    GPUMemoryBudget::Charge targetCharge;
     std::vector<std::shared_ptr<GPUBuffer>> importedImages;
 
     std::shared_ptr<GPUBuffer> filterInput;

@@ -50,18 +50,18 @@ struct VideoRecorder::Session
     std::vector<std::uint8_t> topFirst;
 };
 
-VideoRecorder::VideoRecorder()
-{
-    const auto folder = ProjectFileManager::urlForKind (FolderKind::recordings);
-    if (folder)
-        base = *folder;
-    else
-        folderError = folder.error();
-}
+VideoRecorder::VideoRecorder() = default;
 
 VideoRecorder::VideoRecorder (std::filesystem::path folder)
-    : base (std::move (folder))
+    : givenFolder (std::move (folder))
 {
+}
+
+std::filesystem::path VideoRecorder::baseURL() const
+{
+    if (givenFolder.has_value())
+        return *givenFolder;
+    return ProjectFileManager::documentsRoot (false) / folderName (FolderKind::recordings);
 }
 
 VideoRecorder::~VideoRecorder()
@@ -79,11 +79,24 @@ Result<void, std::string> VideoRecorder::startRecording (int width, int height, 
 {
     if (session.load() != nullptr)
         return failure ("A recording is already running.");
-    if (base.empty())
-        return failure ("The recording could not be started: no recordings folder (" + folderError + ").");
     if (width <= 0 || height <= 0)
         return failure ("The recording could not be started: a frame of " + std::to_string (width) + " x "
                         + std::to_string (height) + " has no pixels.");
+
+    // The user's folder is looked up, and made, only now: a recorder that never records leaves
+    // the user's documents as they were.
+    std::filesystem::path base;
+    if (givenFolder.has_value())
+    {
+        base = *givenFolder;
+    }
+    else
+    {
+        const auto folder = ProjectFileManager::urlForKind (FolderKind::recordings);
+        if (! folder)
+            return failure ("The recording could not be started: no recordings folder (" + folder.error() + ").");
+        base = *folder;
+    }
 
     auto next = std::make_shared<Session>();
     next->width = width;

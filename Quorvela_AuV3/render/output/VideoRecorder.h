@@ -25,13 +25,13 @@ struct RecordedClip
 };
 
 // The recorder of the main renderer's output. Made with the renderer's global state and kept for
-// its life; making one makes the "recordings" folder. While recording, the render thread hands
+// its life; the first recording makes the "recordings" folder. While recording, the render thread hands
 // it each composite through the frame read-back (pushFrame never waits for the encoder) and the
 // message thread hands it the host audio (appendAudio); workers write both files.
 class VideoRecorder
 {
 public:
-    // The recordings folder of the user's folder tree, made when missing.
+    // Records into the recordings folder of the user's folder tree, made when a recording starts.
     VideoRecorder();
     // Records into the given folder instead (tests).
     explicit VideoRecorder (std::filesystem::path folder);
@@ -40,7 +40,8 @@ public:
     VideoRecorder (const VideoRecorder&) = delete;
     VideoRecorder& operator= (const VideoRecorder&) = delete;
 
-    const std::filesystem::path& baseURL() const noexcept { return base; }
+    // The folder recordings go to, resolved from the environment now; nothing is made.
+    std::filesystem::path baseURL() const;
     RecordQuality configuredQuality() const noexcept { return quality; }
 
     // Main thread: opens "recording-<UUID>.mp4" (and ".wav" when audioSampleRate > 0) in the
@@ -69,9 +70,8 @@ public:
 private:
     struct Session;
 
-    std::filesystem::path base;
-    // Why the recordings folder could not be made; empty when it was.
-    std::string folderError;
+    // The folder given at construction; none for the user's recordings folder.
+    std::optional<std::filesystem::path> givenFolder;
     RecordQuality quality = RecordQuality::mid;
     // Swapped on the main thread, read by the render thread: a push that holds the session keeps
     // it alive while stopRecording finishes it, and its late frame is then refused.

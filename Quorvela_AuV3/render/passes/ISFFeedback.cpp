@@ -114,10 +114,11 @@ void JsonCoder<ISFFeedback>::decodeInto (ISFFeedback& stage, const Json& json, c
     }
     catch (const DecodingError& inner)
     {
-        // The stage's own line is the underlying error alone, without a tag.
-        consoleLine (inner.describe());
-        throw DecodingError (DecodingError::Kind::typeMismatch, path.keys(), std::string (mismatchDescription),
-                             std::make_shared<const DecodingError> (inner));
+        // The stage's own line is the underlying error alone, without a tag; none when a reader
+        // inside printed it.
+        if (! inner.isReported())
+            consoleLine (inner.describe());
+        throw DecodingError::recordFailure (path, std::string (mismatchDescription), inner);
     }
 }
 

@@ -1,8 +1,7 @@
 #include "render/view/Screenshot.h"
 
 #include "platform/coding/Base64.h"
-
-#include <stb_image_write.h>
+#include "platform/image/PNGEncoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,17 +66,10 @@ std::optional<std::string> Screenshot::pngBase64 (const ScreenshotPixels& pictur
     if (picture.width < 1 || picture.height < 1)
         return std::nullopt;
 
-    std::vector<std::uint8_t> png;
-    const auto append = [] (void* context, void* data, int size)
-    {
-        auto& bytes = *static_cast<std::vector<std::uint8_t>*> (context);
-        const auto* begin = static_cast<const std::uint8_t*> (data);
-        bytes.insert (bytes.end(), begin, begin + size);
-    };
-    if (stbi_write_png_to_func (append, &png, picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4) == 0
-        || png.empty())
+    const auto png = encodePNG ({ picture.rgba, picture.width, picture.height, 0 });
+    if (! png || png->empty())
         return std::nullopt;
-    return base64Encode (std::span<const std::uint8_t> (png));
+    return base64Encode (std::span<const std::uint8_t> (*png));
 }
 
 } // namespace qv

@@ -7,11 +7,12 @@
 #include "render/gpu/PixelExtent.h"
 #include "render/gpu/RenderProject.h"
 #include "render/isf/BundledShaders.h"
+#include "render/isf/ISFImageQueue.h"
 #include "render/isf/ISFScene.h"
-#include "render/wrapper/ShaderFileWriter.h"
 #include "values/GlobalTime.h"
 #include "values/Parameter.h"
 
+#include <chrono>
 #include <utility>
 
 namespace qv {
@@ -83,20 +84,20 @@ ISFSceneWrapper::ISFSceneWrapper()
 ISFSceneWrapper::ISFSceneWrapper (std::string name)
 {
     Source source = Bundled { std::move (name) };
-    auto location = locate (source, nullptr, false);
+    auto location = locate (source, UserShaderFolders::shared(), false);
     place (std::move (source), std::move (location));
 }
 
 ISFSceneWrapper::ISFSceneWrapper (ISFShaderResponse shader, const ShaderFileWriter& writer, bool temporary)
 {
     Source source = std::move (shader);
-    auto location = locate (source, &writer, temporary);
+    auto location = locate (source, writer, temporary);
     place (std::move (source), std::move (location));
 }
 
 ISFSceneWrapper::~ISFSceneWrapper() = default;
 
-ISFSceneWrapper::Location ISFSceneWrapper::locate (const Source& source, const ShaderFileWriter* writer, bool temporary)
+ISFSceneWrapper::Location ISFSceneWrapper::locate (const Source& source, const ShaderFileWriter& writer, bool temporary)
 {
     if (const auto* bundled = std::get_if<Bundled> (&source))
     {
@@ -105,12 +106,7 @@ ISFSceneWrapper::Location ISFSceneWrapper::locate (const Source& source, const S
     }
 
     const auto& shader = std::get<ISFShaderResponse> (source);
-    if (writer == nullptr)
-    {
-        consoleLine ("No shader folder to write the files of \"" + shader.title() + "\" into");
-        throw DecodingError::valueNotFound (CodingPath(), "");
-    }
-    auto path = writer->writeShaderFiles (shader, temporary);
+    auto path = writer.writeShaderFiles (shader, temporary);
     if (! path)
         throw DecodingError::valueNotFound (CodingPath(), "");
     return { shader.title(), path->string(), std::move (path) };
@@ -158,10 +154,44 @@ void ISFSceneWrapper::loadScene (const RenderProject& project)
         return;
     }
 
-    auto scene = std::make_unique<ISFScene> (kit);
+    if (preparing.valid())
+    {
+        if (preparing.wait_for (std::chrono::seconds (0)) == std::future_status::ready)
+            install (kit, preparing.get());
+        return;
+    }
+
     // A shipped shader that does not exist is not looked for under the name "No File".
-    const auto loaded = filePath ? scene->useFile (*filePath)
-                                 : failure (ISFError { "The plug-in has no shader named \"" + displayName + "\".", 0 });
+    if (! filePath)
+    {
+        install (kit, failure (ISFError { "The plug-in has no shader named \"" + displayName + "\".", 0 }));
+        return;
+    }
+
+    auto prepared = readISFShaderFile (*filePath);
+    if (! prepared || ! prepared->needsImages())
+    {
+        install (kit, std::move (prepared));
+        return;
+    }
+
+    // Decoding may take long for a large picture; the render queue goes on with other frames
+    // meanwhile and only uploads the pixels once they are there.
+    auto decode = std::make_shared<std::packaged_task<ISFResult<ISFPreparedShader>()>> (
+        [shader = std::move (prepared).value()]() mutable -> ISFResult<ISFPreparedShader>
+        {
+            if (auto decoded = decodeImportedImages (shader); ! decoded)
+                return failure (std::move (decoded).error());
+            return std::move (shader);
+        });
+    preparing = decode->get_future();
+    isfImageQueue().async ([decode] { (*decode)(); });
+}
+
+void ISFSceneWrapper::install (const ISFRenderKit& kit, ISFResult<ISFPreparedShader> prepared)
+{
+    auto scene = std::make_unique<ISFScene> (kit);
+    const auto loaded = scene->usePrepared (std::move (prepared), filePath);
     if (! loaded)
         consoleLine ("Shader \"" + displayName + "\" did not load: " + loaded.error().describe());
     publishError (loaded ? std::nullopt : std::optional<ISFError> (loaded.error()));
@@ -255,7 +285,7 @@ void JsonCoder<ISFSceneWrapper>::decodeInto (ISFSceneWrapper& wrapper, const Jso
 
     decodeGuarded<JsonCoder<ISFSceneWrapper>> (path, [&] {
         auto source = decodeMember<ISFSceneWrapper::Source> (json, "isf_source", path);
-        auto location = ISFSceneWrapper::locate (source, ScopedShaderFileWriter::current(), false);
+        auto location = ISFSceneWrapper::locate (source, UserShaderFolders::shared(), false);
         auto parameters = decodeMember<ISFSceneWrapper::ParameterList> (json, "parameters", path);
 
         // Everything read: only now does the wrapper change.

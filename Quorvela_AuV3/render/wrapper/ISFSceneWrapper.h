@@ -4,12 +4,15 @@
 #include "platform/coding/Uuid.h"
 #include "platform/dispatch/Published.h"
 #include "render/isf/ISFError.h"
+#include "render/isf/ISFPreparedShader.h"
 #include "render/wrapper/ISFShaderResponse.h"
+#include "render/wrapper/UserShaderFolders.h"
 #include "values/RenderSize.h"
 #include "values/TimeWrapper.h"
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,14 +23,15 @@
 namespace qv {
 
 class FrameBuffer;
+class ISFRenderKit;
 class ISFScene;
 class Parameter;
 class RenderProject;
-class ShaderFileWriter;
 class TrackModulation;
 
 // One ISF shader scene with the effect parameters that feed its inputs: the scene is loaded on
-// the render thread at the first frame, the parameters are built from its inputs once on the
+// the render thread at the first frame (a shader that imports images a few frames later, once
+// the image queue has decoded them), the parameters are built from its inputs once on the
 // main thread (or come from a record), and every frame pushes their modulated values into the
 // scene before it renders into a pooled buffer. The parameter list belongs to the main thread;
 // the render thread reads an immutable snapshot of it. The scene and everything it renders
@@ -55,10 +59,11 @@ public:
     // plug-in has none of that name). Never fails.
     explicit ISFSceneWrapper (std::string name);
 
-    // A wrapper over an online shader whose files the writer writes now, into the shader folder
-    // or the temporary one. Throws DecodingError valueNotFound (empty path and description) when
-    // they could not be written.
-    ISFSceneWrapper (ISFShaderResponse shader, const ShaderFileWriter& writer, bool temporary = false);
+    // A wrapper over an online shader whose files the writer (the user's shader folders unless
+    // told otherwise) writes now, into the shader folder or the temporary one. Throws
+    // DecodingError valueNotFound (empty path and description) when they could not be written.
+    explicit ISFSceneWrapper (ISFShaderResponse shader, const ShaderFileWriter& writer = UserShaderFolders::shared(),
+                              bool temporary = false);
 
     ~ISFSceneWrapper();
 
@@ -97,8 +102,10 @@ public:
     // Render thread.
 
     // Makes the scene on the project's context and loads the file, unless there is a scene
-    // already; while the kit has no context nothing is made. The first load of a new wrapper
-    // asks the main thread to build the parameters; frames before that push none.
+    // already; while the kit has no context nothing is made. A shader that imports images has
+    // them decoded on the image queue (isfImageQueue) first: the scene is made at the first call
+    // after that is done, and until then there is none. The first load of a new wrapper asks the
+    // main thread to build the parameters; frames before that push none.
     void loadScene (const RenderProject& project);
 
     // The scene once made, or null. Passes set its images and values directly.
@@ -138,11 +145,12 @@ private:
         std::optional<std::filesystem::path> path;
     };
     // Looks a shipped shader up, or writes an online one's files (and throws when it cannot).
-    static Location locate (const Source& source, const ShaderFileWriter* writer, bool temporary);
+    static Location locate (const Source& source, const ShaderFileWriter& writer, bool temporary);
 
     void place (Source source, Location location);
     void publishError (const std::optional<ISFError>& newError);
     void inflateParametersLater();
+    void install (const ISFRenderKit& kit, ISFResult<ISFPreparedShader> prepared);
 
     Uuid identity = Uuid::random();
     Source isfSource;
@@ -157,8 +165,9 @@ private:
 
     std::atomic<std::shared_ptr<const ISFError>> currentError;
 
-    // Render side.
+    // Render side: the scene, and before it the shader whose images the image queue decodes.
     std::unique_ptr<ISFScene> isf;
+    std::future<ISFResult<ISFPreparedShader>> preparing;
 };
 
 // {"bundled": {"_0": name}} or {"api": {"_0": record}}.
@@ -177,8 +186,9 @@ struct JsonCoder<ISFSceneWrapper::Bundled>
 };
 
 // {"parameters", "isf_source"}, both required. Reading a shipped shader looks its file up again;
-// reading an online one writes its files again through the thread's ScopedShaderFileWriter. The
-// parameters read are kept: loading the scene does not rebuild them. A failure inside prints
+// reading an online one writes its files again into the user's shader folder (UserShaderFolders),
+// whichever reader reads it: a project, a copy, a preset, shared text. The parameters read are
+// kept: loading the scene does not rebuild them. A failure inside prints
 // "ISF Scene Decode Error <error>" and throws typeMismatch "Wrong type for ISFSceneWrapper"; a
 // value that is no object fails as it is. Main thread.
 template <>

@@ -20,23 +20,4 @@ public:
                                                                    bool temporary) const = 0;
 };
 
-// The writer that records read on this thread use while the scope lives: reading a scene over
-// an online shader writes its files again. Scopes nest; the innermost one counts. Without one,
-// such a record cannot be read. Lives on the stack of the reading thread.
-class ScopedShaderFileWriter
-{
-public:
-    explicit ScopedShaderFileWriter (const ShaderFileWriter& writer) noexcept;
-    ~ScopedShaderFileWriter();
-
-    ScopedShaderFileWriter (const ScopedShaderFileWriter&) = delete;
-    ScopedShaderFileWriter& operator= (const ScopedShaderFileWriter&) = delete;
-
-    // The innermost scope's writer on the calling thread, or null.
-    static const ShaderFileWriter* current() noexcept;
-
-private:
-    const ShaderFileWriter* outer;
-};
-
 } // namespace qv

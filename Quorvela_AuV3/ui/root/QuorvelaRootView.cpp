@@ -6,7 +6,6 @@
 #include "plugin/state/GlobalState.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
-#include "render/renderer/ChainPreview.h"
 
 #include "online/APIManager.h"
 #include "ui/controls/LoadingAPIView.h"
@@ -14,7 +13,9 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/Theme.h"
 #include "ui/playback/PlaybackView.h"
+#include "ui/renderview/MainRenderView.h"
 #include "ui/renderview/RenderViewComponent.h"
+#include "ui/root/AppearanceWatcher.h"
 #include "ui/screens/WindowManager.h"
 
 namespace qv {
@@ -39,17 +40,11 @@ std::unique_ptr<StyledButton> actionButton (const std::string& text, std::functi
     return button;
 }
 
-// A render view of the instance's main renderer on the project.
+// A render view of the instance's main renderer on the project, and of nothing else.
 std::unique_ptr<RenderViewComponent> makeRenderView (PluginInstance& instance, const std::shared_ptr<Project>& project, bool isMain)
 {
     const auto& state = *instance.globalState();
-    RenderViewComponent::Sources sources;
-    sources.project = project;
-    sources.manager = state.renderManager();
-    sources.renderer = state.renderer();
-    sources.liteRenderer = state.chainPreview() != nullptr ? state.chainPreview()->renderer() : nullptr;
-    sources.notifications = instance.notifications();
-    return std::make_unique<RenderViewComponent> (std::move (sources), isMain);
+    return makeMainRenderView (project, state.renderManager(), state.renderer(), instance.notifications(), isMain);
 }
 
 } // namespace
@@ -218,10 +213,15 @@ QuorvelaRootView::QuorvelaRootView (PluginInstance& instance, WindowManager& scr
     if (const auto& error = instance.globalState()->loadError())
         showMessage (*error);
     rebuild();
+
+    appearance = std::make_unique<AppearanceWatcher> (*this, [this] { appeared(); });
 }
 
 QuorvelaRootView::~QuorvelaRootView()
 {
+    appearance.reset();
+    prompt.reset();
+    closedPrompt.reset();
     playback.reset();
     renderArea.reset();
     setLookAndFeel (nullptr);
@@ -239,6 +239,8 @@ void QuorvelaRootView::resized()
         loading->setBounds (area);
     if (playback != nullptr)
         playback->setBounds (area);
+    if (prompt != nullptr)
+        prompt->setBounds (area);
     if (banner->isVisible())
         banner->setBounds (area.removeFromTop (topBarHeight));
     if (topBar != nullptr)
@@ -293,8 +295,14 @@ void QuorvelaRootView::rebuild()
         updateTopBar();
     }
 
+    // A question about a project that is no longer the open one has nothing left to decide.
+    if (prompt != nullptr && promptProject.lock() != project)
+        closePrompt();
+
     if (playback != nullptr)
         playback->toFront (false);
+    if (prompt != nullptr)
+        prompt->toFront (false);
     if (loading != nullptr)
         loading->toFront (false);
     resized();
@@ -357,14 +365,28 @@ void QuorvelaRootView::dismissMessage()
 
 //==============================================================================
 
+void QuorvelaRootView::appeared()
+{
+    // The version check: asks nothing while no service base URL is set.
+    pluginInstance.globalState()->fetchGlobalData();
+}
+
 void QuorvelaRootView::newClicked()
 {
-    pluginInstance.fileManager().newProject();
+    askBeforeClosing ([this] { pluginInstance.fileManager().newProject(); });
 }
 
 void QuorvelaRootView::openClicked()
 {
-    pluginInstance.fileManager().openWithPanel();
+    askBeforeClosing ([this]
+    {
+        juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
+        pluginInstance.fileManager().openWithPanel ([safeThis] (const ProjectFileManager::OpenResult& result)
+        {
+            if (safeThis != nullptr && ! result)
+                safeThis->showMessage (result.error().message);
+        });
+    });
 }
 
 void QuorvelaRootView::exampleClicked (const std::string& title)
@@ -372,8 +394,95 @@ void QuorvelaRootView::exampleClicked (const std::string& title)
     const auto package = ExampleProjects::find (title, ExampleProjects::searchFolders());
     if (! package.has_value())
         return;
-    if (const auto result = pluginInstance.openPackage (*package); ! result)
-        showMessage (result.error().message);
+    askBeforeClosing ([this, package = *package]
+    {
+        if (const auto result = pluginInstance.openPackage (package); ! result)
+            showMessage (result.error().message);
+    });
+}
+
+//==============================================================================
+
+void QuorvelaRootView::askBeforeClosing (std::function<void()> proceed)
+{
+    if (prompt != nullptr)
+        return;
+
+    const auto project = pluginInstance.project();
+    if (project == nullptr || ! ProjectFileManager::hasUnsavedChanges (*project))
+    {
+        proceed();
+        return;
+    }
+
+    const auto& info = project->saveInfo().get();
+    const auto name = info.has_value() ? std::optional<std::string> (info->name) : std::nullopt;
+    prompt = std::make_unique<UnsavedChangesPrompt> (UnsavedChangesPrompt::message (name),
+                                                     [this, proceed = std::move (proceed)] (UnsavedChangesPrompt::Choice choice)
+                                                     {
+                                                         promptAnswered (choice, proceed);
+                                                     });
+    promptProject = project;
+    addAndMakeVisible (*prompt);
+    prompt->toFront (false);
+    if (loading != nullptr)
+        loading->toFront (false);
+    resized();
+
+    // Return and Escape answer the prompt, not a button of the bar that kept the focus.
+    juce::Component::unfocusAllComponents();
+    if (prompt->isShowing())
+        prompt->grabKeyboardFocus();
+}
+
+void QuorvelaRootView::promptAnswered (UnsavedChangesPrompt::Choice choice, const std::function<void()>& proceed)
+{
+    // The prompt, which holds proceed, lives on until the message loop destroys it.
+    closePrompt();
+    auto& files = pluginInstance.fileManager();
+    switch (choice)
+    {
+        case UnsavedChangesPrompt::Choice::cancel:
+            return;
+
+        case UnsavedChangesPrompt::Choice::discard:
+            files.closeProject();
+            proceed();
+            return;
+
+        case UnsavedChangesPrompt::Choice::save:
+        {
+            // A cancelled save panel never calls back: the project stays open and nothing goes on.
+            juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
+            files.save (true, [safeThis, proceed] (const ProjectFileManager::SaveResult& result)
+            {
+                if (safeThis == nullptr)
+                    return;
+                if (! result)
+                {
+                    safeThis->showMessage ("The project could not be saved: " + juce::String (result.error()));
+                    return;
+                }
+                proceed();
+            });
+            return;
+        }
+    }
+}
+
+void QuorvelaRootView::closePrompt()
+{
+    if (prompt == nullptr)
+        return;
+    prompt->setVisible (false);
+    closedPrompt = std::move (prompt);
+    promptProject.reset();
+    juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
+    juce::MessageManager::callAsync ([safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->closedPrompt.reset();
+    });
 }
 
 void QuorvelaRootView::saveClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/Signal.h"
+#include "ui/root/UnsavedChangesPrompt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,6 +14,7 @@
 
 namespace qv {
 
+class AppearanceWatcher;
 class PluginInstance;
 class Project;
 class LoadingAPIView;
@@ -24,8 +26,11 @@ class WindowManager;
 // bar (new, open, save, external screen, settings, record, the project's name) over the main
 // render view, or an empty area while the main renderer is disabled. With none: a start
 // placeholder with the new and open actions and the shipped examples. Messages (a global state
-// that could not be loaded, a failed save or recording) show in a banner until dismissed; a
-// finished recording shows in a playback view over everything. Message thread.
+// that could not be loaded, a failed open, save or recording) show in a banner until dismissed; a
+// finished recording shows in a playback view over everything. New, Open and the examples close
+// the open project only after asking, when it holds unsaved work, whether to save it first.
+// Each time the view comes on screen it asks the online service for its global data (the
+// version check). Message thread.
 class QuorvelaRootView final : public juce::Component
 {
 public:
@@ -48,6 +53,13 @@ public:
     void exampleClicked (const std::string& title);
     void dismissMessage();
 
+    // Runs proceed once the open project may be closed: at once when none is open or it holds no
+    // unsaved work, else after the unsaved-changes prompt's answer. "Discard" closes the project
+    // and goes on; "Save" saves it (through the save panel when it was never saved), closes it and
+    // goes on only when the package was written; "Cancel", a cancelled panel or a failed write
+    // leave it open and do not go on. While the prompt shows, further requests are dropped.
+    void askBeforeClosing (std::function<void()> proceed);
+
     // What shows, for checks.
     bool showsEditor() const noexcept { return editorShown; }
     // The main render view; null with no project, or while the main renderer is disabled.
@@ -61,11 +73,19 @@ public:
     std::vector<std::string> exampleTitles() const;
     juce::String projectName() const;
     juce::String recordButtonText() const;
+    // The unsaved-changes prompt while it shows; null otherwise.
+    UnsavedChangesPrompt* unsavedChangesPrompt() const noexcept { return prompt.get(); }
 
 private:
     class TopBar;
     class StartPlaceholder;
     class MessageBanner;
+
+    // The set-up that needs a window, each time the view comes on screen.
+    void appeared();
+    void promptAnswered (UnsavedChangesPrompt::Choice choice, const std::function<void()>& proceed);
+    // Hides the prompt now and destroys it from the message loop, outside its buttons' callbacks.
+    void closePrompt();
 
     void rebuild();
     void showMessage (const juce::String& text);
@@ -82,6 +102,10 @@ private:
     std::unique_ptr<StartPlaceholder> placeholder;
     std::unique_ptr<MessageBanner> banner;
     std::unique_ptr<juce::Component> playback;
+    // Over the editor while it asks about unsaved work; the project it asks about.
+    std::unique_ptr<UnsavedChangesPrompt> prompt;
+    std::unique_ptr<UnsavedChangesPrompt> closedPrompt;
+    std::weak_ptr<Project> promptProject;
     // Over everything while the online service works on a request.
     std::unique_ptr<LoadingAPIView> loading;
     RenderViewComponent* mainView = nullptr;
@@ -92,6 +116,7 @@ private:
     Subscription saveInfoWatch;
     Subscription skipRenderWatch;
     Subscription recordingWatch;
+    std::unique_ptr<AppearanceWatcher> appearance;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvelaRootView)
 };

@@ -25,9 +25,10 @@ juce::String text (std::string_view view)
 
 } // namespace
 
-SettingsView::SettingsView (RenderSettings& settings, std::shared_ptr<RenderManager> renderManager)
+SettingsView::SettingsView (RenderSettings& settings, std::shared_ptr<RenderManager> renderManager, SaveSettings saveSettings)
     : renderSettings (settings),
-      manager (std::move (renderManager))
+      manager (std::move (renderManager)),
+      save (std::move (saveSettings))
 {
     for (const auto& preset : renderSizePresets)
         sizePicker.addItem (text (preset.label), itemID (preset.size));
@@ -42,6 +43,7 @@ SettingsView::SettingsView (RenderSettings& settings, std::shared_ptr<RenderMana
     lofiSwitch.setComponentID (lofiID);
     outputSwitch.setComponentID (outputID);
     outputError.setComponentID (outputErrorID);
+    saveError.setComponentID (saveErrorID);
 
     sizePicker.onChange = [this] { sizeChosen(); };
     aspectPicker.onChange = [this] { aspectChosen(); };
@@ -51,11 +53,13 @@ SettingsView::SettingsView (RenderSettings& settings, std::shared_ptr<RenderMana
 
     outputError.setColour (juce::Label::textColourId, Theme::system (SystemColour::red));
     outputError.setMinimumHorizontalScale (1.0f);
+    saveError.setColour (juce::Label::textColourId, Theme::system (SystemColour::red));
+    saveError.setMinimumHorizontalScale (1.0f);
 
     for (auto* label : { &sizeLabel, &aspectLabel, &fpsLabel })
         addAndMakeVisible (*label);
     for (auto* control : std::initializer_list<juce::Component*> { &sizePicker, &aspectPicker, &fpsPicker, &lofiSwitch,
-                                                                   &outputSwitch, &outputError })
+                                                                   &outputSwitch, &outputError, &saveError })
         addAndMakeVisible (*control);
 
     const auto refresh = [this] (const auto&) { showSettings(); };
@@ -92,6 +96,7 @@ void SettingsView::sizeChosen()
         return;
     const auto current = renderSettings.renderSize().get();
     renderSettings.setRenderSize (RenderSize (renderSizePresets[static_cast<std::size_t> (id - 1)].size, current.aspectRatio));
+    changedByUser();
 }
 
 void SettingsView::aspectChosen()
@@ -101,6 +106,7 @@ void SettingsView::aspectChosen()
         return;
     const auto current = renderSettings.renderSize().get();
     renderSettings.setRenderSize (RenderSize (current.renderSize, aspectRatioCases[static_cast<std::size_t> (id - 1)].ratio));
+    changedByUser();
 }
 
 void SettingsView::fpsChosen()
@@ -112,17 +118,29 @@ void SettingsView::fpsChosen()
     // A running loop keeps its interval until it starts again: restart it so the rate holds now.
     if (manager != nullptr)
         manager->restart();
+    changedByUser();
 }
 
 void SettingsView::lofiToggled()
 {
     renderSettings.setLofiUpscale (lofiSwitch.getToggleState());
+    changedByUser();
 }
 
 void SettingsView::outputToggled()
 {
-    // A server that cannot start turns the switch back off and leaves its reason to show.
+    // A server that cannot start turns the switch back off and leaves its reason to show; what
+    // is stored is the switch as it ends up.
     renderSettings.syphonSettings().setOutputEnabled (outputSwitch.getToggleState());
+    changedByUser();
+}
+
+void SettingsView::changedByUser()
+{
+    if (! save)
+        return;
+    const auto saved = save();
+    saveError.setText (saved ? juce::String() : juce::String::fromUTF8 (saved.error().c_str()), juce::dontSendNotification);
 }
 
 void SettingsView::paint (juce::Graphics& g)
@@ -154,6 +172,7 @@ void SettingsView::resized()
     lofiSwitch.setBounds (row());
     outputSwitch.setBounds (row());
     outputError.setBounds (area.removeFromTop (rowHeight * 2));
+    saveError.setBounds (area.removeFromTop (rowHeight * 2));
 }
 
 } // namespace qv

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/Result.h"
 #include "platform/dispatch/Signal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace qv {
 
@@ -14,8 +17,9 @@ class RenderSettings;
 // The content of a settings window: the render settings. A size and an aspect picker, the "FPS"
 // picker (each change asks the render manager to restart, so the new rate holds at once), the
 // lo-fi switch and the frame output switch, with the reason shown when output could not start.
-// The controls follow the settings, whoever changes them. Message thread; the settings must
-// outlive the view.
+// Every change the person makes is stored at once through the save function, and a line says so
+// when it could not be. The controls follow the settings, whoever changes them. Message thread;
+// the settings must outlive the view.
 class SettingsView final : public juce::Component
 {
 public:
@@ -26,11 +30,16 @@ public:
     static constexpr const char* lofiID = "lofiUpscale";
     static constexpr const char* outputID = "syphonOutput";
     static constexpr const char* outputErrorID = "syphonError";
+    static constexpr const char* saveErrorID = "saveError";
 
     static constexpr int preferredWidth = 420;
-    static constexpr int preferredHeight = 260;
+    static constexpr int preferredHeight = 320;
 
-    SettingsView (RenderSettings& settings, std::shared_ptr<RenderManager> renderManager);
+    // Stores the settings as they are now; the reason to show when they were not written.
+    using SaveSettings = std::function<Result<void, std::string>()>;
+
+    // Without a save function the changes are not stored.
+    SettingsView (RenderSettings& settings, std::shared_ptr<RenderManager> renderManager, SaveSettings saveSettings = {});
     ~SettingsView() override;
 
     void paint (juce::Graphics& g) override;
@@ -42,12 +51,15 @@ private:
     void fpsChosen();
     void lofiToggled();
     void outputToggled();
+    // After each change the person made: stores it, and says so when it could not be.
+    void changedByUser();
 
     // Shows the settings' current values in the controls, without running their handlers.
     void showSettings();
 
     RenderSettings& renderSettings;
     std::shared_ptr<RenderManager> manager;
+    SaveSettings save;
 
     juce::Label sizeLabel { {}, "Render Size" };
     juce::Label aspectLabel { {}, "Aspect Ratio" };
@@ -58,6 +70,7 @@ private:
     juce::ToggleButton lofiSwitch { "Lo-Fi Upscale" };
     juce::ToggleButton outputSwitch { "Syphon Output" };
     juce::Label outputError;
+    juce::Label saveError;
 
     Subscription sizeChanged;
     Subscription fpsChanged;

@@ -23,8 +23,16 @@ SettingsWindow::SettingsWindow (SettingsWindows& owner, std::shared_ptr<GlobalSt
     setLookAndFeel (&look);
     setUsingNativeTitleBar (true);
     setResizable (true, false);
+    // Each change the person makes goes to globalState.json at once, as the other settings do.
+    auto saveState = [weakState = std::weak_ptr<GlobalState> (globalState)]() -> Result<void, std::string>
+    {
+        const auto state = weakState.lock();
+        if (state == nullptr || ! state->save())
+            return failure ("The settings could not be saved to " + GlobalState::file().string() + ".");
+        return {};
+    };
     // The window owns its content from here, and is sized from it.
-    setContentOwned (std::make_unique<SettingsView> (settings, std::move (renderManager)).release(), true);
+    setContentOwned (std::make_unique<SettingsView> (settings, std::move (renderManager), std::move (saveState)).release(), true);
 }
 
 SettingsWindow::~SettingsWindow()

@@ -16,8 +16,8 @@ class RenderSettings;
 class SettingsWindows;
 
 // One settings window, titled "Quorvela Settings", showing a SettingsView. It keeps the global
-// state, whose settings it edits, alive while open, and holds the UI state weakly so it does not
-// prolong that. Message thread.
+// state, whose settings it edits, alive while open, saves that state after every change made in
+// the window, and holds the UI state weakly so it does not prolong that. Message thread.
 class SettingsWindow final : public juce::DocumentWindow
 {
 public:

@@ -2,20 +2,12 @@
 
 #include "platform/Console.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
 #include <string>
-#include <utility>
 
 namespace qv {
 
-SleepPreventionManager::SleepPreventionManager()
-    : SleepPreventionManager ([] (bool enabled) { juce::Desktop::getInstance().setScreenSaverEnabled (enabled); })
-{
-}
-
-SleepPreventionManager::SleepPreventionManager (ScreenSaverSwitch screenSaverSwitch)
-    : setScreenSaverEnabled (std::move (screenSaverSwitch))
+SleepPreventionManager::SleepPreventionManager (ScreenSaverInhibitor& inhibitor)
+    : screenSaver (inhibitor)
 {
 }
 
@@ -26,25 +18,21 @@ SleepPreventionManager::~SleepPreventionManager()
 
 void SleepPreventionManager::preventSleep()
 {
-    if (assertion != 0)
+    if (hold.has_value())
         return;
 
-    setScreenSaverEnabled (false);
-    // Ids count up over the manager's life and skip 0, which means none held.
-    if (++lastAssertion == 0)
-        ++lastAssertion;
-    assertion = lastAssertion;
-    consoleLine ("Enable sleep prevention " + std::to_string (assertion));
+    hold.emplace (screenSaver);
+    consoleLine ("Enable sleep prevention " + std::to_string (hold->id()));
 }
 
 void SleepPreventionManager::allowSleep()
 {
-    if (assertion == 0)
+    if (! hold.has_value())
         return;
 
-    setScreenSaverEnabled (true);
-    consoleLine ("Disable sleep prevention " + std::to_string (assertion));
-    assertion = 0;
+    const auto id = hold->id();
+    hold.reset();
+    consoleLine ("Disable sleep prevention " + std::to_string (id));
 }
 
 } // namespace qv

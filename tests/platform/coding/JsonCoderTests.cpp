@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace qv {
@@ -119,31 +120,36 @@ TEST (NumberEncoding, FloatReadsBackBitForBit)
     }
 }
 
-TEST (NumberEncoding, NonFiniteNumbersAreRefused)
+TEST (NumberEncoding, NonFiniteNumbersAreWrittenAsTheFieldsDefaultAndReportedOncePerEncode)
 {
     constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
     constexpr auto infinity = std::numeric_limits<double>::infinity();
-    const auto message = [] (auto encode) -> std::string {
-        try
-        {
-            encode();
-        }
-        catch (const EncodingError& error)
-        {
-            return error.describe();
-        }
-        return "encoded";
+    const struct
+    {
+        const char* what;
+        std::function<Json()> encode;
+        Json expected;
+        const char* console;
+    } cases[] = {
+        { "a float", [=] { return toJson (nan); }, 0.0, "a number" },
+        { "a double", [=] { return toJson (-infinity); }, 0.0, "a number" },
+        { "in an array", [=] { return toJson (std::vector<float> { 1.0f, nan, nan }); }, Json::array ({ 1.0, 0.0, 0.0 }), "a number" },
+        { "in a map", [=] { return toJson (std::map<std::string, double> { { "gain", infinity } }); }, Json { { "gain", 0.0 } }, "a number" },
+        { "with the field's default", [=] { return encodeFinite (nan, 0.5f, "smooth_rise"); }, 0.5, "smooth_rise" },
+        { "a default that is no number either", [=] { return encodeFinite (infinity, infinity, "gain"); }, 0.0, "gain" },
     };
+    for (const auto& each : cases)
+    {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ (each.encode(), each.expected) << each.what;
+        EXPECT_EQ (::testing::internal::GetCapturedStderr(),
+                   std::string ("Wrote the default in place of a number that is not finite: ") + each.console + "\n")
+            << each.what;
+    }
 
-    EXPECT_EQ (message ([=] { toJson (nan); }), "invalidValue at <root>: Unable to encode Float.nan directly in JSON.");
-    EXPECT_EQ (message ([=] { toJson (static_cast<float> (infinity)); }),
-               "invalidValue at <root>: Unable to encode Float.infinity directly in JSON.");
-    EXPECT_EQ (message ([=] { toJson (-infinity); }),
-               "invalidValue at <root>: Unable to encode -Double.infinity directly in JSON.");
-    EXPECT_EQ (message ([=] { toJson (std::vector<float> { 1.0f, nan }); }),
-               "invalidValue at [1]: Unable to encode Float.nan directly in JSON.");
-    EXPECT_EQ (message ([=] { toJson (std::map<std::string, double> { { "gain", infinity } }); }),
-               "invalidValue at gain: Unable to encode Double.infinity directly in JSON.");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ (toJson (std::vector<float> { 0.25f, 1.0f }), Json::array ({ 0.25, 1.0 }));
+    EXPECT_EQ (::testing::internal::GetCapturedStderr(), "") << "finite numbers are written as they are";
 }
 
 TEST (ContainerDecoding, RoundTripsAndReportsTheFailingElement)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 
 #include <stdexcept>
 
@@ -307,20 +308,23 @@ TEST (SchemaDecoding, WriteOnlyKeyIsWrittenButNeverRead)
     EXPECT_NE (copy.id, original.id);
 }
 
-TEST (SchemaEncoding, ErrorNamesTheMemberPath)
+TEST (SchemaEncoding, ANumberThatIsNotFiniteIsWrittenAsTheMembersDefault)
 {
     Band band;
     band.steps.resize (2);
+    band.steps[0].smoothing = std::numeric_limits<float>::quiet_NaN();
     band.steps[1].max = std::numeric_limits<float>::infinity();
-    try
-    {
-        toJson (band);
-        FAIL() << "encoded a non-finite float";
-    }
-    catch (const EncodingError& error)
-    {
-        EXPECT_EQ (error.describe(), "invalidValue at steps[1].max: Unable to encode Float.infinity directly in JSON.");
-    }
+    band.range.min = 0.25f;
+
+    testing::internal::CaptureStderr();
+    const auto encoded = toJson (band);
+    EXPECT_EQ (testing::internal::GetCapturedStderr(),
+               "Wrote the default in place of a number that is not finite: smoothing, max\n");
+    const MinMax defaults;
+    EXPECT_EQ (encoded["steps"][0]["smoothing"], Json (defaults.smoothing));
+    EXPECT_EQ (encoded["steps"][1]["max"], Json (defaults.max));
+    EXPECT_EQ (encoded["range"]["min"], Json (0.25));
+    EXPECT_EQ (fromJson<Band> (encoded).steps[1].max, defaults.max);
 }
 
 TEST (SchemaDecoding, ObjectsThatCannotMoveAreDecodedInPlaceBehindTheirPointer)

@@ -70,9 +70,10 @@ TEST (JsonTextDecoding, BoundsNestingDepth)
     EXPECT_EQ (parseFailure ("[{\"a\": [[1]]}]", shallow),
                "The given data was not valid JSON. Nesting is deeper than the limit of 3 levels.");
 
-    EXPECT_EQ (parseFailure (nested (200)), "parsed");
-    EXPECT_EQ (parseFailure (nested (201)),
-               "The given data was not valid JSON. Nesting is deeper than the limit of 200 levels.");
+    const auto limit = JsonLimits {}.maxDepth;
+    EXPECT_EQ (parseFailure (nested (limit)), "parsed");
+    EXPECT_EQ (parseFailure (nested (limit + 1)),
+               "The given data was not valid JSON. Nesting is deeper than the limit of " + std::to_string (limit) + " levels.");
     // Far past the limit the parser stops at the limit rather than building the whole tower.
     EXPECT_NE (parseFailure (nested (1'000'000)), "parsed");
 }

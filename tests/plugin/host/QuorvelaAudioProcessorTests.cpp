@@ -197,6 +197,49 @@ TEST_F (ProcessorFixture, TheMessageLoopDeliversHostValuesAndMainQueueWorkByItse
     EXPECT_TRUE (ranOnMessageThread);
 }
 
+// JUCE's LV2 wrapper passes a value to the host only when the parameter reports a change; other
+// wrappers take such a report for an edit the host records.
+TEST (Processor, ReportsItsValuesToAnLv2HostAfterPreparingAndRestoringWithoutGestures)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        const bool lv2 = type == juce::AudioProcessor::wrapperType_LV2;
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        QuorvelaAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        HostListener listener;
+        processor.addListener (&listener);
+        const auto& parameters = processor.getParameters();
+        const auto reportsOfEvery = [&] (auto valueOf)
+        {
+            std::vector<std::string> calls;
+            if (lv2)
+                for (int index = 0; index < parameters.size(); ++index)
+                    calls.push_back ("changed " + std::to_string (index) + " " + juce::String (valueOf (index), 2).toStdString());
+            return calls;
+        };
+
+        processor.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (listener.calls, reportsOfEvery ([] (int) { return 1.0f; }));
+
+        const auto restored = [] (int index) { return static_cast<float> (index) / 50.0f; };
+        for (int index = 0; index < parameters.size(); ++index)
+            parameters[index]->setValue (restored (index));
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        for (auto* parameter : parameters)
+            parameter->setValue (1.0f);
+        listener.calls.clear();
+
+        processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        EXPECT_EQ (listener.calls, reportsOfEvery (restored));
+        for (int index = 0; index < parameters.size(); ++index)
+            EXPECT_FLOAT_EQ (parameters[index]->getValue(), restored (index)) << index;
+        processor.removeListener (&listener);
+    }
+}
+
 TEST (Processor, TwoInstancesShareOnlyTheRenderQueue)
 {
     QuorvelaAudioProcessor first;

@@ -34,32 +34,23 @@ Json minimalFile()
 //==============================================================================
 using FreshState = GlobalStateFileTest;
 
-TEST_F (FreshState, WithoutAFileWritesTheNineKeysPrettyPrintedAndSavesAgainFromTheMainQueue)
+TEST_F (FreshState, WithoutAFileWritesNothingUntilSavedThenTheNineKeysPrettyPrinted)
 {
     std::shared_ptr<GlobalState> state;
     const auto printed = printedBy ([&] { state = GlobalState::load(); });
 
     EXPECT_TRUE (printedLine (printed, "DID INIT GLOBALSTATE")) << printed;
-    EXPECT_TRUE (printedLine (printed, "File " + stateFile().string())) << printed;
+    EXPECT_EQ (printed.find ("File "), std::string::npos) << printed;
     EXPECT_FALSE (state->loadError().has_value());
+    MainQueue::shared().pump();
+    EXPECT_FALSE (std::filesystem::exists (supportFolder())) << "neither the file nor its folder";
 
+    const auto saving = printedBy ([&] { EXPECT_TRUE (state->save()); });
+    EXPECT_TRUE (printedLine (saving, "File " + stateFile().string())) << saving;
     const auto text = stateText();
     EXPECT_EQ (text.rfind ("{\n  \"midi_module\": {\n", 0), 0u) << text;
     EXPECT_EQ (keysOf (parseJson (text)), stateKeys);
     EXPECT_TRUE (otherFiles().empty());
-
-    // The second save is a main-queue task of its own.
-    std::filesystem::remove (stateFile());
-    MainQueue::shared().pump();
-    EXPECT_EQ (keysOf (savedState()), stateKeys);
-}
-
-TEST_F (FreshState, TheSecondSaveHoldsTheStateWeakly)
-{
-    GlobalState::create();
-    std::filesystem::remove (stateFile());
-    MainQueue::shared().pump();
-    EXPECT_FALSE (std::filesystem::exists (stateFile()));
 }
 
 // What a fresh state writes for the managers it keeps for their owners reads, by their owners'
@@ -67,6 +58,7 @@ TEST_F (FreshState, TheSecondSaveHoldsTheStateWeakly)
 TEST_F (FreshState, WritesWhatEachOwnerReadsAsItsFreshForm)
 {
     const auto state = GlobalState::create();
+    ASSERT_TRUE (state->save());
     const auto saved = savedState();
 
     EXPECT_EQ (saved["saved_presets"], Json::array());
@@ -131,8 +123,10 @@ TEST_F (DecodingState, AFileWithOnlyTheMidiModuleAndTheAccountLoads)
     EXPECT_EQ (state->uiUpdateInterval(), 0.125);
     EXPECT_FALSE (state->hasAddedExample());
     EXPECT_TRUE (state->addedExamples().empty());
+    EXPECT_EQ (savedState(), minimalFile()) << "loading writes nothing";
 
-    // Saved at once: the two members as they were, every other one fresh.
+    // Saved: the two members as they were, every other one fresh.
+    ASSERT_TRUE (state->save());
     const auto saved = savedState();
     EXPECT_EQ (keysOf (saved), stateKeys);
     EXPECT_EQ (saved["midi_module"], savedMidiModule());
@@ -162,6 +156,7 @@ TEST_F (DecodingState, MembersFromALaterVersionAreWrittenBackUnchanged)
     EXPECT_EQ (state->addedExamples(), (std::vector { GlobalState::Example::pointCloud, GlobalState::Example::base }));
     EXPECT_EQ (state->uiUpdateInterval(), 0.5);
 
+    ASSERT_TRUE (state->save());
     const auto saved = savedState();
     EXPECT_EQ (keysOf (saved), stateKeys);
     for (const char* key : { "midi_module", "auth_a_p_i", "dsp_processor", "isf_a_p_i",
@@ -245,6 +240,8 @@ TEST_P (UnusableStateFile, IsKeptAsABackupAndAFreshStateReplacesIt)
 
     ASSERT_TRUE (state->loadError().has_value());
     EXPECT_NE (state->loadError()->find (backups[0].string()), std::string::npos) << *state->loadError();
+    EXPECT_FALSE (std::filesystem::exists (stateFile())) << "the fresh state is written by its first save";
+    ASSERT_TRUE (state->save());
     EXPECT_EQ (savedState()["midi_module"], SavedManagerRecords::fresh().midiModule);
 }
 
@@ -278,6 +275,7 @@ TEST_F (GlobalStateFileTest, AStateFileThatCannotBeReadIsMovedAsideToo)
     ASSERT_EQ (backups.size(), 1u);
     EXPECT_TRUE (std::filesystem::is_directory (backups[0] / "inside"));
     ASSERT_TRUE (state->loadError().has_value());
+    ASSERT_TRUE (state->save());
     EXPECT_EQ (keysOf (savedState()), stateKeys);
 }
 
@@ -386,6 +384,7 @@ TEST_F (GlobalStateFileTest, AnOversizedStateFileIsMovedAsideUnread)
     const auto backups = otherFiles();
     ASSERT_EQ (backups.size(), 1u);
     EXPECT_EQ (std::filesystem::file_size (backups[0]), 65u * 1024u * 1024u);
+    ASSERT_TRUE (state->save());
     EXPECT_EQ (savedState()["midi_module"], SavedManagerRecords::fresh().midiModule);
 }
 
@@ -412,6 +411,7 @@ TEST_P (LenientStateMember, FallsBackToItsDefaultWhileTheRestLoads)
 
     EXPECT_FALSE (state->loadError().has_value());
     EXPECT_TRUE (otherFiles().empty());
+    ASSERT_TRUE (state->save());
     const auto saved = savedState();
     EXPECT_EQ (saved["midi_module"], savedMidiModule());
     GetParam().expectDefault (*state, saved);

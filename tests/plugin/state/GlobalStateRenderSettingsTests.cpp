@@ -74,6 +74,7 @@ TEST_F (StateRenderSettings, SavedSettingsLoadWithTheirEffectsAndAreWrittenBackA
         EXPECT_EQ (sharedRenderSize(), c.shared);
         EXPECT_EQ (sharedFPS(), c.rate);
 
+        ASSERT_TRUE (state->save());
         EXPECT_EQ (savedState()["render_settings"], record);
         state.reset();
         settle();
@@ -140,6 +141,7 @@ TEST_F (StateRenderSettings, AStateThatFailsAfterItsSettingsLeavesNoServerRunnin
 TEST_F (StateRenderSettings, ChangesMadeThroughTheStateAreSaved)
 {
     const auto state = GlobalState::create();
+    ASSERT_TRUE (state->save());
     EXPECT_EQ (savedState()["render_settings"], freshRenderSettings());
 
     state->renderSettings().setLofiUpscale (true);
@@ -150,12 +152,12 @@ TEST_F (StateRenderSettings, ChangesMadeThroughTheStateAreSaved)
     EXPECT_EQ (saved, with (with (freshRenderSettings(), "lofi_upscale", true), "fps", 60)) << "the record quality is not saved";
 }
 
-TEST_F (StateRenderSettings, TheStateMakesItsRecorderAndTheRecordingsFolder)
+TEST_F (StateRenderSettings, TheStateMakesItsRecorderButNoFolder)
 {
     const auto state = GlobalState::create();
     ASSERT_NE (state->videoRecorder(), nullptr);
     EXPECT_EQ (state->videoRecorder()->baseURL(), home.tree() / "recordings");
-    EXPECT_TRUE (std::filesystem::is_directory (home.tree() / "recordings"));
+    EXPECT_FALSE (std::filesystem::exists (home.tree())) << "the first recording makes the folder";
     EXPECT_FALSE (state->videoRecorder()->isRecording());
 }
 

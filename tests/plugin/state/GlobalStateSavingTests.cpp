@@ -55,6 +55,7 @@ private:
 TEST_F (SavingState, AFailedWriteIsReportedAndLeavesThePreviousFileWhole)
 {
     const auto state = GlobalState::create();
+    ASSERT_TRUE (state->save());
     const auto before = stateText();
 
     // Room for the console lines the test captures into a file, not for the state.
@@ -95,6 +96,7 @@ TEST_F (SavingState, SettingThePresetsSavesAtOnce)
 TEST_F (SavingState, RefusesValuesThatCouldNeverBeWritten)
 {
     const auto state = GlobalState::create();
+    ASSERT_TRUE (state->save());
     const auto before = stateText();
 
     EXPECT_THROW (state->setSavedPresets ({ std::make_shared<Chain>(), nullptr }), std::invalid_argument);

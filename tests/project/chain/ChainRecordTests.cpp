@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace qv {
@@ -158,8 +160,11 @@ TEST (ChainRecord, ABrokenRecordPrintsItsErrorAndFailsAsAChain)
             EXPECT_EQ (error.description(), "Wrong type for Chain") << label;
             EXPECT_NE (error.underlying(), nullptr) << label;
         }
+        // One line: the chain's, or the item's whose read failed inside it.
         const auto printed = testing::internal::GetCapturedStderr();
-        EXPECT_NE (printed.find ("Chain Load Error "), std::string::npos) << label << ": " << printed;
+        EXPECT_EQ (std::count (printed.begin(), printed.end(), '\n'), 1) << label << ": " << printed;
+        const bool itemFailed = printed.starts_with ("Video FX Error ");
+        EXPECT_EQ (itemFailed || printed.starts_with ("Chain Load Error "), true) << label << ": " << printed;
         // Nothing of the partly read record reaches the chain.
         EXPECT_EQ (chain.id(), before) << label;
         EXPECT_EQ (chain.name().get(), "Chain") << label;

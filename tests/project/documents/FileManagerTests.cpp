@@ -156,13 +156,19 @@ TEST_F (FileManager, AFailedWriteReportsTheErrorAndChangesNothing)
     const auto savedRecord = project->saveInfo().get();
 
     project->setTracks ({ namedTrack ("New") });
-    for (const auto step : { PackageWriteStep::newPackageWritten, PackageWriteStep::oldPackageMovedAside })
+    struct Stop
     {
-        SCOPED_TRACE (static_cast<int> (step));
-        manager.setPackageWriteHook ([step] (PackageWriteStep reached) {
+        SwapMethod method;
+        PackageWriteStep step;
+    };
+    for (const auto& stop : { Stop { SwapMethod::exchangeWhenSupported, PackageWriteStep::newPackageWritten },
+                              Stop { SwapMethod::moveAside, PackageWriteStep::oldPackageMovedAside } })
+    {
+        SCOPED_TRACE (static_cast<int> (stop.step));
+        manager.setPackageWriteHook ([step = stop.step] (PackageWriteStep reached) {
             if (reached == step)
                 throw FileError ("write", "/simulated", ENOSPC);
-        });
+        }, stop.method);
         std::optional<ProjectFileManager::SaveResult> result;
         const auto console = consoleOf ([&] { result = manager.saveProject (target); });
         ASSERT_TRUE (result.has_value());
@@ -279,17 +285,31 @@ TEST_F (FileManager, ANewProjectBeforeTheTakeOverRunsStaysEmpty)
     EXPECT_FALSE (manager.project().get()->saveInfo().get().has_value());
 }
 
-TEST_F (FileManager, AnUnreadablePackageChangesNothingAndIsKeptAsABackup)
+// The unreadable-backup copies kept beside an item.
+std::vector<fs::path> backupsOf (const fs::path& item)
+{
+    std::vector<fs::path> backups;
+    for (const auto& entry : fs::directory_iterator (item.parent_path()))
+        if (entry.path().filename().string().starts_with (item.stem().string() + " (unreadable "))
+            backups.push_back (entry.path());
+    return backups;
+}
+
+TEST_F (FileManager, AnUnreadableProjectChangesNothingAndIsKeptOnceAsABackup)
 {
     struct Row
     {
-        const char* name;
+        const char* name; // the item's file name
         std::function<void (const fs::path&)> make;
         std::string console;
+        bool kept; // whether it is the person's project, worth a backup
     };
     const Row rows[] = {
-        { "no project entry", [] (const fs::path& p) { fs::create_directories (p / "shaders"); }, "ERROR INIT\n" },
-        { "invalid JSON", [] (const fs::path& p) { writeText (p / "project", "{\"tracks\": [1,"); }, "" },
+        { "invalid JSON.qvl", [] (const fs::path& p) { writeText (p / "project", "{\"tracks\": [1,"); }, "", true },
+        { "flat.qvl", [] (const fs::path& p) { writeText (p, "{\"tracks\": []}"); }, "ERROR INIT\n", true },
+        { "no project entry.qvl", [] (const fs::path& p) { fs::create_directories (p / "shaders"); }, "ERROR INIT\n", false },
+        { "missing.qvl", [] (const fs::path&) {}, "ERROR INIT\n", false },
+        { "notes.txt", [] (const fs::path& p) { writeText (p, "not a project"); }, "ERROR INIT\n", false },
     };
     for (const auto& row : rows)
     {
@@ -299,7 +319,7 @@ TEST_F (FileManager, AnUnreadablePackageChangesNothingAndIsKeptAsABackup)
         const auto recent = RecentDocuments::list();
         const auto record = open->saveInfo().get();
 
-        const auto bad = home / (std::string (row.name) + ".qvl");
+        const auto bad = home / row.name;
         row.make (bad);
         ProjectFileManager::OpenResult result;
         EXPECT_EQ (consoleOf ([&] { result = manager.openProject (bad); }), row.console);
@@ -313,12 +333,25 @@ TEST_F (FileManager, AnUnreadablePackageChangesNothingAndIsKeptAsABackup)
         EXPECT_EQ (RecentDocuments::list(), recent);
 
         const auto& backup = result.error().backup;
-        ASSERT_TRUE (backup.has_value());
-        const auto backupName = backup->filename().string();
-        EXPECT_TRUE (backupName.starts_with (std::string (row.name) + " (unreadable 20")) << backupName;
-        EXPECT_TRUE (backupName.ends_with (").qvl")) << backupName;
-        EXPECT_EQ (backup->parent_path(), bad.parent_path());
-        EXPECT_EQ (entriesOf (*backup), entriesOf (bad));
+        ASSERT_EQ (backup.has_value(), row.kept);
+        if (row.kept)
+        {
+            const auto backupName = backup->filename().string();
+            EXPECT_TRUE (backupName.starts_with (bad.stem().string() + " (unreadable 20")) << backupName;
+            EXPECT_TRUE (backupName.ends_with (").qvl")) << backupName;
+            EXPECT_EQ (backup->parent_path(), bad.parent_path());
+            EXPECT_EQ (fs::is_directory (*backup), fs::is_directory (bad));
+            if (fs::is_directory (bad))
+            {
+                EXPECT_EQ (entriesOf (*backup), entriesOf (bad));
+            }
+        }
+
+        // Failing again on the same bytes keeps no second copy.
+        consoleOf ([&] { result = manager.openProject (bad); });
+        ASSERT_FALSE (result);
+        EXPECT_EQ (result.error().backup, backup);
+        EXPECT_EQ (backupsOf (bad).size(), row.kept ? 1u : 0u);
     }
 }
 

@@ -193,16 +193,26 @@ TEST (ProjectDocuments, TheFlatDocumentReadsOneFileAndRefusesAFolder)
 //==============================================================================
 TEST (PackageWrite, AnInterruptedReplaceLeavesTheOldPackageReadable)
 {
-    for (const auto step : { PackageWriteStep::newPackageWritten, PackageWriteStep::oldPackageMovedAside })
+    struct Stop
     {
-        SCOPED_TRACE (static_cast<int> (step));
+        SwapMethod method;
+        PackageWriteStep step;
+    };
+    const Stop stops[] = {
+        { SwapMethod::exchangeWhenSupported, PackageWriteStep::newPackageWritten },
+        { SwapMethod::moveAside, PackageWriteStep::newPackageWritten },
+        { SwapMethod::moveAside, PackageWriteStep::oldPackageMovedAside },
+    };
+    for (const auto& stop : stops)
+    {
+        SCOPED_TRACE (static_cast<int> (stop.step) + 10 * static_cast<int> (stop.method));
         TemporaryHome home;
         const auto path = writeProjectPackage (home / "Set.qvl", { "Old" });
-        const auto hook = [step] (PackageWriteStep reached) {
-            if (reached == step)
+        const auto hook = [&stop] (PackageWriteStep reached) {
+            if (reached == stop.step)
                 throw std::runtime_error ("stopped");
         };
-        EXPECT_THROW (writePackage (fileWrapper (*projectWithTracks ({ "New" })), path, hook), std::runtime_error);
+        EXPECT_THROW (writePackage (fileWrapper (*projectWithTracks ({ "New" })), path, hook, stop.method), std::runtime_error);
 
         EXPECT_EQ (namesInPackage (path), (std::vector<std::string> { "Old" }));
         EXPECT_EQ (entriesOf (path), (std::vector<std::string> { "project", "shaders" }));
@@ -210,7 +220,24 @@ TEST (PackageWrite, AnInterruptedReplaceLeavesTheOldPackageReadable)
     }
 }
 
-TEST (PackageWrite, ACrashBeforeTheSwapLeavesTheOldPackageAndAStrayTemporary)
+TEST (PackageWrite, TheOldPackageOnlyStepsAsideWhereTheFoldersCannotBeSwapped)
+{
+    for (const auto method : { SwapMethod::exchangeWhenSupported, SwapMethod::moveAside })
+    {
+        TemporaryHome home;
+        const auto path = writeProjectPackage (home / "Set.qvl", { "Old" });
+        std::vector<PackageWriteStep> steps;
+        writePackage (fileWrapper (*projectWithTracks ({ "New" })), path, [&steps] (PackageWriteStep step) { steps.push_back (step); }, method);
+        const auto expected = method == SwapMethod::moveAside
+                                  ? std::vector { PackageWriteStep::newPackageWritten, PackageWriteStep::oldPackageMovedAside, PackageWriteStep::newPackageInPlace }
+                                  : std::vector { PackageWriteStep::newPackageWritten, PackageWriteStep::newPackageInPlace };
+        EXPECT_EQ (steps, expected);
+        EXPECT_EQ (namesInPackage (path), (std::vector<std::string> { "New" }));
+        EXPECT_EQ (straysBeside (path), 0);
+    }
+}
+
+TEST (PackageWrite, ACrashBeforeTheSwapLeavesTheOldPackageAndTheNextWriteClearsItsTemporary)
 {
     // A crash stops the writer where it is: nothing is cleaned up. The temporary sibling is
     // hidden, and the package itself is the old one, whole.
@@ -234,9 +261,10 @@ TEST (PackageWrite, ACrashBeforeTheSwapLeavesTheOldPackageAndAStrayTemporary)
     EXPECT_EQ (namesInPackage (path), (std::vector<std::string> { "Old" }));
     EXPECT_EQ (straysBeside (path), 1);
 
-    // The next write succeeds over it.
+    // The next write succeeds over it and removes what the dead writer left.
     writePackage (fileWrapper (*projectWithTracks ({ "Next" })), path);
     EXPECT_EQ (namesInPackage (path), (std::vector<std::string> { "Next" }));
+    EXPECT_EQ (straysBeside (path), 0);
 }
 
 TEST (PackageWrite, ReplacesAPackageOrAFileAndMakesMissingFolders)

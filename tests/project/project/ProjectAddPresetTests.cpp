@@ -1,5 +1,8 @@
 #include "ProjectTestSupport.h"
 #include "support/RenderQueue.h"
+#include "support/TemporaryHome.h"
+
+#include "platform/files/AtomicFile.h"
 
 #include "project/ChainPreset.h"
 #include "render/wrapper/ISFSceneWrapper.h"
@@ -25,9 +28,9 @@ std::shared_ptr<VideoEffect> itemWithMode (BlendMode mode)
     return item;
 }
 
-// An item whose record cannot be read back: reading an online shader writes its files again,
-// and no writer is in scope for the copy.
-std::shared_ptr<VideoEffect> unwritableItem()
+// An item over an online shader, whose record reads back only where its files can be written
+// again: not in a home whose shader folder is blocked (see PresetFixture::blockShaderFolder).
+std::shared_ptr<VideoEffect> onlineShaderItem()
 {
     struct AnyPathWriter final : ShaderFileWriter
     {
@@ -63,6 +66,16 @@ protected:
     }
 
     ~PresetFixture() override { test::settle(); }
+
+    // A file where the user's shader folder belongs, like a disk that takes no more: copies of
+    // items over online shaders cannot be read back.
+    void blockShaderFolder() const
+    {
+        std::filesystem::create_directories (home.tree());
+        writeFileAtomically (home.tree() / "shaders", "not a folder");
+    }
+
+    testing::TemporaryHome home;
 
     // The items are new objects with new ids and the preset's settings, in order.
     static void expectCopies (const Chain::EffectList& copies, const Chain::EffectList& originals)
@@ -161,7 +174,8 @@ TEST_F (PresetFixture, AsANewTrackItIsNamedAfterTheChainHoldsACopyAndBecomesCurr
 
 TEST_F (PresetFixture, AChainThatCannotBeCopiedChangesNothingAndKeepsThePaneOpen)
 {
-    preset->chain()->setVideoEffects ({ unwritableItem() });
+    preset->chain()->setVideoEffects ({ onlineShaderItem() });
+    blockShaderFolder();
     project->addChainPreset (*preset, AddTarget { AddTarget::NewTrack {} }, true);
     project->addChainPreset (*preset, AddTarget { AddTarget::Add { chain } }, true);
 
@@ -173,7 +187,8 @@ TEST_F (PresetFixture, AChainThatCannotBeCopiedChangesNothingAndKeepsThePaneOpen
 TEST_F (PresetFixture, ALockedItemThatCannotBeCopiedIsLeftOutAndTheOthersAreAdded)
 {
     auto good = itemWithMode (BlendMode::top);
-    preset->setLockedEffects ({ unwritableItem(), good });
+    preset->setLockedEffects ({ onlineShaderItem(), good });
+    blockShaderFolder();
     project->addChainPreset (*preset, AddTarget { AddTarget::Add { chain } }, true);
 
     expectCopies (chain->postFeedback().get(), { good });

@@ -475,11 +475,12 @@ TEST_F (AutosaveFixture, AConnectedProjectSavesEveryThirtySecondsOffTheMainThrea
     EXPECT_NE (console.find ("Autosave function called at: "), std::string::npos);
 }
 
-TEST_F (AutosaveFixture, ClearingOrDetachingStopsTheTimer)
+TEST_F (AutosaveFixture, ClearingOrDetachingWritesOnceMoreWithTheTracksThenStopsTheTimer)
 {
     for (const bool detach : { false, true })
     {
         SCOPED_TRACE (detach ? "detach" : "clear");
+        project->setTracks (plainTracks (2));
         const int before = writes.finishedCount();
         project->connect (std::make_shared<RecordingAppState>(), nullptr);
         if (detach)
@@ -487,12 +488,38 @@ TEST_F (AutosaveFixture, ClearingOrDetachingStopsTheTimer)
         else
             project->clear();
 
+        EXPECT_EQ (writes.finishedCount(), before + 1) << "written, and waited for, before the project empties";
+        EXPECT_EQ (writes.lastRecord.at ("tracks").size(), 2u);
         EXPECT_FALSE (project->autosaveTimerRunning());
         clock.advance (90s);
         waitUntilIdle();
-        EXPECT_EQ (writes.finishedCount(), before);
+        EXPECT_EQ (writes.finishedCount(), before + 1);
         EXPECT_EQ (clock.queue.pendingTimers(), 0u) << "the stale tick ran out without re-arming";
     }
+}
+
+TEST_F (AutosaveFixture, ClearingAProjectThatIsNotConnectedWritesNothing)
+{
+    project->setTracks (plainTracks (1));
+    project->clear();
+    EXPECT_EQ (writes.finishedCount(), 0);
+}
+
+TEST_F (AutosaveFixture, TheLastWriteComesAfterOneStillRunning)
+{
+    project->setTracks (plainTracks (1));
+    project->connect (std::make_shared<RecordingAppState>(), nullptr);
+    writes.hold = true;
+    project->autoSave();
+    writes.waitForStarted (1);
+    project->setTracks (plainTracks (3));
+
+    // Let go while the last write is queued, or before: either way it lands last.
+    std::thread releasing ([&] { writes.release(); });
+    project->clear();
+    releasing.join();
+    EXPECT_EQ (writes.finishedCount(), 2);
+    EXPECT_EQ (writes.lastRecord.at ("tracks").size(), 3u) << "the newer record lands last";
 }
 
 TEST_F (AutosaveFixture, ConnectingTwiceKeepsOneTimer)

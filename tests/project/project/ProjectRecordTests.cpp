@@ -137,7 +137,7 @@ TEST (ProjectRecord, BadRecordsFailAsTheProjectOrAsTheDecoderSays)
     }
 }
 
-TEST (ProjectRecord, AFailingTrackPrintsItsOwnLineThenTheProjectsAndLeavesTheProjectAsItWas)
+TEST (ProjectRecord, AFailingTrackPrintsOneLineAndLeavesTheProjectAsItWas)
 {
     auto trackWithoutModules = toJson (*test::plainTrack());
     trackWithoutModules.erase ("modules");
@@ -153,7 +153,8 @@ TEST (ProjectRecord, AFailingTrackPrintsItsOwnLineThenTheProjectsAndLeavesThePro
                   DecodingError);
     const auto console = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_GE (std::count (console.begin(), console.end(), '\n'), 2) << console;
+    // The track's line only: the project passes the failure on without printing it again.
+    EXPECT_EQ (std::count (console.begin(), console.end(), '\n'), 1) << console;
     EXPECT_EQ (project->tracks().get(), kept);
     EXPECT_FALSE (project->saveInfo().get().has_value());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin/PluginTestSupport.h"
+#include "support/ManualClockQueue.h"
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/NotificationCenter.h"
@@ -80,19 +81,7 @@ struct HostTree
     std::vector<Event> events;
 };
 
-// A main queue whose clock the test moves.
-struct ManualClockQueue
-{
-    MainQueue::Clock::time_point now = MainQueue::Clock::time_point {} + std::chrono::hours (1);
-    MainQueue queue { [this] { return now; } };
-
-    // Moves the clock on and runs what has come due.
-    int advance (std::chrono::milliseconds by)
-    {
-        now += by;
-        return queue.pump();
-    }
-};
+using testing::ManualClockQueue;
 
 // A track of one empty chain, ready as the factories make it.
 inline std::shared_ptr<Track> plainTrack (const std::string& name = "Track")

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,8 @@ TEST (RendererWrapper, NestedItemsAreReadUpToTheCapAndRefusedBeyondIt)
     ::testing::internal::CaptureStderr();
     EXPECT_THROW (read (nestedRecord (ISFRenderWrapper::maxNestingDepth + 1)), DecodingError);
     const auto printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE (printed.find ("nested more than 16 levels deep"), std::string::npos) << printed;
+    EXPECT_NE (printed.find ("nested more than 256 levels deep"), std::string::npos) << printed.substr (0, 200);
+    EXPECT_EQ (std::count (printed.begin(), printed.end(), '\n'), 1) << "one line, not one per level";
 
     // Far deeper input is refused as quickly, without exhausting the stack.
     ::testing::internal::CaptureStderr();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -149,7 +151,10 @@ TEST (VideoEffectRecord, RequiredKeysAndABadTypeFailTheItemWithItsOwnError)
         each.damage (record);
         const auto failure = failureReading (record);
         EXPECT_NE (failure.error.find ("Wrong type for Video Effect"), std::string::npos) << failure.error;
-        EXPECT_NE (failure.printed.find ("Video FX Error "), std::string::npos) << failure.printed;
+        // One line: the item's, or that of the value whose read failed inside it.
+        EXPECT_EQ (std::count (failure.printed.begin(), failure.printed.end(), '\n'), 1) << failure.printed;
+        EXPECT_TRUE (failure.printed.starts_with ("Video FX Error ") || failure.printed.starts_with ("se "))
+            << failure.printed;
     }
 
     const auto notAnObject = failureReading (Json::array());

@@ -1,10 +1,11 @@
 #include "render/isf/ISFSceneTestSupport.h"
 
+#include "platform/image/PNGEncoder.h"
+
 #include "support/ResultTesting.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <ctime>
 #include <fstream>
@@ -117,7 +118,7 @@ TEST (ISFScene, ImportedImageLoadsOnceFromBesideTheShader)
         255, 0, 0, 255,     0, 255, 0, 255,   0, 0, 255, 255,
         255, 255, 255, 255, 0, 0, 0, 255,     128, 128, 128, 255,
     };
-    ASSERT_NE (stbi_write_png ((folder / "images/palette.png").c_str(), 3, 2, 4, palette, 3 * 4), 0);
+    ASSERT_TRUE (writePNGFile (folder / "images/palette.png", { palette, 3, 2, 0 }));
 
     onRenderThread ([&] {
         Scene scene (kit());
@@ -298,6 +299,55 @@ void main() { gl_FragColor = vec4(1.0); }
         EXPECT_EQ (scene.allocAndRenderToBuffer (64, 64, 0.0), nullptr);
         ASSERT_TRUE (scene.renderError().has_value());
         EXPECT_NE (scene.renderError()->message.find ("3072 MiB"), std::string::npos) << scene.renderError()->message;
+    });
+}
+
+// A float buffer of 64 x 64 takes 64 KiB; the pool's budget for all scenes is set to hold one.
+constexpr std::string_view floatTargetShader = R"J(/*{ "ISFVSN": "2", "PASSES": [
+    { "TARGET": "kept", "FLOAT": true, "PERSISTENT": true, "WIDTH": 64, "HEIGHT": 64 }, {} ] }*/
+void main() { gl_FragColor = PASSINDEX == 0 ? vec4(0.5) : vec4(IMG_NORM_PIXEL(kept, vec2(0.5)).rgb, 1.0); }
+)J";
+
+// Sets the budget of every scene on the kit's pool for one test, and restores it after.
+struct SmallSceneBudget
+{
+    explicit SmallSceneBudget (std::size_t bytes) { budget().setLimit (bytes); }
+    ~SmallSceneBudget() { budget().setLimit (previous); }
+    static GPUMemoryBudget& budget() { return kit().bufferPool()->sceneTargetBudget(); }
+    const std::size_t previous = budget().limit();
+};
+
+TEST (ISFScene, ScenesShareOneBudgetTheSecondIsRefusedUntilTheFirstGoes)
+{
+    onRenderThread ([] {
+        const SmallSceneBudget small (100 * 1024);
+        auto first = std::make_unique<Scene> (kit());
+        auto second = std::make_unique<Scene> (kit());
+        ASSERT_TRUE (succeeded (first->useSource (floatTargetShader, std::nullopt, {})));
+        ASSERT_TRUE (succeeded (second->useSource (floatTargetShader, std::nullopt, {})));
+
+        ASSERT_NE (first->allocAndRenderToBuffer (8, 8, 0.0), nullptr) << first->renderError()->message;
+        EXPECT_EQ (second->allocAndRenderToBuffer (8, 8, 0.0), nullptr);
+        ASSERT_TRUE (second->renderError().has_value());
+        EXPECT_NE (second->renderError()->message.find ("that all shaders may use together"), std::string::npos)
+            << second->renderError()->message;
+
+        // The first keeps rendering, its buffer kept from frame to frame.
+        const auto kept = first->allocAndRenderToBuffer (8, 8, 0.1);
+        ASSERT_NE (kept, nullptr);
+        EXPECT_TRUE (near (renderedPixel (*kept, 4, 4), { 128, 128, 128, 255 }));
+
+        // Unloading the first gives its share back: the second renders at its next frame.
+        ASSERT_TRUE (succeeded (first->useFile (std::nullopt)));
+        EXPECT_EQ (SmallSceneBudget::budget().charged(), 0u);
+        ASSERT_NE (second->allocAndRenderToBuffer (8, 8, 0.2), nullptr);
+        EXPECT_FALSE (second->renderError().has_value());
+
+        // A scene destroyed gives its share back too.
+        ASSERT_TRUE (succeeded (first->useSource (floatTargetShader, std::nullopt, {})));
+        EXPECT_EQ (first->allocAndRenderToBuffer (8, 8, 0.3), nullptr);
+        second.reset();
+        EXPECT_NE (first->allocAndRenderToBuffer (8, 8, 0.4), nullptr);
     });
 }
 

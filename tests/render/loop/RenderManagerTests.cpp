@@ -352,7 +352,8 @@ TEST_F (RenderManagerTest, EndsTheBufferPoolFrameOnceAfterEachTicksSubscribers)
     };
     const auto framesKept = GPUBufferPoolLimits {}.framesKeptUnused;
     manager.subscribe (probe);
-    ASSERT_TRUE (waitOnRenderQueue ([released, framesKept] { return released->size() >= framesKept + 3; }));
+    // Over sixty ticks: far more than one tick's wait on a loaded machine.
+    ASSERT_TRUE (waitOnRenderQueue ([released, framesKept] { return released->size() >= framesKept + 3; }, std::chrono::seconds (60)));
     manager.unsubscribe (*probe);
 
     const auto seen = onRenderQueue ([released] { return *released; });

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -193,8 +195,10 @@ TEST (ISFMixer, BadRecordsFailWithTheMixersOwnError)
         EXPECT_EQ (error.kind(), DecodingError::Kind::typeMismatch);
         EXPECT_EQ (error.description(), "Wrong type for MIXEr") << record.dump();
         ASSERT_NE (error.underlying(), nullptr);
-        // A nested value may print its own line first.
-        EXPECT_TRUE (console.ends_with ("MIXER Error " + error.underlying()->describe() + "\n")) << console;
+        // One line: the mixer's, or that of the nested value whose read failed.
+        EXPECT_EQ (std::count (console.begin(), console.end(), '\n'), 1) << console;
+        if (! error.underlying()->isReported())
+            EXPECT_EQ (console, "MIXER Error " + error.underlying()->describe() + "\n");
     }
 }
 

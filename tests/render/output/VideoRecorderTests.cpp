@@ -51,16 +51,23 @@ protected:
     VideoRecorder recorder { folder.path };
 };
 
-TEST (VideoRecorderFolder, MakingARecorderMakesTheRecordingsFolder)
+TEST (VideoRecorderFolder, TheRecordingsFolderIsMadeByTheFirstRecordingNotByTheRecorder)
 {
     qv::testing::TemporaryHome home;
-    ASSERT_FALSE (std::filesystem::exists (home.tree() / "recordings"));
+    const auto folder = home.tree() / "recordings";
 
     VideoRecorder recorder;
-    EXPECT_TRUE (std::filesystem::is_directory (home.tree() / "recordings"));
-    EXPECT_EQ (recorder.baseURL(), home.tree() / "recordings");
+    EXPECT_EQ (recorder.baseURL(), folder);
     EXPECT_EQ (recorder.configuredQuality(), RecordQuality::mid);
     EXPECT_FALSE (recorder.isRecording());
+    EXPECT_FALSE (std::filesystem::exists (home.documents())) << "a recorder alone touches no folder";
+
+    ASSERT_TRUE (succeeded (recorder.startRecording (width, height, fps, RecordQuality::mid, 0)));
+    EXPECT_TRUE (std::filesystem::is_directory (folder));
+    const auto files = filesIn (folder);
+    ASSERT_EQ (files.size(), 1u);
+    EXPECT_EQ (files[0].extension(), ".mp4");
+    (void) recorder.stopRecording();
 }
 
 TEST_F (VideoRecorderTest, RecordsThePushedFramesUprightAndTheAudioOfTheSameSpan)

@@ -150,11 +150,20 @@ TEST_F (FeedbackStage, StagesAreTheirOwn)
 {
     ISFFeedback first;
     ISFFeedback second;
-    EXPECT_EQ (first, first);
-    EXPECT_NE (first, second);
     EXPECT_EQ (first.id(), first.isfWrapper()->id());
     EXPECT_EQ (first.isfWrapper()->name(), "Feedback");
     EXPECT_EQ (first.dryWet().inputValue(), 0.0f);
+
+    EXPECT_NE (first, second);
+
+    // Read twice from one record, two stages are alike in everything they save, the amount's
+    // identity included, and still two: equality goes by the wrapper, which each reading makes anew.
+    const auto record = toJson (first);
+    const auto once = fromJson<std::shared_ptr<ISFFeedback>> (record);
+    const auto again = fromJson<std::shared_ptr<ISFFeedback>> (record);
+    ASSERT_EQ (toJson (*once), toJson (*again));
+    EXPECT_NE (once->id(), again->id());
+    EXPECT_NE (*once, *again);
 }
 
 TEST_F (FeedbackStage, ItsRecordIsTheWrapperAndTheAmount)

@@ -5,6 +5,7 @@
 #include "render/isf/BundledShaders.h"
 #include "render/isf/ISFScene.h"
 #include "render/wrapper/ISFSceneWrapper.h"
+#include "support/DecodingConsole.h"
 #include "support/JsonKeys.h"
 #include "support/RenderQueue.h"
 #include "values/Parameter.h"
@@ -144,8 +145,12 @@ TEST (LayerTransform, ARecordWithoutItsWrapperFailsToRead)
         {
             EXPECT_EQ (error.kind(), DecodingError::Kind::typeMismatch) << text;
             EXPECT_EQ (error.description(), "transform") << text;
+            // One line for the innermost failure: the transform's own when its wrapper is missing,
+            // the wrapper's when the wrapper is there but broken.
+            EXPECT_TRUE (printedOnceAsInnermost (::testing::internal::GetCapturedStderr(), error)) << text;
+            continue;
         }
-        EXPECT_NE (::testing::internal::GetCapturedStderr().find ("transform Decode Error "), std::string::npos) << text;
+        ::testing::internal::GetCapturedStderr();
     }
 }
 

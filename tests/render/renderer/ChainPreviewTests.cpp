@@ -77,7 +77,6 @@ TEST_F (ChainPreviewTest, APresetBecomesTheMainTracksOnlyChainAsACopy)
 {
     const ShaderLibrary shaders;
     // The copy goes through the chain's record, which writes the online shaders' files again.
-    const ScopedShaderFileWriter writerScope (shaders.fileWriter());
     const auto chain = std::make_shared<Chain> (Chain::EffectList { shaders.item ("Solid"), shaders.item ("Invert"), shaders.item ("BlueStep") });
     const auto preset = std::make_shared<ChainPreset> (chain, true, std::nullopt, false);
     preview.setPreset (preset);

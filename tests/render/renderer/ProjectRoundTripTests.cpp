@@ -28,9 +28,8 @@ class ProjectRoundTripTest : public ::testing::Test
 protected:
     ~ProjectRoundTripTest() override { settle(); }
 
-    // Records that hold online shaders write their files here while they are read.
+    // Records that hold online shaders write their files into its home while they are read.
     ShaderLibrary shaders;
-    ScopedShaderFileWriter writerScope { shaders.fileWriter() };
 };
 
 TEST_F (ProjectRoundTripTest, TheFixtureHoldsEveryRendererKind)

@@ -3,6 +3,7 @@
 #include "render/gpu/GPUTestSupport.h"
 #include "support/RenderQueue.h"
 #include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 #include "support/TestPaths.h"
 
 #include "platform/coding/Json.h"
@@ -20,7 +21,6 @@
 #include "render/mix/ISFMixer.h"
 #include "render/wrapper/ISFSceneWrapper.h"
 #include "render/wrapper/ISFShaderResponse.h"
-#include "render/wrapper/ShaderFolderWriter.h"
 #include "values/BeatSource.h"
 #include "values/BoolValue.h"
 #include "values/FloatValue.h"
@@ -61,7 +61,8 @@ private:
     RenderSize previous;
 };
 
-// The test's own shader folder, where the scene wrappers over the test shaders write their files.
+// A home of the test's own, whose shader folder the scene wrappers over the test shaders write
+// their files into, whether they are made or read from a record.
 class ShaderLibrary
 {
 public:
@@ -73,7 +74,7 @@ public:
         record["title"] = name;
         record["rawFragmentSource"] = readWholeFile (test::sourcePath (QV_RENDERER_TEST_SHADERS) / (name + ".fs"));
         record["rawVertexSource"] = "";
-        return std::make_shared<ISFSceneWrapper> (fromJson<ISFShaderResponse> (record), writer);
+        return std::make_shared<ISFSceneWrapper> (fromJson<ISFShaderResponse> (record));
     }
 
     std::shared_ptr<VideoEffect> item (const std::string& name) const
@@ -81,11 +82,8 @@ public:
         return std::make_shared<VideoEffect> (ISFRenderWrapper::isf (scene (name)));
     }
 
-    const ShaderFileWriter& fileWriter() const noexcept { return writer; }
-
 private:
-    testing::TemporaryFolder root;
-    ShaderFolderWriter writer { root / "shaders", root / "shadersTemp" };
+    testing::TemporaryHome home;
 };
 
 // A track over one chain of the items; black-out on, as tracks are made.

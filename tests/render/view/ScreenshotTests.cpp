@@ -3,7 +3,7 @@
 #include "platform/coding/Base64.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
+#include "platform/image/ImageDecoder.h"
 
 #include <cstdint>
 #include <memory>
@@ -75,13 +75,11 @@ TEST (Screenshot, ThePNGDecodesToThePicture)
     ASSERT_TRUE (text.has_value());
     const auto png = base64Decode (*text);
     ASSERT_TRUE (png.has_value());
-    int width = 0, height = 0, channels = 0;
-    const std::unique_ptr<stbi_uc, decltype (&stbi_image_free)> decoded (
-        stbi_load_from_memory (png->data(), static_cast<int> (png->size()), &width, &height, &channels, 4), &stbi_image_free);
-    ASSERT_NE (decoded, nullptr);
-    EXPECT_EQ (width, 16);
-    EXPECT_EQ (height, 16);
-    EXPECT_EQ (std::vector<std::uint8_t> (decoded.get(), decoded.get() + 16 * 16 * 4), picture.rgba);
+    const auto decoded = decodeImage (*png);
+    ASSERT_TRUE (decoded.has_value()) << decoded.error().message;
+    EXPECT_EQ (decoded->width, 16);
+    EXPECT_EQ (decoded->height, 16);
+    EXPECT_EQ (decoded->rgba, picture.rgba);
 
     EXPECT_FALSE (Screenshot::pngBase64 (ScreenshotPixels {}).has_value());
 }

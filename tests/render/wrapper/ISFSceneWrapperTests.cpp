@@ -1,10 +1,14 @@
 #include "render/wrapper/ISFSceneWrapper.h"
 
 #include "WrapperTestSupport.h"
+#include "platform/image/PNGEncoder.h"
+#include "render/isf/ISFImageQueue.h"
 #include "values/ColorConversion.h"
 #include "values/QuorvelaTextureManager.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace qv::test {
 
@@ -148,7 +152,6 @@ TEST_F (SceneWrapper, AChoiceSendsTheValueItsInputGivesTheChosenLabel)
     fresh->setParameters (list);
     const auto record = toJson (*fresh);
     const auto read = [&] {
-        ScopedShaderFileWriter scope (folder.writer);
         return fromJson<std::shared_ptr<ISFSceneWrapper>> (record);
     }();
     onRenderThread ([&] { read->loadScene (project); return 0; });
@@ -252,6 +255,41 @@ TEST_F (SceneWrapper, AShaderThatDoesNotLoadRendersNothingAndKeepsTheReason)
         EXPECT_FALSE (wrapper->error()->message.empty());
     }
     EXPECT_EQ (broken->error()->line, 8) << broken->error()->describe();
+}
+
+TEST_F (SceneWrapper, ImportedImagesAreDecodedOffTheRenderQueueThenUploaded)
+{
+    const std::string shader = "/*{ \"ISFVSN\": \"2\", \"IMPORTED\": { \"picture\": { \"PATH\": \"picture.png\" } } }*/\n"
+                               "void main() { gl_FragColor = IMG_NORM_PIXEL(picture, vec2(0.5)); }\n";
+    const auto wrapper = std::make_shared<ISFSceneWrapper> (shaderRecord ("Picture", shader), folder.writer);
+    const auto shaderFolder = std::filesystem::path (wrapper->filename()).parent_path();
+    const std::uint8_t redPixel[] = { 255, 0, 0, 255 };
+    ASSERT_TRUE (writePNGFile (shaderFolder / "picture.png", { redPixel, 1, 1, 0 }));
+
+    // The image queue held up, as by a long decode: frames go on without the shader meanwhile.
+    std::promise<void> release;
+    const auto held = release.get_future().share();
+    isfImageQueue().async ([held] { held.wait(); });
+    EXPECT_EQ (frame (*wrapper), nullptr);
+    EXPECT_EQ (frame (*wrapper), nullptr);
+    EXPECT_EQ (wrapper->scene(), nullptr);
+    EXPECT_EQ (wrapper->error(), std::nullopt);
+    release.set_value();
+
+    isfImageQueue().sync ([] {});
+    EXPECT_TRUE (near (firstPixelOf (frame (*wrapper)), red));
+    EXPECT_EQ (wrapper->error(), std::nullopt);
+
+    // A picture beyond the budget fails the shader with the reason, once decoding has looked.
+    const auto hostile = std::make_shared<ISFSceneWrapper> (shaderRecord ("Hostile picture", shader), folder.writer);
+    std::filesystem::copy_file (sourcePath ("tests/platform/image/hostile/png-claims-4112-square.png"),
+                                std::filesystem::path (hostile->filename()).parent_path() / "picture.png",
+                                std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ (frame (*hostile), nullptr);
+    isfImageQueue().sync ([] {});
+    EXPECT_EQ (frame (*hostile), nullptr);
+    ASSERT_TRUE (hostile->error().has_value());
+    EXPECT_NE (hostile->error()->message.find ("The image is 4112x4112 pixels"), std::string::npos) << hostile->error()->message;
 }
 
 } // namespace qv::test

@@ -2,7 +2,11 @@
 
 #include "WrapperTestSupport.h"
 
+#include "render/wrapper/ShaderFolderWriter.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace qv::test {
 
@@ -11,9 +15,9 @@ namespace {
 class WrapperRecord : public ::testing::Test
 {
 protected:
+    // Online shaders write their files into the test home's shader folder.
     std::shared_ptr<ISFSceneWrapper> read (const Json& record) const
     {
-        ScopedShaderFileWriter scope (folder.writer);
         return fromJson<std::shared_ptr<ISFSceneWrapper>> (record);
     }
 
@@ -73,7 +77,7 @@ TEST_F (WrapperRecord, AnOnlineShaderKeepsItsWholeRecordAndWritesItsFilesAgain)
     const auto wrapper = read (record);
     EXPECT_EQ (wrapper->name(), "Level");
     EXPECT_TRUE (std::filesystem::exists (wrapper->filename())) << wrapper->filename();
-    EXPECT_EQ (std::filesystem::path (wrapper->filename()).parent_path(), folder.root / "shaders");
+    EXPECT_EQ (std::filesystem::path (wrapper->filename()).parent_path(), folder.home.tree() / "shaders");
     // Members the engine does not read ("createdAt", "description" ...) are written back too.
     EXPECT_EQ (toJson (*wrapper), record);
 }
@@ -114,8 +118,11 @@ TEST_F (WrapperRecord, ABadRecordFailsAsAWholeAndSaysWhy)
             EXPECT_EQ (error.description(), "Wrong type for ISFSceneWrapper") << each.what;
             EXPECT_NE (error.describe().find (each.underlying), std::string::npos) << each.what << ": " << error.describe();
         }
+        // One line: the wrapper's, or that of the parameter whose read failed inside it.
         const auto console = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE (console.find ("ISF Scene Decode Error"), std::string::npos) << each.what << ": " << console;
+        EXPECT_EQ (std::count (console.begin(), console.end(), '\n'), 1) << each.what << ": " << console;
+        EXPECT_TRUE (console.starts_with ("ISF Scene Decode Error") || console.starts_with ("Errror"))
+            << each.what << ": " << console;
     }
 }
 
@@ -135,16 +142,22 @@ TEST_F (WrapperRecord, AnOnlineShaderWhoseFilesCannotBeWrittenGivesNoWrapper)
         EXPECT_EQ (error.description(), "");
     }
 
-    // Read from a record, the same failure fails the record; so does reading with no folder at all.
+    // Read from a record, the same failure fails the record: here a file stands where the user's
+    // shader folder belongs. Once the folder can be made, the record reads and writes its file.
     Json record = Json::object();
     record["parameters"] = Json::array();
     record["isf_source"]["api"]["_0"] = shaderRecordJson ("Level", "x");
-    {
-        ScopedShaderFileWriter scope (failing);
-        EXPECT_THROW (fromJson<std::shared_ptr<ISFSceneWrapper>> (record), DecodingError);
-    }
-    EXPECT_THROW (fromJson<std::shared_ptr<ISFSceneWrapper>> (record), DecodingError);
-    EXPECT_NO_THROW (read (record));
+    const auto shaders = folder.home.tree() / "shaders";
+    std::filesystem::create_directories (folder.home.tree());
+    writeFileAtomically (shaders, "not a folder");
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW (read (record), DecodingError);
+    EXPECT_NE (::testing::internal::GetCapturedStderr().find ("ERROR WRITING TO FILE"), std::string::npos);
+
+    std::filesystem::remove (shaders);
+    const auto wrapper = read (record);
+    EXPECT_EQ (wrapper->filename(), (shaders / ShaderFolderWriter::baseName ("Level", shaderRecord ("Level", "x").id())).string() + ".fs");
+    EXPECT_TRUE (std::filesystem::is_regular_file (wrapper->filename()));
 }
 
 } // namespace qv::test

@@ -3,7 +3,7 @@
 #include "MixTestSupport.h"
 #include "support/JsonKeys.h"
 #include "support/RenderQueue.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 #include "support/TestPaths.h"
 
 #include "platform/coding/JsonCoder.h"
@@ -11,7 +11,7 @@
 #include "render/isf/ISFScene.h"
 #include "render/wrapper/ISFSceneWrapper.h"
 #include "render/wrapper/ISFShaderResponse.h"
-#include "render/wrapper/ShaderFolderWriter.h"
+#include "render/wrapper/UserShaderFolders.h"
 #include "values/Parameter.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +47,12 @@ inline ISFShaderResponse shaderRecord (const std::string& title, const std::stri
     return fromJson<ISFShaderResponse> (shaderRecordJson (title, fragment, vertex));
 }
 
-// A shader folder of the test's own, where wrappers over the test shaders write their files.
+// A home of the test's own, whose shader folder the wrappers over the test shaders write their
+// files into, whether they are made or read from a record.
 struct TestShaderFolder
 {
-    testing::TemporaryFolder root;
-    ShaderFolderWriter writer { root / "shaders", root / "shadersTemp" };
+    testing::TemporaryHome home;
+    const ShaderFileWriter& writer = UserShaderFolders::shared();
 
     // A new wrapper over one of the test shaders, as over an online shader.
     std::shared_ptr<ISFSceneWrapper> wrapperOver (const std::string& name) const

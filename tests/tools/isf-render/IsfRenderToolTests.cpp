@@ -1,10 +1,11 @@
+#include "platform/image/PNGEncoder.h"
+
 #include "support/PNGImage.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestPaths.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <filesystem>
 #include <string>
@@ -28,7 +29,7 @@ TEST (IsfRenderTool, RendersShadersIntoPNGs)
     testing::TemporaryFolder folder;
     // An input image, top row first: red, green over blue, white.
     const unsigned char input[] = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255 };
-    ASSERT_NE (stbi_write_png ((folder / "input.png").c_str(), 2, 2, 4, input, 8), 0);
+    ASSERT_TRUE (writePNGFile (folder / "input.png", { input, 2, 2, 0 }));
 
     struct Row
     {
@@ -73,7 +74,7 @@ TEST (IsfRenderTool, FindsImportedImagesBesideTheShaderWhereverItRuns)
     std::filesystem::copy_file (shader ("Imported.fs"), shaderFolder / "Imported.fs");
     std::filesystem::create_directories (shaderFolder / "images");
     const unsigned char palette[] = { 10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255 };
-    ASSERT_NE (stbi_write_png ((shaderFolder / "images/palette.png").c_str(), 3, 1, 4, palette, 12), 0);
+    ASSERT_TRUE (writePNGFile (shaderFolder / "images/palette.png", { palette, 3, 1, 0 }));
 
     const auto run = runTool ({ (shaderFolder / "Imported.fs").string(), "--size", "3x1", "--frames", "1", "--fps", "30", "--out", "out.png" }, workFolder);
     ASSERT_EQ (run.exitCode, 0) << run.errors;
@@ -112,6 +113,34 @@ TEST (IsfRenderTool, FailuresGoToStandardErrorWithANonZeroExit)
         const auto run = runTool (row.arguments, folder);
         EXPECT_NE (run.exitCode, 0);
         EXPECT_NE (run.errors.find (row.message), std::string::npos) << run.errors;
+        EXPECT_FALSE (std::filesystem::exists (folder / "out.png"));
+    }
+}
+
+TEST (IsfRenderTool, AHostileInputImageExitsNonZeroWithTheReason)
+{
+    testing::TemporaryFolder folder;
+    struct Row
+    {
+        const char* fixture;
+        const char* message;
+    };
+    const Row rows[] = {
+        { "pgm-16-bit.pgm", "neither a PNG nor a JPEG" },
+        { "jpeg-huffman-counts.jpg", "The JPEG image cannot be decoded" },
+        { "jpeg-progressive-undefined-table.jpg", "The JPEG image cannot be decoded" },
+        { "png-claims-4112-square.png", "The image is 4112x4112 pixels" },
+        { "png-claims-8192-square.png", "The image is 8192x8192 pixels" },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.fixture);
+        const auto input = sourcePath ("tests/platform/image/hostile") / row.fixture;
+        const auto run = runTool ({ shader ("Invert.fs"), "--size", "4x4", "--frames", "1", "--fps", "30",
+                                    "--input", input.string(), "--out", "out.png" }, folder);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_NE (run.errors.find (row.message), std::string::npos) << run.errors;
+        EXPECT_NE (run.errors.find (row.fixture), std::string::npos) << "names the file: " << run.errors;
         EXPECT_FALSE (std::filesystem::exists (folder / "out.png"));
     }
 }

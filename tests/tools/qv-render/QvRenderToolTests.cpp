@@ -5,10 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace qv::test {
 namespace {
@@ -136,6 +146,119 @@ TEST (QvRenderTool, AProjectThatCannotBeReadFailsWithItsError)
         EXPECT_NE (run.exitCode, 0);
         EXPECT_NE (run.errors.find (row.message), std::string::npos) << run.errors;
         EXPECT_FALSE (std::filesystem::exists (folder / "out.png"));
+    }
+}
+
+TEST (QvRenderTool, AShaderThatDoesNotLoadFailsTheRunWithItsError)
+{
+    // The project reads, but its only shader does not compile: the picture would be black, not
+    // what the project describes.
+    testing::TemporaryFolder folder;
+    const auto run = runTool (renderArguments (fixture ("BrokenShader.json"), "4x4", 2, 30.0), folder);
+    EXPECT_EQ (run.exitCode, 1) << run.errors;
+    EXPECT_NE (run.errors.find ("qv-render: frame 0 is not the project's picture: shader \"Broken\": "), std::string::npos)
+        << run.errors;
+    EXPECT_NE (run.errors.find ("undeclaredColour"), std::string::npos) << "the compiler's reason follows: " << run.errors;
+    EXPECT_FALSE (std::filesystem::exists (folder / "out.png"));
+}
+
+// qv-render started in the background with its temporary files under the folder.
+class BackgroundRender
+{
+public:
+    BackgroundRender (const std::vector<std::string>& arguments, const testing::TemporaryFolder& folder)
+    {
+        std::vector<std::string> environment { "TMPDIR=" + folder.path.string() };
+        for (char** each = environ; *each != nullptr; ++each)
+            if (! std::string_view (*each).starts_with ("TMPDIR="))
+                environment.emplace_back (*each);
+
+        std::vector<std::string> words { buildPath (QV_RENDER_TOOL).string() };
+        words.insert (words.end(), arguments.begin(), arguments.end());
+        const auto pointers = [] (std::vector<std::string>& strings) {
+            std::vector<char*> result;
+            for (auto& each : strings)
+                result.push_back (each.data());
+            result.push_back (nullptr);
+            return result;
+        };
+        auto argv = pointers (words);
+        auto envp = pointers (environment);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        const auto errors = (folder / "stderr.txt").string();
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        started = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~BackgroundRender()
+    {
+        if (started && ! waited)
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, nullptr, 0);
+        }
+    }
+
+    BackgroundRender (const BackgroundRender&) = delete;
+    BackgroundRender& operator= (const BackgroundRender&) = delete;
+
+    // The wait status once it ended.
+    int waitForExit()
+    {
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        waited = true;
+        return status;
+    }
+
+    bool started = false;
+    pid_t child = 0;
+
+private:
+    bool waited = false;
+};
+
+bool waitFor (const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return true;
+}
+
+TEST (QvRenderTool, AStoppedRenderRemovesItsTemporaryFolderAndExitsWithTheSignal)
+{
+    for (const int signal : { SIGTERM, SIGINT })
+    {
+        SCOPED_TRACE (signal);
+        testing::TemporaryFolder folder;
+        // Far more frames than the test waits for, every one written, so the run is surely busy.
+        auto arguments = renderArguments (fixture ("Stack.json"), "8x6", 100000, 30.0);
+        arguments.back() = (folder / "out.png").string();
+        arguments.insert (arguments.end(), { "--every", (folder / "frames").string() });
+        BackgroundRender render (arguments, folder);
+        ASSERT_TRUE (render.started);
+
+        // The temporary folder holds the project's shader files while the frames go on.
+        const auto scratch = folder / ("qv-render-" + std::to_string (render.child));
+        ASSERT_TRUE (waitFor ([&] { return std::filesystem::exists (folder / "frames" / "frame-0002.png"); }))
+            << readText (folder / "stderr.txt");
+        EXPECT_TRUE (std::filesystem::is_directory (scratch));
+
+        ASSERT_EQ (::kill (render.child, signal), 0);
+        const int status = render.waitForExit();
+        ASSERT_TRUE (WIFEXITED (status)) << "it ended by itself, not by the signal";
+        EXPECT_EQ (WEXITSTATUS (status), 128 + signal);
+        EXPECT_FALSE (std::filesystem::exists (scratch));
+        EXPECT_FALSE (std::filesystem::exists (folder / "out.png")) << "the last frame was never reached";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "plugin/appstate/AppState.h"
 #include "ui/screens/ExternalScreenWindow.h"
+#include "ui/screens/ScreenSaverInhibitor.h"
 #include "ui/screens/SleepPreventionManager.h"
 #include "ui/screens/WindowManager.h"
 
@@ -41,10 +42,10 @@ class WindowManagerTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<std::vector<bool>> switchCalls = std::make_shared<std::vector<bool>>();
+    ScreenSaverInhibitor screenSaver { [calls = switchCalls] (bool enabled) { calls->push_back (enabled); } };
     std::shared_ptr<int> liveContents = std::make_shared<int> (0);
     std::shared_ptr<AppState> appState = std::make_shared<AppState>();
-    std::unique_ptr<WindowManager> manager = std::make_unique<WindowManager> (
-        std::make_unique<SleepPreventionManager> ([calls = switchCalls] (bool enabled) { calls->push_back (enabled); }));
+    std::unique_ptr<WindowManager> manager = std::make_unique<WindowManager> (std::make_unique<SleepPreventionManager> (screenSaver));
 
     WindowManager::ContentFactory content()
     {
@@ -144,7 +145,8 @@ TEST_F (WindowManagerTest, ClosedWindowIsDestroyedFromTheMessageLoopNotInsideIts
 TEST_F (WindowManagerTest, WindowOfAnotherManagerChangesNothing)
 {
     open();
-    WindowManager other (std::make_unique<SleepPreventionManager> ([] (bool) {}));
+    ScreenSaverInhibitor otherScreenSaver ([] (bool) {});
+    WindowManager other (std::make_unique<SleepPreventionManager> (otherScreenSaver));
     auto& foreign = other.openExternalScreen (content(), appState);
 
     const auto lines = printed ([&] { manager->windowClosed (foreign); });
@@ -199,14 +201,35 @@ TEST_F (WindowManagerTest, KeysToggleAndLeaveFullScreen)
     }
 }
 
+TEST_F (WindowManagerTest, ScreensOfTwoManagersKeepTheScreenSaverOffUntilTheLastOneCloses)
+{
+    // Two instances' managers share the process's one switch.
+    WindowManager other (std::make_unique<SleepPreventionManager> (screenSaver));
+    auto& mine = open();
+    auto& theirs = other.openExternalScreen (content(), appState);
+    EXPECT_EQ (*switchCalls, std::vector<bool> { false });
+    EXPECT_EQ (screenSaver.holders(), 2);
+    EXPECT_NE (manager->sleepManager().assertionID(), other.sleepManager().assertionID());
+
+    mine.closeButtonPressed();
+    EXPECT_EQ (manager->sleepManager().assertionID(), 0u);
+    EXPECT_EQ (*switchCalls, std::vector<bool> { false }) << "the other manager's screen still shows";
+
+    theirs.closeButtonPressed();
+    EXPECT_EQ (*switchCalls, (std::vector<bool> { false, true }));
+    EXPECT_EQ (screenSaver.holders(), 0);
+}
+
 TEST (SleepPreventionManager, HeldInhibitionIsReleasedWithTheManager)
 {
     std::vector<bool> calls;
+    ScreenSaverInhibitor screenSaver ([&calls] (bool enabled) { calls.push_back (enabled); });
     {
-        SleepPreventionManager sleep ([&calls] (bool enabled) { calls.push_back (enabled); });
+        SleepPreventionManager sleep (screenSaver);
         sleep.preventSleep();
         sleep.preventSleep();
         EXPECT_EQ (sleep.assertionID(), 1u);
+        EXPECT_EQ (screenSaver.holders(), 1);
         sleep.allowSleep();
         sleep.allowSleep();
         EXPECT_EQ (sleep.assertionID(), 0u);
@@ -214,6 +237,7 @@ TEST (SleepPreventionManager, HeldInhibitionIsReleasedWithTheManager)
         EXPECT_EQ (sleep.assertionID(), 2u);
     }
     EXPECT_EQ (calls, (std::vector<bool> { false, true, false, true }));
+    EXPECT_EQ (screenSaver.holders(), 0);
 }
 
 } // namespace

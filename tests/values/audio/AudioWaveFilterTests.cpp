@@ -1,5 +1,6 @@
 #include "values/AudioWaveFilter.h"
 
+#include "support/KeptAllocation.h"
 #include "support/RenderQueue.h"
 #include "values/LogScale.h"
 
@@ -260,11 +261,21 @@ TEST (AudioWaveFilter, NewPositionMovesTheBandBeforeTheNextFrame)
 
 TEST (AudioWaveFilter, ComputationScheduledForAReleasedFilterIsSkipped)
 {
+    KeptAllocation memory;
     {
-        auto filter = makeFilter (AudioFilterType::lowPass, 0.25f);
+        RenderQueueGate gate;
+        auto filter = memory.make<AudioWaveFilter> (AudioFilterType::lowPass, 0.25f);
         filter->setPosition (0.4f);
+
+        std::weak_ptr<AudioWaveFilter> watch = filter;
+        filter.reset();
+        EXPECT_TRUE (watch.expired()) << "the scheduled computation keeps the filter alive";
     }
     drainRenderQueue();
+
+    // Gone before the computation ran: it wrote no band into it.
+    EXPECT_TRUE (memory.released());
+    EXPECT_TRUE (memory.untouchedSinceRelease()) << "the computation wrote into the released filter";
 }
 
 //==============================================================================

@@ -1,11 +1,11 @@
 #include "values/QuorvelaTextureManager.h"
 #include "values/TextureValue.h"
 
+#include "support/KeptAllocation.h"
 #include "support/RenderQueue.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <memory>
 #include <string>
 
@@ -21,31 +21,6 @@ struct CountingDelegate : TextureValueDelegate
 {
     void textureSourceDidChange() override { ++changes; }
     int changes = 0;
-};
-
-// Holds the render queue until released, so a test can look at the render side before the
-// blocks queued behind it have run. Nothing on the render queue runs meanwhile.
-class RenderQueueGate
-{
-public:
-    RenderQueueGate()
-    {
-        renderQueue().async ([opened = gate.get_future().share()] { opened.wait(); });
-    }
-
-    ~RenderQueueGate() { open(); }
-
-    void open()
-    {
-        if (! isOpen)
-            gate.set_value();
-        isOpen = true;
-        drainRenderQueue();
-    }
-
-private:
-    std::promise<void> gate;
-    bool isOpen = false;
 };
 
 // Each test starts and ends with an empty shared texture store.
@@ -160,12 +135,21 @@ TEST_F (TextureValueTest, EveryAssignmentTellsTheDelegateWhileItLives)
 
 TEST_F (TextureValueTest, CopyQueuedForAReleasedValueIsSkipped)
 {
+    KeptAllocation memory;
     {
         RenderQueueGate gate;
-        auto value = std::make_shared<TextureValue>();
+        auto value = memory.make<TextureValue>();
         value->setSelectedSource (track);
+
+        std::weak_ptr<TextureValue> watch = value;
+        value.reset();
+        EXPECT_TRUE (watch.expired()) << "the queued copy keeps the value alive";
     }
     drainRenderQueue();
+
+    // Gone before the copy ran: the copy wrote nothing into it.
+    EXPECT_TRUE (memory.released());
+    EXPECT_TRUE (memory.untouchedSinceRelease()) << "the copy wrote into the released value";
 }
 
 TEST_F (TextureValueTest, ValuesAreEqualOnlyToThemselves)

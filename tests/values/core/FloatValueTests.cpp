@@ -7,6 +7,7 @@
 #include "values/LFOSlave.h"
 #include "values/Sequencer.h"
 
+#include "support/DecodingConsole.h"
 #include "support/RenderQueue.h"
 
 #include "support/JsonKeys.h"
@@ -611,7 +612,7 @@ TEST_F (FloatValueTest, DecodingFailuresAreWrappedWithTheirConsoleLine)
             EXPECT_EQ (error.kind(), DecodingError::Kind::typeMismatch);
             EXPECT_EQ (error.description(), "Wrong type for FloatValue");
             ASSERT_NE (error.underlying(), nullptr);
-            EXPECT_TRUE (console.ends_with ("Errror " + error.underlying()->describe() + "\n")) << console;
+            EXPECT_TRUE (printedOnceAsInnermost (console, error)) << console;
         }
     }
 }

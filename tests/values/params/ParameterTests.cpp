@@ -1,5 +1,6 @@
 #include "values/Parameter.h"
 
+#include "support/DecodingConsole.h"
 #include "support/RenderQueue.h"
 
 #include <gtest/gtest.h>
@@ -247,7 +248,7 @@ TEST_F (ParameterTest, BrokenParametersFailWithTheirConsoleLine)
             EXPECT_EQ (error.kind(), DecodingError::Kind::typeMismatch);
             EXPECT_EQ (error.description(), "Wrong type for Param");
             ASSERT_NE (error.underlying(), nullptr);
-            EXPECT_TRUE (console.ends_with ("Errror " + error.underlying()->describe() + "\n")) << console;
+            EXPECT_TRUE (printedOnceAsInnermost (console, error)) << console;
         }
     }
 }

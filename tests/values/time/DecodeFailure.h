@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/coding/JsonCoder.h"
+#include "support/DecodingConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,13 @@
 
 namespace qv::test {
 
-// What a failed decode left behind: the error's description, the one-line description of the
-// error it wraps, and everything printed to the console meanwhile.
+// What a failed decode left behind: the error's description, the one-line descriptions of the
+// error it wraps and of the innermost failure, and everything printed to the console meanwhile.
 struct DecodeFailure
 {
     std::string description;
     std::string underlying;
+    std::string innermost;
     std::string console;
 };
 
@@ -34,6 +36,7 @@ std::optional<DecodeFailure> decodeFailure (const std::string& text)
         auto console = testing::internal::GetCapturedStderr();
         return DecodeFailure { error.description(),
                                error.underlying() != nullptr ? error.underlying()->describe() : std::string(),
+                               innermostDescription (error),
                                std::move (console) };
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -425,7 +426,9 @@ TEST (SequencerJson, BadInputFailsAsWrongTypeForSequencer)
         const auto failure = decodeFailure<std::shared_ptr<Sequencer>> (text);
         ASSERT_TRUE (failure.has_value());
         EXPECT_EQ (failure->description, "Wrong type for Sequencer");
-        EXPECT_TRUE (failure->console.ends_with ("Errror " + failure->underlying + "\n")) << failure->console;
+        // One line, the innermost failure, however deep it lies.
+        EXPECT_EQ (std::count (failure->console.begin(), failure->console.end(), '\n'), 1) << failure->console;
+        EXPECT_TRUE (failure->console.ends_with (" " + failure->innermost + "\n")) << failure->console;
     }
 }
 

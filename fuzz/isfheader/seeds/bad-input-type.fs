@@ -1,0 +1,2 @@
+/*{ "INPUTS": [{"NAME": "x", "TYPE": "matrix"}] }*/
+void main() {}

@@ -1,0 +1,4 @@
+/*{
+ "INPUTS": [ {"NAME": "a", "TYPE": "float"} ]
+
+void main() {}
