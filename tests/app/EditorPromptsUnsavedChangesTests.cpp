@@ -255,6 +255,10 @@ protected:
 
     ~InstancePromptTest() override
     {
+        // Hidden first, so that the render views let go of their GL windows while the peer that
+        // those windows name is still alive; X events for them would otherwise reach a freed peer.
+        root.setVisible (false);
+        runFor (std::chrono::milliseconds (50));
         root.removeFromDesktop();
         runFor (std::chrono::milliseconds (50));
     }
