@@ -63,33 +63,8 @@ fs::path writePackage (const fs::path& package, const Json& project)
 }
 
 
-class BoundsApp : public ::testing::Test
+class BoundsApp : public test::SmallInstanceTest<>
 {
-protected:
-    BoundsApp()
-    {
-        hostModel.set (host.model);
-        instance = std::make_unique<PluginInstance> (panel, hostModel);
-        instance->globalState()->renderSettings().setRenderSize (
-            RenderSize (RenderSize::Size::p80x45, RenderSize::AspectRatio::r16x9));
-    }
-
-    ~BoundsApp() override
-    {
-        instance.reset();
-        test::settle();
-    }
-
-    testing::TemporaryHome home;
-    SilentPanel panel;
-    struct Host
-    {
-        std::shared_ptr<Quorvela_AuV3AudioUnit> unit = testing::makeAllocatedUnit();
-        std::shared_ptr<AudioUnitModel> model = std::make_shared<AudioUnitModel> (
-            ObservableAUParameterGroup::create (unit->sharedParameterTree(), MainQueue::shared()));
-    } host;
-    PluginInstance::HostModel hostModel;
-    std::unique_ptr<PluginInstance> instance;
 };
 
 TEST_F (BoundsApp, AProjectAtTheTrackBoundOpensAndOneTrackMoreIsRefusedWithTheBound)

@@ -62,36 +62,12 @@ std::size_t linesHolding (const std::string& console, const std::string& text)
     return count;
 }
 
-class AppInstance : public ::testing::Test
+class AppInstance : public test::SmallInstanceTest<>
 {
 protected:
-    AppInstance()
-    {
-        hostModel.set (host.model);
-        instance = std::make_unique<PluginInstance> (panel, hostModel);
-        // Small frames: the engine renders every level of the deep chains.
-        instance->globalState()->renderSettings().setRenderSize (
-            RenderSize (RenderSize::Size::p80x45, RenderSize::AspectRatio::r16x9));
-    }
-
-    ~AppInstance() override
-    {
-        instance.reset();
-        test::settle();
-    }
-
     // Opens a copy of the shipped example, whose two tracks each hold an online shader
     // ("Plasma", "Rings"), as the user's own package.
-    std::shared_ptr<Project> openExampleCopy()
-    {
-        const auto example = GlobalState::url (GlobalState::Example::base);
-        EXPECT_TRUE (example.has_value());
-        if (! example.has_value())
-            return nullptr;
-        const auto copy = home / "Mine.qvl";
-        fs::copy (*example, copy, fs::copy_options::recursive);
-        return open (copy);
-    }
+    std::shared_ptr<Project> openExampleCopy() { return open (exampleCopy ("Mine")); }
 
     std::shared_ptr<Project> open (const fs::path& package)
     {
@@ -101,19 +77,8 @@ protected:
         return instance->project();
     }
 
-    fs::path shaderFolder() const { return home.tree() / "shaders"; }
 
 
-    testing::TemporaryHome home;
-    SilentPanel panel;
-    struct Host
-    {
-        std::shared_ptr<Quorvela_AuV3AudioUnit> unit = testing::makeAllocatedUnit();
-        std::shared_ptr<AudioUnitModel> model = std::make_shared<AudioUnitModel> (
-            ObservableAUParameterGroup::create (unit->sharedParameterTree(), MainQueue::shared()));
-    } host;
-    PluginInstance::HostModel hostModel;
-    std::unique_ptr<PluginInstance> instance;
 };
 
 //==============================================================================

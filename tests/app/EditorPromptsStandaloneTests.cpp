@@ -3,6 +3,8 @@
 // when something is; the prompt is answered with the keys the person would press.
 #include "EditorPromptsSupport.h"
 
+#include "support/ChildProcess.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -19,8 +21,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace qv {
 namespace {
@@ -42,70 +42,10 @@ int occurrences (const std::string& text, const std::string& part)
 
 // The app as a child process whose console lines the test reads; killed when the test leaves it
 // running.
-class ChildApp
+class ChildApp : public testing::ChildProcess
 {
 public:
-    explicit ChildApp (std::vector<std::string> arguments)
-    {
-        int pipeEnds[2] = { -1, -1 };
-        if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
-        started = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy (&actions);
-        ::close (pipeEnds[1]);
-        readEnd = pipeEnds[0];
-        reader = std::thread ([this] { readConsole(); });
-    }
-
-    ~ChildApp()
-    {
-        if (started && ! exitStatus.has_value())
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-        }
-        if (reader.joinable())
-            reader.join();
-        if (readEnd >= 0)
-            ::close (readEnd);
-    }
-
-    bool running()
-    {
-        if (! started || exitStatus.has_value())
-            return false;
-        int status = 0;
-        if (::waitpid (pid, &status, WNOHANG) == pid)
-        {
-            exitStatus = status;
-            return false;
-        }
-        return true;
-    }
-
-    bool endsWithin (std::chrono::milliseconds timeout)
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (running())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
-        return true;
-    }
-
-    bool endedCleanly() const
-    {
-        return exitStatus.has_value() && WIFEXITED (*exitStatus) && WEXITSTATUS (*exitStatus) == 0;
-    }
+    explicit ChildApp (std::vector<std::string> arguments) : ChildProcess (std::move (arguments), Console::captured) {}
 
     // Waits until the app has printed the text that many times, or has ended; whether it has.
     bool waitForConsole (const std::string& text, int times = 1, std::chrono::milliseconds timeout = generous)
@@ -120,37 +60,6 @@ public:
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
     }
-
-    std::string console() const
-    {
-        const std::lock_guard lock (consoleMutex);
-        return consoleText;
-    }
-
-    bool started = false;
-    std::optional<int> exitStatus;
-
-    pid_t processId() const noexcept { return pid; }
-
-private:
-    void readConsole()
-    {
-        char buffer[4096];
-        for (;;)
-        {
-            const auto got = ::read (readEnd, buffer, sizeof (buffer));
-            if (got <= 0)
-                return;
-            const std::lock_guard lock (consoleMutex);
-            consoleText.append (buffer, static_cast<std::size_t> (got));
-        }
-    }
-
-    pid_t pid = 0;
-    int readEnd = -1;
-    std::thread reader;
-    mutable std::mutex consoleMutex;
-    std::string consoleText;
 };
 
 // A connection of the test's own to the display, to find the app's window and send it what a

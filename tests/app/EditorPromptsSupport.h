@@ -7,6 +7,7 @@
 #include "ui/root/QuorvelaRootView.h"
 #include "ui/root/UnsavedChangesPrompt.h"
 
+#include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
 #include "support/TestPaths.h"
 #include "support/WindowTestEnvironment.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,19 +29,9 @@ inline const auto* const windowEnvironment = ::testing::AddGlobalTestEnvironment
 
 // Runs JUCE's message loop and the main queue until the condition holds or the time is up;
 // whether it held.
-template <class Condition>
-bool runUntil (Condition&& condition, std::chrono::milliseconds timeout = std::chrono::seconds (20))
+inline bool runUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds (20))
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;)
-    {
-        MainQueue::shared().pump();
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
+    return qv::testing::runMessagesUntil (condition, timeout);
 }
 
 inline void runFor (std::chrono::milliseconds time)

@@ -52,30 +52,13 @@ struct HostileCase
     const char* error;
 };
 
-class HostileImages : public ::testing::TestWithParam<HostileCase>
+class HostileImages : public test::SmallInstanceTest<::testing::TestWithParam<HostileCase>>
 {
 protected:
-    HostileImages()
-    {
-        hostModel.set (host.model);
-        instance = std::make_unique<PluginInstance> (panel, hostModel);
-        instance->globalState()->renderSettings().setRenderSize (
-            RenderSize (RenderSize::Size::p80x45, RenderSize::AspectRatio::r16x9));
-    }
-
-    ~HostileImages() override
-    {
-        instance.reset();
-        test::settle();
-    }
-
     // A copy of the shipped example whose first track's shader imports an image from the path.
     fs::path exampleImporting (const std::string& path)
     {
-        const auto example = GlobalState::url (GlobalState::Example::base);
-        EXPECT_TRUE (example.has_value());
-        const auto package = home / "Hostile.qvl";
-        fs::copy (*example, package, fs::copy_options::recursive);
+        const auto package = exampleCopy ("Hostile");
 
         Json project;
         std::ifstream (package / "project") >> project;
@@ -87,18 +70,7 @@ protected:
         return package;
     }
 
-    fs::path shaderFolder() const { return home.tree() / "shaders"; }
 
-    testing::TemporaryHome home;
-    SilentPanel panel;
-    struct Host
-    {
-        std::shared_ptr<Quorvela_AuV3AudioUnit> unit = testing::makeAllocatedUnit();
-        std::shared_ptr<AudioUnitModel> model = std::make_shared<AudioUnitModel> (
-            ObservableAUParameterGroup::create (unit->sharedParameterTree(), MainQueue::shared()));
-    } host;
-    PluginInstance::HostModel hostModel;
-    std::unique_ptr<PluginInstance> instance;
 };
 
 TEST_P (HostileImages, FailTheirShaderWithTheReasonWhileTheInstanceRendersOn)

@@ -15,11 +15,13 @@
 #include "ui/screens/ExternalScreenWindow.h"
 #include "ui/screens/WindowManager.h"
 
+#include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
 #include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <chrono>
 
 namespace qv {
@@ -28,18 +30,9 @@ namespace {
 const auto* const windowEnvironment = ::testing::AddGlobalTestEnvironment (new test::WindowTestEnvironment());
 
 // Runs the message loop until the condition holds or the time is up; whether it held.
-template <class Condition>
-bool runUntil (Condition&& condition, std::chrono::milliseconds timeout = std::chrono::seconds (10))
+bool runUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds (10))
 {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        MainQueue::shared().pump();
-    }
-    return true;
+    return qv::testing::runMessagesUntil (condition, timeout);
 }
 
 // The share of pixels brighter than near-black.
