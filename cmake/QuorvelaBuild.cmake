@@ -43,12 +43,14 @@ if(QV_CCACHE)
     if(NOT QV_CCACHE_PROGRAM)
         message(FATAL_ERROR "ccache is missing: run scripts/install-deps.sh")
     endif()
+    # A precompiled header is known to ccache by the checksum file the launcher writes beside it.
     set(launcher env
         "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
         CCACHE_NOHASHDIR=true
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_PCH_EXTSUM=true
         "CCACHE_MAXSIZE=${QV_CCACHE_SIZE}"
-        "${QV_CCACHE_PROGRAM}")
+        "${PROJECT_SOURCE_DIR}/scripts/ccache-compile.sh")
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()

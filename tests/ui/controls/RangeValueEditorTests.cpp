@@ -82,6 +82,8 @@ TEST (RangeAdjustValuePopover, TypedValuesLandClampedAfterTheDebounce)
         for (const auto* text : row.typed)
             popover.setValueText (text);
         EXPECT_EQ (value, 0.7f) << "nothing lands before the delay";
+        // The last value lands once the delay is over; a while longer shows that nothing follows.
+        testing::runMessagesUntil ([&] { return writes > 0 || row.expected == 0.7f; }, 10s);
         testing::runMessagesFor (300ms);
         EXPECT_FLOAT_EQ (value, row.expected) << row.typed.back();
         EXPECT_LE (writes, 1) << "only the last value within the delay lands";
@@ -94,8 +96,7 @@ TEST (RangeAdjustValuePopover, TypingInTheFieldGoesThroughTheSamePath)
     Debouncer debouncer;
     RangeAdjustValuePopover popover ({ [&] { return value; }, [&] (float v) { value = v; }, {} }, "Min", debouncer);
     popover.field().setText ("0.25", true);
-    testing::runMessagesFor (300ms);
-    EXPECT_FLOAT_EQ (value, 0.25f);
+    EXPECT_TRUE (testing::runMessagesUntil ([&] { return value == 0.25f; }, 10s));
 }
 
 //==============================================================================

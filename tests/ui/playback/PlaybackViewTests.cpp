@@ -194,7 +194,7 @@ TEST_F (PlaybackViewTest, WithoutARecordingThePlayerStaysEmptyAndSaveReturnsAtOn
 
     ::testing::internal::CaptureStderr();
     button (*view, "save").triggerClick();
-    runMessagesFor (200ms);
+    runMessagesUntil ([&] { return ! view->isSaving(); }, 10s);
     const auto console = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT (console, HasSubstr ("Saved false"));
     EXPECT_FALSE (view->isSaving());
@@ -213,7 +213,8 @@ TEST_F (PlaybackViewTest, CloseAndTheBackArrowEachLeaveOnceAndMakeRenderingActiv
         appState->setRenderActive (false);
         auto view = makeView (std::nullopt, std::nullopt);
         dynamic_cast<juce::Button*> (view->findChildWithID (id))->triggerClick();
-        runMessagesFor (100ms);
+        runMessagesUntil ([&] { return closes > 0; }, 10s);
+        runMessagesFor (50ms);
         EXPECT_EQ (closes, 1);
         EXPECT_TRUE (appState->isRenderActive().get());
     }

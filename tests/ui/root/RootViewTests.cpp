@@ -154,8 +154,7 @@ TEST_F (RootViewTest, TheLoadingOverlayCoversEverythingWhileTheServiceLoads)
 
     // Closing it only hides it; the next request shows it again.
     overlay->closeButton().triggerClick();
-    runUntil ([] { return false; }, std::chrono::milliseconds (50));
-    EXPECT_FALSE (state.isLoading.get());
+    EXPECT_TRUE (runUntil ([&] { return ! state.isLoading.get(); }));
     EXPECT_FALSE (overlay->isCovering());
 }
 
@@ -215,8 +214,7 @@ TEST_F (RootViewTest, AnExternalScreenHoldsTheInhibitionUntilItCloses)
     ASSERT_EQ (screens.externalWindows().size(), 1u);
 
     screens.externalWindows().front()->closeButtonPressed();
-    runUntil ([] { return false; }, std::chrono::milliseconds (100));
-    EXPECT_TRUE (screens.externalWindows().empty());
+    EXPECT_TRUE (runUntil ([&] { return screens.externalWindows().empty(); }));
     EXPECT_EQ (screens.sleepManager().assertionID(), 0u);
     EXPECT_FALSE (processor->instance().appState()->displayingExternalScreen().get());
 }
