@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace qv::testing {
 
@@ -28,6 +29,15 @@ inline bool runMessagesUntil (const std::function<bool()>& done, std::chrono::mi
 inline void runMessagesFor (std::chrono::milliseconds time)
 {
     runMessagesUntil ([] { return false; }, time);
+}
+
+// Runs the message loop until every message posted before this call has been handled (JUCE
+// handles them in order): what a button's triggerClick() posts, for one.
+inline bool runPostedMessages (std::chrono::milliseconds timeout = std::chrono::seconds (10))
+{
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    return runMessagesUntil ([handled] { return *handled; }, timeout);
 }
 
 } // namespace qv::testing

@@ -197,4 +197,11 @@ std::uint64_t VideoRecorder::droppedFrames() const noexcept
     return lastDropped.load (std::memory_order_relaxed);
 }
 
+std::uint64_t VideoRecorder::writtenFrames() const noexcept
+{
+    if (const auto current = session.load(); current != nullptr)
+        return current->video->writtenFrames();
+    return 0;
+}
+
 } // namespace qv

@@ -66,6 +66,8 @@ public:
     void appendAudio (std::span<const float> mono);
 
     std::uint64_t droppedFrames() const noexcept;
+    // Frames the current recording has written so far; 0 while not recording. Any thread.
+    std::uint64_t writtenFrames() const noexcept;
 
 private:
     struct Session;

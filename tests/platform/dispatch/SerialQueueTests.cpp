@@ -156,7 +156,9 @@ TEST (SerialQueue, DelayedBlocksRunOnTheQueueByDueTimeAndHoldUpNoOther)
     SerialQueue queue ("test.delayed");
 
     const auto submitted = Clock::now();
-    queue.asyncAfter (150ms, [&]
+    // Far apart, so that the early block (and the block it delays by nothing) has run long
+    // before the late one is due, however loaded the machine.
+    queue.asyncAfter (1000ms, [&]
     {
         order.push_back ("late");
         lateAt = Clock::now();
@@ -176,10 +178,10 @@ TEST (SerialQueue, DelayedBlocksRunOnTheQueueByDueTimeAndHoldUpNoOther)
     // Neither waits for the delayed blocks in front of it.
     queue.sync ([&] { order.push_back ("sync"); });
 
-    ASSERT_EQ (lateRan.get_future().wait_for (5s), std::future_status::ready);
+    ASSERT_EQ (lateRan.get_future().wait_for (20s), std::future_status::ready);
     EXPECT_EQ (queue.sync ([&] { return order; }), (std::vector<std::string> { "plain", "sync", "early", "again", "late" }));
     EXPECT_GE (earlyAt - submitted, 50ms);
-    EXPECT_GE (lateAt - submitted, 150ms);
+    EXPECT_GE (lateAt - submitted, 1000ms);
     EXPECT_TRUE (onTheQueue);
 }
 

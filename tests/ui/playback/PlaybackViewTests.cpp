@@ -194,6 +194,7 @@ TEST_F (PlaybackViewTest, WithoutARecordingThePlayerStaysEmptyAndSaveReturnsAtOn
 
     ::testing::internal::CaptureStderr();
     button (*view, "save").triggerClick();
+    ASSERT_TRUE (testing::runPostedMessages());
     runMessagesUntil ([&] { return ! view->isSaving(); }, 10s);
     const auto console = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT (console, HasSubstr ("Saved false"));

@@ -230,7 +230,10 @@ TEST_F (RootViewTest, StopAfterRecordingShowsThePlaybackViewAndItsCloseRemovesIt
     root.recordClicked();
     ASSERT_TRUE (root.message().isEmpty()) << root.message();
     EXPECT_EQ (root.recordButtonText(), "Stop");
+    // A few frames into the clip, however long the machine takes to render them.
     runUntil ([] { return false; }, std::chrono::milliseconds (700));
+    ASSERT_TRUE (runUntil ([this] { return processor->instance().videoRecorder()->writtenFrames() >= 3; },
+                           std::chrono::seconds (60)));
 
     root.recordClicked();
     EXPECT_EQ (root.recordButtonText(), "Record");
