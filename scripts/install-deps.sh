@@ -24,8 +24,12 @@ packages=(
     liblzma-dev
     # image files: PNG and JPEG decoding of imported images and screenshots, PNG output
     libpng-dev libturbojpeg0-dev
+    # animated GIF layers
+    libgif-dev
     # media layer: recording and export (H.264 + AAC in MP4)
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+    # the movies of the video tests (lavfi sources, H.264 and Hap) and the decode benchmark baseline
+    ffmpeg
     # grapheme clusters of menu titles
     libicu-dev
     # tests and benchmarks

@@ -4,6 +4,7 @@
 #include "project/PreviewedEffect.h"
 #include "project/Project.h"
 #include "project/Track.h"
+#include "render/chain/LayerSource.h"
 #include "render/chain/VideoEffect.h"
 #include "render/mix/ISFMixer.h"
 #include "render/passes/ISFFeedback.h"
@@ -28,20 +29,19 @@ std::string nameFor (const Chain::EffectList& items)
 
 // What starting or stopping a chain does to the live sources of its items. Camera capture and
 // video players come with their source layers; every other kind has nothing to start or stop.
-void setSourcesRunning (const Chain::EffectList& items, [[maybe_unused]] bool running)
+void setSourcesRunning (const Chain::EffectList& items, bool running)
 {
     for (const auto& item : items)
     {
         if (item == nullptr)
             continue;
-        switch (item->threadRenderer()->kind())
+        // Sources kept as records have no player or session to start or stop.
+        if (auto* source = item->threadRenderer()->layerSource())
         {
-            case RendererKind::camera:
-            case RendererKind::externalVideo:
-                // Kept as records: no session or player exists to start or stop.
-                break;
-            default:
-                break;
+            if (running)
+                source->resume();
+            else
+                source->sleep();
         }
     }
 }

@@ -12,12 +12,17 @@
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
 #include "platform/image/PNGEncoder.h"
+#include "project/Chain.h"
 #include "project/Project.h"
+#include "project/Track.h"
+#include "render/chain/LayerSource.h"
+#include "render/chain/VideoEffect.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
 #include "render/isf/ISFImageQueue.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "render/renderer/ISFRenderer.h"
+#include "sources/video/VideoSources.h"
 #include "values/BeatSource.h"
 
 #include <atomic>
@@ -30,6 +35,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -167,6 +173,42 @@ private:
     std::shared_ptr<ISFRenderer> renderer = std::make_shared<ISFRenderer>();
 };
 
+// Whether a source of the project is still opening its media: a movie whose first frame has not
+// been decoded yet would leave its layer out of the frame.
+bool loadsMedia (const Project& project)
+{
+    const auto loads = [] (const Chain::EffectList& items) {
+        for (const auto& item : items)
+            for (auto renderer = item->threadRenderer(); renderer != nullptr;)
+            {
+                if (const auto* source = renderer->layerSource(); source != nullptr && source->isLoadingMedia())
+                    return true;
+                renderer = renderer->kind() == RendererKind::effect ? renderer->nestedEffect()->threadRenderer() : nullptr;
+            }
+        return false;
+    };
+    for (const auto& track : project.tracks().get())
+        for (const auto& chain : track->modules().get())
+            if (loads (*chain->videoEffects().snapshot()) || loads (*chain->postFeedback().snapshot()))
+                return true;
+    return false;
+}
+
+// Waits, running what the sources ask of the main thread, until every source has its media.
+void waitForMedia (const Project& project)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+    while (loadsMedia (project))
+    {
+        stopIfAsked();
+        if (std::chrono::steady_clock::now() >= end)
+            throw Failure ("the project's media did not load within two minutes");
+        MainQueue::shared().pump();
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    // The decoded frames are on the render queue by now.
+}
+
 // "a; b; c"
 std::string joined (const std::vector<std::string>& lines)
 {
@@ -179,6 +221,7 @@ std::string joined (const std::vector<std::string>& lines)
 void run (const ProjectRenderOptions& options)
 {
     const ScratchDocuments documents;
+    installVideoSources();
     const auto project = readProject (options.project);
     stopIfAsked();
     if (options.everyFrameFolder)
@@ -197,6 +240,7 @@ void run (const ProjectRenderOptions& options)
     {
         stopIfAsked();
         beat->setFrame (frame);
+        waitForMedia (*project);
         const bool last = frame + 1 == options.frames;
         std::shared_ptr<GPUBuffer> picture;
         renderQueue().sync ([&] {

@@ -22,6 +22,7 @@
 #include "render/output/VideoRecorderSink.h"
 #include "render/renderer/ChainPreview.h"
 #include "render/renderer/ISFRenderer.h"
+#include "sources/video/VideoSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,8 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       renderLoop (std::make_shared<RenderManager>()),
       records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh()))
 {
+    // Every project the state opens reads its video layers as sources that play.
+    installVideoSources();
     const std::shared_ptr<const SyphonSettings> frameSharing (settings, &settings->syphonSettings());
     frameOutput = std::make_shared<FrameReadbackOutput> (std::vector<std::shared_ptr<FrameSink>> {
         std::make_shared<FrameShareSink> (frameSharing), std::make_shared<VideoRecorderSink> (recorder) });

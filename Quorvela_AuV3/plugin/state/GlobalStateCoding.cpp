@@ -6,6 +6,7 @@
 #include "plugin/state/SavedManagerRecords.h"
 #include "project/Chain.h"
 #include "render/loop/RenderSettings.h"
+#include "sources/video/VideoSources.h"
 
 #include <functional>
 
@@ -117,6 +118,8 @@ void encodeMember (Json& object, const char* key, const V& value)
 
 std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
 {
+    // Saved tracks and chains may hold video layers.
+    installVideoSources();
     const auto document = parseJson (text);
     const CodingPath root;
 

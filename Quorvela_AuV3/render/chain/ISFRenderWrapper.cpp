@@ -3,6 +3,7 @@
 #include "platform/Hashing.h"
 #include "platform/coding/EnumCoding.h"
 #include "render/chain/KeptSourcePayload.h"
+#include "render/chain/LayerSource.h"
 #include "render/chain/TextureRenderer.h"
 #include "render/chain/VideoEffect.h"
 #include "render/passes/ISFFeedback.h"
@@ -45,12 +46,25 @@ ISFRenderWrapper ISFRenderWrapper::keptSource (std::shared_ptr<KeptSourcePayload
     return { kind, std::move (source) };
 }
 
+ISFRenderWrapper ISFRenderWrapper::source (std::shared_ptr<LayerSource> source)
+{
+    const auto kind = source->kind();
+    return { kind, std::move (source) };
+}
+
 VideoEffect* ISFRenderWrapper::nestedEffect() const noexcept { return payloadAs<VideoEffect>(); }
 ISFSceneWrapper* ISFRenderWrapper::scene() const noexcept { return payloadAs<ISFSceneWrapper>(); }
 ISFFeedback* ISFRenderWrapper::feedbackStage() const noexcept { return payloadAs<ISFFeedback>(); }
 TextureRenderer* ISFRenderWrapper::sampler() const noexcept { return payloadAs<TextureRenderer>(); }
 ISFLayerTransform* ISFRenderWrapper::resizer() const noexcept { return payloadAs<ISFLayerTransform>(); }
 KeptSourcePayload* ISFRenderWrapper::keptSourcePayload() const noexcept { return payloadAs<KeptSourcePayload>(); }
+LayerSource* ISFRenderWrapper::layerSource() const noexcept { return payloadAs<LayerSource>(); }
+
+std::shared_ptr<LayerSource> ISFRenderWrapper::sharedLayerSource() const noexcept
+{
+    const auto* held = std::get_if<std::shared_ptr<LayerSource>> (&content);
+    return held != nullptr ? *held : nullptr;
+}
 
 std::string ISFRenderWrapper::name() const
 {
@@ -62,7 +76,7 @@ std::string ISFRenderWrapper::name() const
         case RendererKind::textureSampler:
         case RendererKind::textureResizer: return "Track Input Texture";
         case RendererKind::empty: return "Empty";
-        default: return keptSourcePayload()->name();
+        default: return layerSource() != nullptr ? layerSource()->name() : keptSourcePayload()->name();
     }
 }
 
@@ -74,7 +88,11 @@ std::shared_ptr<ISFSceneWrapper> ISFRenderWrapper::sceneWrapper() const
         case RendererKind::isf: return std::get<std::shared_ptr<ISFSceneWrapper>> (content);
         case RendererKind::feedback: return feedbackStage()->isfWrapper();
         case RendererKind::textureResizer: return resizer()->wrapper();
-        default: return nullptr;
+        default:
+            if (const auto* source = layerSource())
+                if (const auto transform = source->layerTransform())
+                    return transform->wrapper();
+            return nullptr;
     }
 }
 
@@ -88,7 +106,7 @@ std::size_t ISFRenderWrapper::hashValue() const noexcept
         case RendererKind::textureSampler: return sampler()->hashValue();
         case RendererKind::textureResizer: return std::hash<std::string_view> {} ("resize");
         case RendererKind::empty: return std::hash<std::string_view> {} ("empty");
-        default: return keptSourcePayload()->hashValue();
+        default: return layerSource() != nullptr ? layerSource()->hashValue() : keptSourcePayload()->hashValue();
     }
 }
 
@@ -104,7 +122,11 @@ bool ISFRenderWrapper::operator== (const ISFRenderWrapper& other) const noexcept
         case RendererKind::textureSampler: return *sampler() == *other.sampler();
         case RendererKind::textureResizer:
         case RendererKind::empty: return true;
-        default: return keptSourcePayload()->sameIdentity (*other.keptSourcePayload());
+        default:
+            if (layerSource() != nullptr || other.layerSource() != nullptr)
+                return layerSource() != nullptr && other.layerSource() != nullptr
+                    && layerSource()->sameIdentity (*other.layerSource());
+            return keptSourcePayload()->sameIdentity (*other.keptSourcePayload());
     }
 }
 
@@ -123,7 +145,19 @@ Json JsonCoder<ISFRenderWrapper>::encode (const ISFRenderWrapper& wrapper)
         default:
         {
             Json caseObject = Json::object();
-            caseObject["_0"] = wrapper.keptSourcePayload()->record();
+            if (const auto* source = wrapper.layerSource())
+            {
+                try
+                {
+                    caseObject["_0"] = source->encode();
+                }
+                catch (const EncodingError& error)
+                {
+                    throw error.within (std::string (caseName));
+                }
+            }
+            else
+                caseObject["_0"] = wrapper.keptSourcePayload()->record();
             Json object = Json::object();
             object[std::string (caseName)] = std::move (caseObject);
             return object;
@@ -159,8 +193,12 @@ ISFRenderWrapper JsonCoder<ISFRenderWrapper>::decode (const Json& json, const Co
         case RendererKind::empty:
             return ISFRenderWrapper::empty();
         default:
-            return ISFRenderWrapper::keptSource (
-                std::make_shared<KeptSourcePayload> (kind, decodeCasePayload<Json> (json, caseName, path)));
+        {
+            auto record = decodeCasePayload<Json> (json, caseName, path);
+            if (const auto decoder = layerSourceDecoder (kind))
+                return ISFRenderWrapper::source (decoder (record, path.child (caseName).child ("_0")));
+            return ISFRenderWrapper::keptSource (std::make_shared<KeptSourcePayload> (kind, std::move (record)));
+        }
     }
 }
 

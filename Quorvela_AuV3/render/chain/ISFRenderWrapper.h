@@ -14,6 +14,7 @@ class ISFFeedback;
 class ISFLayerTransform;
 class ISFSceneWrapper;
 class KeptSourcePayload;
+class LayerSource;
 class TextureRenderer;
 class VideoEffect;
 
@@ -44,6 +45,8 @@ public:
     static ISFRenderWrapper textureResizer (std::shared_ptr<ISFLayerTransform> transform);
     // A source kind kept as its record; the payload's kind is the wrapper's.
     static ISFRenderWrapper keptSource (std::shared_ptr<KeptSourcePayload> source);
+    // A source that renders; the wrapper's kind is the source's.
+    static ISFRenderWrapper source (std::shared_ptr<LayerSource> source);
     static ISFRenderWrapper empty() { return {}; }
 
     RendererKind kind() const noexcept { return rendererKind; }
@@ -55,13 +58,16 @@ public:
     TextureRenderer* sampler() const noexcept;
     ISFLayerTransform* resizer() const noexcept;
     KeptSourcePayload* keptSourcePayload() const noexcept;
+    LayerSource* layerSource() const noexcept;
+    // The source as a shared object, or null.
+    std::shared_ptr<LayerSource> sharedLayerSource() const noexcept;
 
     // The name the editors show ("GIF", the shader's title, "Text - <text>" ...).
     std::string name() const;
 
     // The scene whose parameters belong to the item: a shader's own scene, the feedback and
-    // resizer passes' scenes, a nested item's; none for samplers, empty items and the sources
-    // kept as records.
+    // resizer passes' scenes, a nested item's, a rendering source's layer transform; none for
+    // samplers, empty items and the sources kept as records.
     std::shared_ptr<ISFSceneWrapper> sceneWrapper() const;
 
     // The payload's identity as each kind defines it; no kind tag is folded in.
@@ -72,7 +78,8 @@ public:
 private:
     using Payload = std::variant<std::monostate, std::shared_ptr<VideoEffect>, std::shared_ptr<ISFSceneWrapper>,
                                  std::shared_ptr<ISFFeedback>, std::shared_ptr<TextureRenderer>,
-                                 std::shared_ptr<ISFLayerTransform>, std::shared_ptr<KeptSourcePayload>>;
+                                 std::shared_ptr<ISFLayerTransform>, std::shared_ptr<KeptSourcePayload>,
+                                 std::shared_ptr<LayerSource>>;
 
     ISFRenderWrapper (RendererKind kind, Payload payload) : rendererKind (kind), content (std::move (payload)) {}
 
@@ -91,7 +98,8 @@ private:
 
 // An object with exactly one member named after the kind: {"isf": {"_0": <scene>}}, {"empty": {}}.
 // Members that name no kind are ignored; none or two fail with "Invalid number of keys found,
-// expected one.". A nested item deeper than maxNestingDepth fails as corrupted data. Main thread.
+// expected one.". A source kind with an installed reader (LayerSource.h) decodes through it, any
+// other is kept as its record. A nested item deeper than maxNestingDepth fails as corrupted data. Main thread.
 template <>
 struct JsonCoder<ISFRenderWrapper>
 {

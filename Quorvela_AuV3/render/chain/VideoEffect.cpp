@@ -4,6 +4,7 @@
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/EnumCoding.h"
 #include "platform/dispatch/RenderQueue.h"
+#include "render/chain/LayerSource.h"
 #include "render/chain/TextureRenderer.h"
 #include "render/mix/ISFMixer.h"
 #include "render/wrapper/ISFSceneWrapper.h"
@@ -52,7 +53,9 @@ void VideoEffect::setRenderer (ISFRenderWrapper newRenderer)
 
 void VideoEffect::clearRenderer()
 {
-    // Video sources keep only their record and hold no player to stop.
+    // A source stops its playback before the item lets go of it.
+    if (auto* layer = rendererSetting.get().layerSource())
+        layer->clear();
     setRenderer (ISFRenderWrapper::empty());
 }
 
@@ -168,7 +171,7 @@ std::shared_ptr<FrameBuffer> VideoEffect::renderSource (std::shared_ptr<FrameBuf
             break;
         default:
             // A source kept only as its record renders nothing.
-            output = nullptr;
+            output = wrapper->layerSource() != nullptr ? wrapper->layerSource()->render (track, project, size) : nullptr;
             break;
     }
 

@@ -1,13 +1,16 @@
 #include "support/PNGImage.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestMovies.h"
 #include "support/TestPaths.h"
 #include "support/ToolRun.h"
+#include "support/VideoLayerRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
@@ -69,6 +72,34 @@ TEST (QvRenderTool, RendersProjectsIntoPNGs)
         ASSERT_EQ (image.height, 6);
         EXPECT_TRUE (near (image.middle(), row.expected)) << describe (image.middle());
     }
+}
+
+TEST (QvRenderTool, RendersAVideoLayerAtItsSyncedPosition)
+{
+    // A movie whose frames show their numbers, synced half way in and a quarter of the way in:
+    // each run shows exactly that frame, however fast the movie decodes.
+    testing::TemporaryFolder folder;
+    const auto movie = numberedMovie (folder, "24", 48);
+    for (const auto& [progress, frame] : { std::pair { 0.5, 24 }, std::pair { 0.25, 12 } })
+    {
+        const auto project = folder / "video.json";
+        std::ofstream (project, std::ios::trunc) << projectWithItems ({ videoLayerItem (movie, true, progress) }).dump();
+        const auto run = runTool (renderArguments (project.string(), std::to_string (movieWidth) + "x" + std::to_string (movieHeight), 3, 30.0),
+                                  folder);
+        ASSERT_EQ (run.exitCode, 0) << run.errors;
+        const auto image = readPNG (folder / "out.png");
+        ASSERT_EQ (image.width, movieWidth);
+        EXPECT_EQ (frameNumberOf (image.rgba), frame) << "progress " << progress;
+    }
+
+    // A plain colour movie playing freely shows its colour.
+    const auto colour = colourMovie (folder, "colour", "0x3366CC", 30);
+    const auto project = folder / "colour.json";
+    std::ofstream (project, std::ios::trunc) << projectWithItems ({ videoLayerItem (colour) }).dump();
+    const auto run = runTool (renderArguments (project.string(), std::to_string (movieWidth) + "x" + std::to_string (movieHeight), 3, 30.0), folder);
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    EXPECT_TRUE (near (readPNG (folder / "out.png").middle(), { 51, 102, 204, 255 }, 8))
+        << describe (readPNG (folder / "out.png").middle());
 }
 
 TEST (QvRenderTool, TheSameRunGivesTheSamePictures)

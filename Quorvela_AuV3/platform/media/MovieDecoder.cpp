@@ -1,0 +1,266 @@
+#include "platform/media/MovieDecoder.h"
+
+#include "platform/media/MediaProbe.h"
+
+extern "C" {
+#include <libavutil/dict.h>
+}
+
+#include <cmath>
+#include <cctype>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+// Forward steps up to this many frames decode on; longer ones seek.
+constexpr std::int64_t longestDecodeForward = 48;
+
+bool isRemote (const std::string& location) { return location.rfind ("https://", 0) == 0; }
+
+bool hasOtherScheme (const std::string& location)
+{
+    const auto colon = location.find ("://");
+    if (colon == std::string::npos)
+        return false;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (! std::isalnum (static_cast<unsigned char> (location[i])) && location[i] != '+' && location[i] != '-'
+            && location[i] != '.')
+            return false;
+    return ! isRemote (location);
+}
+
+struct DictionaryDeleter
+{
+    void operator() (AVDictionary* dictionary) const noexcept { av_dict_free (&dictionary); }
+};
+
+} // namespace
+
+MovieDecoder::MovieDecoder (std::string where, media::InputFormat format, media::CodecContext codec, int streamIndex)
+    : location (std::move (where)), input (std::move (format)), decoder (std::move (codec)), stream (streamIndex)
+{
+    const AVStream& video = *input->streams[stream];
+    startTime = video.start_time != AV_NOPTS_VALUE ? video.start_time : 0;
+
+    AVRational rate = video.r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = video.avg_frame_rate;
+    movie.frameRate = rate;
+    movie.framesPerSecond = rate.num > 0 && rate.den > 0 ? av_q2d (rate) : 0;
+    movie.width = decoder->width;
+    movie.height = decoder->height;
+    movie.codec = avcodec_get_name (video.codecpar->codec_id);
+    movie.durationSeconds = streamDurationSeconds (*input, video);
+    if (video.nb_frames > 0)
+        movie.totalFrames = video.nb_frames;
+    else if (movie.durationSeconds > 0 && movie.framesPerSecond > 0)
+        movie.totalFrames = static_cast<std::int64_t> (std::floor (movie.durationSeconds * movie.framesPerSecond + 1e-6));
+    if (movie.durationSeconds <= 0 && movie.totalFrames > 0 && movie.framesPerSecond > 0)
+        movie.durationSeconds = static_cast<double> (movie.totalFrames) / movie.framesPerSecond;
+}
+
+MovieDecoder::~MovieDecoder() = default;
+
+MediaResult<std::unique_ptr<MovieDecoder>> MovieDecoder::open (const std::string& location, int threads)
+{
+    if (location.empty())
+        return failure (MediaError { "No movie to open" });
+    if (hasOtherScheme (location))
+        return failure (MediaError { "Cannot open " + location + ": only local files and https addresses play" });
+
+    AVDictionary* rawOptions = nullptr;
+    // A movie from outside reaches no protocol beyond the ones its own kind needs, so a playlist
+    // or a reference inside it cannot make the player read local files or other hosts' services.
+    av_dict_set (&rawOptions, "protocol_whitelist", isRemote (location) ? "https,tls,tcp" : "file", 0);
+    std::unique_ptr<AVDictionary, DictionaryDeleter> options (rawOptions);
+
+    AVFormatContext* raw = nullptr;
+    AVDictionary* passed = options.release();
+    const int opened = avformat_open_input (&raw, location.c_str(), nullptr, &passed);
+    options.reset (passed);
+    if (opened < 0)
+        return failure (mediaError ("Cannot open " + location, opened));
+    media::InputFormat format (raw);
+    if (const int status = avformat_find_stream_info (format.get(), nullptr); status < 0)
+        return failure (mediaError ("Cannot read the streams of " + location, status));
+
+    const auto described = describeMedia (*format);
+    if (! described.video)
+        return failure (MediaError { "Error: No video tracks found." });
+    const AVStream& video = *format->streams[described.video->index];
+    const AVRational rate = video.r_frame_rate.num > 0 && video.r_frame_rate.den > 0 ? video.r_frame_rate : video.avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        return failure (MediaError { "Error: Invalid frame rate." });
+
+    const AVCodec* codec = avcodec_find_decoder (video.codecpar->codec_id);
+    if (codec == nullptr)
+        return failure (MediaError { "No decoder for the " + described.video->codec + " video of " + location });
+    media::CodecContext context (avcodec_alloc_context3 (codec));
+    if (context == nullptr)
+        return failure (MediaError { "Cannot make a decoder for " + location });
+    if (const int status = avcodec_parameters_to_context (context.get(), video.codecpar); status < 0)
+        return failure (mediaError ("Cannot set up the decoder for " + location, status));
+    context->pkt_timebase = video.time_base;
+    context->thread_count = threads;
+    if (const int status = avcodec_open2 (context.get(), codec, nullptr); status < 0)
+        return failure (mediaError ("Cannot open the decoder for " + location, status));
+    if (context->width <= 0 || context->height <= 0 || context->width > maxSide || context->height > maxSide)
+        return failure (MediaError { location + " holds a picture of " + std::to_string (context->width) + " x "
+                                     + std::to_string (context->height) + ", outside 1 to "
+                                     + std::to_string (maxSide) + " a side" });
+
+    return std::unique_ptr<MovieDecoder> (
+        new MovieDecoder (location, std::move (format), std::move (context), described.video->index));
+}
+
+std::int64_t MovieDecoder::indexOf (std::int64_t timestamp) const
+{
+    const AVStream& video = *input->streams[stream];
+    return av_rescale_q_rnd (timestamp - startTime, video.time_base, av_inv_q (movie.frameRate),
+                             static_cast<AVRounding> (AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+}
+
+MediaResult<bool> MovieDecoder::decodeNext()
+{
+    for (;;)
+    {
+        const int received = avcodec_receive_frame (decoder.get(), decoded.get());
+        if (received == 0)
+        {
+            const auto timestamp = decoded->best_effort_timestamp;
+            decodedIndex = timestamp != AV_NOPTS_VALUE ? indexOf (timestamp) : decodedIndex + 1;
+            return true;
+        }
+        if (received == AVERROR_EOF)
+            return false;
+        if (received != AVERROR (EAGAIN))
+            return failure (mediaError ("Cannot decode the video of " + location, received));
+
+        if (drainSent)
+            return false;
+        if (inputEnded)
+        {
+            if (avcodec_send_packet (decoder.get(), nullptr) != AVERROR (EAGAIN))
+                drainSent = true;
+            continue;
+        }
+        if (! packetPending)
+        {
+            if (const int read = av_read_frame (input.get(), packet.get()); read == AVERROR_EOF)
+            {
+                inputEnded = true;
+                continue;
+            }
+            else if (read < 0)
+                return failure (mediaError ("Cannot read " + location, read));
+            if (packet->stream_index != stream)
+            {
+                av_packet_unref (packet.get());
+                continue;
+            }
+            packetPending = true;
+        }
+
+        const int sent = avcodec_send_packet (decoder.get(), packet.get());
+        if (sent == AVERROR (EAGAIN))
+            continue;
+        av_packet_unref (packet.get());
+        packetPending = false;
+        // A damaged packet costs its picture, not the movie.
+        if (sent < 0 && sent != AVERROR_INVALIDDATA)
+            return failure (mediaError ("Cannot decode the video of " + location, sent));
+    }
+}
+
+MediaResult<void> MovieDecoder::seekBefore (std::int64_t index)
+{
+    const AVStream& video = *input->streams[stream];
+    const auto target = startTime + av_rescale_q (index, av_inv_q (movie.frameRate), video.time_base);
+    if (const int status = av_seek_frame (input.get(), stream, target, AVSEEK_FLAG_BACKWARD); status < 0)
+        return failure (mediaError ("Cannot seek in " + location, status));
+    avcodec_flush_buffers (decoder.get());
+    av_packet_unref (packet.get());
+    av_frame_unref (decoded.get());
+    packetPending = false;
+    inputEnded = false;
+    drainSent = false;
+    current = -1;
+    decodedIndex = -1;
+    return {};
+}
+
+MediaResult<bool> MovieDecoder::frame (std::int64_t index, RgbaFrame& out)
+{
+    if (index < 0)
+        return false;
+    if (index == current && ! out.bytes.empty())
+        return true;
+
+    const bool forward = current >= 0 && index > current && index - current <= longestDecodeForward;
+    if (! forward)
+        if (auto sought = seekBefore (index); ! sought)
+            return failure (sought.error());
+
+    for (;;)
+    {
+        auto step = decodeNext();
+        if (! step)
+            return failure (step.error());
+        if (! *step)
+            return false;
+        if (decodedIndex >= index)
+            break;
+        av_frame_unref (decoded.get());
+    }
+    auto converted = convert (out);
+    av_frame_unref (decoded.get());
+    if (! converted)
+        return failure (converted.error());
+    current = index;
+    return true;
+}
+
+MediaResult<bool> MovieDecoder::next (RgbaFrame& out, std::int64_t& index)
+{
+    auto step = decodeNext();
+    if (! step)
+        return failure (step.error());
+    if (! *step)
+        return false;
+    auto converted = convert (out);
+    av_frame_unref (decoded.get());
+    if (! converted)
+        return failure (converted.error());
+    current = index = decodedIndex;
+    return true;
+}
+
+MediaResult<void> MovieDecoder::convert (RgbaFrame& out)
+{
+    const int width = decoded->width;
+    const int height = decoded->height;
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+        return failure (MediaError { "A picture of " + location + " has no size within " + std::to_string (maxSide) });
+
+    SwsContext* cached = sws_getCachedContext (scaler.release(), width, height,
+                                               static_cast<AVPixelFormat> (decoded->format), width, height,
+                                               AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    scaler.reset (cached);
+    if (cached == nullptr)
+        return failure (MediaError { "Cannot convert the pictures of " + location + " to RGBA" });
+
+    out.width = width;
+    out.height = height;
+    const auto rowBytes = static_cast<std::size_t> (width) * 4;
+    out.bytes.resize (rowBytes * static_cast<std::size_t> (height));
+    // Written from the last row up, so the first row in memory is the picture's bottom one.
+    std::uint8_t* planes[4] = { out.bytes.data() + rowBytes * static_cast<std::size_t> (height - 1), nullptr, nullptr, nullptr };
+    const int strides[4] = { -static_cast<int> (rowBytes), 0, 0, 0 };
+    if (sws_scale (cached, decoded->data, decoded->linesize, 0, height, planes, strides) != height)
+        return failure (MediaError { "Cannot convert the pictures of " + location + " to RGBA" });
+    return {};
+}
+
+} // namespace qv

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/media/MediaError.h"
+#include "platform/media/MediaHandles.h"
+#include "platform/media/VideoFrameEncoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qv {
+
+// What a movie's first video stream says of itself.
+struct MovieInfo
+{
+    int width = 0;
+    int height = 0;
+    // The stream's exact frame rate as a fraction (30000/1001 for 29.97 fps) and as a number.
+    AVRational frameRate { 0, 1 };
+    double framesPerSecond = 0;
+    double durationSeconds = 0;
+    // Whole frames in the stream: its own frame count when it gives one, else duration × rate.
+    std::int64_t totalFrames = 0;
+    std::string codec; // FFmpeg's short name: "h264", "hap", "prores" ...
+};
+
+// Decodes the first video stream of a movie frame by frame into 8-bit RGBA, bottom row first
+// (as GL textures take it). Frames are addressed by index at the stream's exact rate: reading
+// on from the last frame decodes forward, any other index seeks to the key frame before it and
+// decodes up to the frame itself. One thread at a time.
+class MovieDecoder
+{
+public:
+    // Largest picture side the decoder takes; GPU buffers go no larger.
+    static constexpr int maxSide = 8192;
+
+    ~MovieDecoder();
+    MovieDecoder (const MovieDecoder&) = delete;
+    MovieDecoder& operator= (const MovieDecoder&) = delete;
+
+    // Opens a local file (a path or a "file://" URL) or an "https://" URL; other schemes are
+    // refused, and a remote movie may not reach any other protocol. threads 0 lets FFmpeg choose.
+    // A movie without a video stream, a frame rate or a picture size within maxSide is an error.
+    static MediaResult<std::unique_ptr<MovieDecoder>> open (const std::string& location, int threads = 0);
+
+    const MovieInfo& info() const noexcept { return movie; }
+
+    // The picture of frame index (0 ≤ index < totalFrames) into out, reusing its storage. False
+    // when the stream holds no frame at or after the index.
+    MediaResult<bool> frame (std::int64_t index, RgbaFrame& out);
+
+    // The next frame in stream order into out, with its index; false at the end. For reading a
+    // whole movie through.
+    MediaResult<bool> next (RgbaFrame& out, std::int64_t& index);
+
+    // The index of the last frame given out; -1 before the first.
+    std::int64_t lastIndex() const noexcept { return current; }
+
+private:
+    MovieDecoder (std::string location, media::InputFormat input, media::CodecContext decoder, int stream);
+
+    // Decodes the next picture into `decoded`; false at the end of the stream.
+    MediaResult<bool> decodeNext();
+    MediaResult<void> seekBefore (std::int64_t index);
+    std::int64_t indexOf (std::int64_t timestamp) const;
+    MediaResult<void> convert (RgbaFrame& out);
+
+    std::string location;
+    media::InputFormat input;
+    media::CodecContext decoder;
+    media::Packet packet { av_packet_alloc() };
+    media::Frame decoded { av_frame_alloc() };
+    media::Scaler scaler;
+    int stream;
+    std::int64_t startTime = 0;
+    MovieInfo movie;
+    std::int64_t current = -1;
+    std::int64_t decodedIndex = -1;
+    bool inputEnded = false;
+    bool drainSent = false;
+    bool packetPending = false;
+};
+
+} // namespace qv

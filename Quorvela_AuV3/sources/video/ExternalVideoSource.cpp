@@ -1,0 +1,185 @@
+#include "sources/video/ExternalVideoSource.h"
+
+#include "platform/Hashing.h"
+#include "platform/coding/DecodingError.h"
+#include "platform/files/FileURL.h"
+#include "platform/media/MovieDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace qv {
+
+namespace {
+
+std::optional<std::string> stringAt (const Json& object, std::string_view key)
+{
+    if (! object.is_object())
+        return std::nullopt;
+    const auto found = object.find (std::string (key));
+    if (found == object.end() || ! found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+constexpr std::array<std::string_view, 4> qualities { "hd", "sd", "hls", "uhd" };
+
+// The picture 1/60 s into a local movie, top row first.
+std::optional<ExternalVideoSourceWrapper::Thumbnail> thumbnailOfMovie (const std::string& url)
+{
+    const auto path = pathFromFileURL (url);
+    if (! path)
+        return std::nullopt;
+    auto opened = MovieDecoder::open (path->string(), 1);
+    if (! opened)
+        return std::nullopt;
+    auto& decoder = *opened.value();
+    const auto index = static_cast<std::int64_t> (std::floor (decoder.info().framesPerSecond / 60.0));
+    RgbaFrame picture;
+    const auto decoded = decoder.frame (index, picture);
+    if (! decoded || ! *decoded)
+        return std::nullopt;
+
+    ExternalVideoSourceWrapper::Thumbnail thumbnail { picture.width, picture.height, {} };
+    thumbnail.rgba.resize (picture.bytes.size());
+    const auto rowBytes = static_cast<std::size_t> (picture.width) * 4;
+    for (int row = 0; row < picture.height; ++row)
+        std::memcpy (thumbnail.rgba.data() + static_cast<std::size_t> (row) * rowBytes,
+                     picture.bytes.data() + static_cast<std::size_t> (picture.height - 1 - row) * rowBytes, rowBytes);
+    return thumbnail;
+}
+
+} // namespace
+
+GifImage Gif::fixedWidthSmall() const
+{
+    GifImage image;
+    const auto images = record.find ("images");
+    if (images == record.end() || ! images->is_object())
+        return image;
+    const auto small = images->find ("fixed_width_downsampled");
+    if (small == images->end() || ! small->is_object())
+        return image;
+    image.url = stringAt (*small, "url").value_or ("");
+    image.webp = stringAt (*small, "webp");
+    image.mp4 = stringAt (*small, "mp4");
+    return image;
+}
+
+std::size_t hashValue (const ExternalVideoSource& source) noexcept
+{
+    auto seed = std::hash<std::size_t> {} (source.index());
+    return std::visit (
+        [&] (const auto& payload) {
+            using P = std::decay_t<decltype (payload)>;
+            if constexpr (std::is_same_v<P, PexelsVideo>)
+                return combineHashOf (seed, payload.id);
+            else if constexpr (std::is_same_v<P, LocalVideo>)
+                return combineHashOf (seed, payload.url);
+            else
+                return combineHashOf (combineHashOf (seed, payload.id), payload.title);
+        },
+        source);
+}
+
+//==============================================================================
+ExternalVideoSourceWrapper::ExternalVideoSourceWrapper (ExternalVideoSource source) : videoSource (std::move (source))
+{
+    loadThumbnail();
+}
+
+void ExternalVideoSourceWrapper::loadThumbnail()
+{
+    if (const auto* stock = std::get_if<PexelsVideo> (&videoSource))
+    {
+        // Only an address with a scheme counts as one.
+        imageLink = stock->image.find ("://") != std::string::npos ? std::optional<std::string> (stock->image) : std::nullopt;
+    }
+    else if (const auto* local = std::get_if<LocalVideo> (&videoSource))
+    {
+        if (! local->url.empty())
+            localThumbnail = thumbnailOfMovie (local->url);
+    }
+}
+
+std::string ExternalVideoSourceWrapper::transferText() const
+{
+    return toJson (*this).dump();
+}
+
+std::shared_ptr<ExternalVideoSourceWrapper> ExternalVideoSourceWrapper::fromTransferText (std::string_view text)
+{
+    return decodeJsonText<std::shared_ptr<ExternalVideoSourceWrapper>> (text);
+}
+
+//==============================================================================
+Json JsonCoder<PexelsVideoFile>::encode (const PexelsVideoFile& file)
+{
+    Json object = Json::object();
+    object["id"] = file.id;
+    if (file.width)
+        object["width"] = *file.width;
+    if (file.height)
+        object["height"] = *file.height;
+    object["link"] = file.link;
+    object["quality"] = file.quality;
+    object["file_type"] = file.fileType;
+    return object;
+}
+
+PexelsVideoFile JsonCoder<PexelsVideoFile>::decode (const Json& json, const CodingPath& path)
+{
+    requireObject (json, path);
+    PexelsVideoFile file;
+    file.id = decodeMember<std::int64_t> (json, "id", path);
+    file.width = decodeMemberIfPresent<std::int64_t> (json, "width", path);
+    file.height = decodeMemberIfPresent<std::int64_t> (json, "height", path);
+    file.link = decodeMember<std::string> (json, "link", path);
+    file.quality = decodeMember<std::string> (json, "quality", path);
+    if (std::find (qualities.begin(), qualities.end(), file.quality) == qualities.end())
+        throw DecodingError::dataCorrupted (path.child ("quality"), "Cannot initialize Quality from invalid String value "
+                                                                        + file.quality);
+    file.fileType = decodeMember<std::string> (json, "file_type", path);
+    return file;
+}
+
+Gif JsonCoder<Gif>::decode (const Json& json, const CodingPath& path)
+{
+    requireObject (json, path);
+    Gif gif;
+    gif.id = decodeMember<std::string> (json, "id", path);
+    gif.title = decodeMember<std::string> (json, "title", path);
+    gif.record = json;
+    return gif;
+}
+
+LocalVideo JsonCoder<LocalVideo>::decode (const Json& json, const CodingPath& path)
+{
+    return { JsonCoder<std::string>::decode (json, path) };
+}
+
+Json JsonCoder<ExternalVideoSourceWrapper>::encode (const ExternalVideoSourceWrapper& wrapper)
+{
+    Json object = Json::object();
+    object["source"] = JsonCoder<ExternalVideoSource>::encode (wrapper.videoSource);
+    object["id"] = JsonCoder<Uuid>::encode (wrapper.identity);
+    return object;
+}
+
+void JsonCoder<ExternalVideoSourceWrapper>::decodeInto (ExternalVideoSourceWrapper& wrapper, const Json& json,
+                                                        const CodingPath& path)
+{
+    requireObject (json, path);
+    decodeGuarded<JsonCoder<ExternalVideoSourceWrapper>> (path, [&] {
+        wrapper.identity = decodeMember<Uuid> (json, "id", path);
+        wrapper.videoSource = decodeMember<ExternalVideoSource> (json, "source", path);
+        wrapper.localThumbnail = std::nullopt;
+        wrapper.imageLink = std::nullopt;
+        wrapper.loadThumbnail();
+    });
+}
+
+} // namespace qv

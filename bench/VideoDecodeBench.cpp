@@ -1,0 +1,138 @@
+// Decoding a 1080p H.264 movie and a 1080p Hap movie through the video player against the ffmpeg
+// program decoding the same file with the same thread count ("ffmpeg -threads N -i FILE -f null
+// -"), side by side: frames per second of each and their ratio (mark: 0.9 or more), and the
+// render thread's time per frame spent uploading the decoded picture, p50 and p99.
+//
+//     qv_bench_video_decode [THREADS]     (default: 4)
+
+#include "platform/dispatch/RenderQueue.h"
+#include "platform/gl/GL.h"
+#include "platform/gl/GLPlatform.h"
+#include "render/gpu/GPUBufferPool.h"
+#include "sources/video/AVPlayerWithSeek.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr int frames = 150;
+
+bool run (const std::string& command)
+{
+    return std::system (command.c_str()) == 0;
+}
+
+std::filesystem::path makeMovie (const std::filesystem::path& folder, const std::string& name, const std::string& codec)
+{
+    const auto file = folder / name;
+    const auto command = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=1920x1080:r=30 -frames:v "
+                       + std::to_string (frames) + " " + codec + " '" + file.string() + "'";
+    if (! run (command))
+    {
+        std::fprintf (stderr, "could not make %s with ffmpeg\n", name.c_str());
+        std::exit (1);
+    }
+    return file;
+}
+
+double ffmpegFramesPerSecond (const std::filesystem::path& movie, int threads)
+{
+    const auto started = Clock::now();
+    run ("ffmpeg -hide_banner -loglevel error -nostdin -threads " + std::to_string (threads) + " -i '" + movie.string()
+         + "' -f null -");
+    return frames / Seconds (Clock::now() - started).count();
+}
+
+struct PlayerRun
+{
+    double framesPerSecond = 0;
+    double uploadP50 = 0;
+    double uploadP99 = 0;
+};
+
+// Every frame in order through the player: asked for on the render thread, decoded by its
+// worker, handed over through the render queue and uploaded there.
+PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads)
+{
+    qv::AVPlayerWithSeek::Options options;
+    options.isPlaying = false;
+    options.isSynced = true;
+    options.decodeThreads = threads;
+    const auto player = qv::AVPlayerWithSeek::create (movie.string(), options);
+    while (qv::renderQueue().sync ([&] { return player->totalFrames(); }) == 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    std::vector<double> uploads;
+    const auto started = Clock::now();
+    for (int frame = 0; frame <= frames; ++frame)
+    {
+        while (! player->isSettled())
+            std::this_thread::yield();
+        qv::renderQueue().sync ([&] {
+            qv::GLPlatform::shared().makeCurrent();
+            const auto before = Clock::now();
+            player->pixelBuffer (&qv::GPUBufferPool::shared());
+            glFinish();
+            if (frame > 0)
+                uploads.push_back (Milliseconds (Clock::now() - before).count());
+            player->seek ((static_cast<float> (frame) + 0.5f) / frames);
+            player->syncTick();
+            player->pixelBuffer (nullptr);
+            qv::GPUBufferPool::shared().endFrame();
+        });
+    }
+    PlayerRun result;
+    result.framesPerSecond = frames / Seconds (Clock::now() - started).count();
+    std::sort (uploads.begin(), uploads.end());
+    if (! uploads.empty())
+    {
+        result.uploadP50 = uploads[uploads.size() / 2];
+        result.uploadP99 = uploads[static_cast<std::size_t> (0.99 * static_cast<double> (uploads.size() - 1))];
+    }
+    return result;
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int threads = argc > 1 ? std::max (1, std::atoi (argv[1])) : 4;
+    const auto folder = std::filesystem::temp_directory_path() / ("qv-bench-video-" + std::to_string (::getpid()));
+    std::filesystem::create_directories (folder);
+
+    struct Movie
+    {
+        const char* label;
+        std::filesystem::path file;
+    };
+    const Movie movies[] = {
+        { "H.264 1080p", makeMovie (folder, "h264.mp4", "-pix_fmt yuv420p -c:v libx264 -preset veryfast") },
+        { "Hap 1080p", makeMovie (folder, "hap.mov", "-c:v hap -format hap") },
+    };
+
+    std::printf ("%-12s %8s %12s %12s %7s %12s %12s\n", "movie", "threads", "ffmpeg fps", "player fps", "ratio",
+                 "upload p50", "upload p99");
+    for (const auto& movie : movies)
+    {
+        const double baseline = ffmpegFramesPerSecond (movie.file, threads);
+        const auto player = playerFramesPerSecond (movie.file, threads);
+        std::printf ("%-12s %8d %12.1f %12.1f %7.2f %9.2f ms %9.2f ms\n", movie.label, threads, baseline,
+                     player.framesPerSecond, player.framesPerSecond / baseline, player.uploadP50, player.uploadP99);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all (folder, ignored);
+    return 0;
+}

@@ -1,0 +1,185 @@
+// The running instance with a project whose track plays a movie: the package opens, the layer
+// loads its movie when its chain resumes, the main renderer's frames show the movie, and the
+// project saved and opened again plays the same movie.
+
+#include "AppInstanceSupport.h"
+
+#include "platform/coding/Json.h"
+#include "platform/files/FileURL.h"
+#include "platform/image/PNGEncoder.h"
+#include "project/Project.h"
+#include "render/chain/ISFRenderWrapper.h"
+#include "render/chain/LayerSource.h"
+#include "render/gpu/GPUBuffer.h"
+#include "render/gpu/GPUTestSupport.h"
+#include "render/renderer/ISFRenderer.h"
+#include "sources/video/VideoRenderer.h"
+
+#include "support/TemporaryFolder.h"
+#include "support/TestMovies.h"
+#include "support/VideoLayerRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::waitUntil;
+
+class VideoSourcesApp : public test::SmallInstanceTest<>
+{
+protected:
+    fs::path packageOf (const Json& project, const std::string& name)
+    {
+        const auto package = home / (name + ".qvl");
+        fs::create_directories (package);
+        std::ofstream (package / "project") << project.dump();
+        return package;
+    }
+
+    // The main renderer's last frame at its middle, read on the render thread.
+    test::Pixel middleOfLatestFrame()
+    {
+        return test::onRenderThread ([&] {
+            const auto frame = std::dynamic_pointer_cast<GPUBuffer> (instance->globalState()->renderer()->latestTexture());
+            if (frame == nullptr)
+                return test::Pixel { -1, -1, -1, -1 };
+            return test::pixelAt (test::readPixels (*frame), frame->width(), frame->width() / 2, frame->height() / 2);
+        });
+    }
+
+    std::shared_ptr<VideoRenderer> firstVideoLayer()
+    {
+        const auto project = instance->project();
+        if (project == nullptr || project->tracks().get().empty())
+            return nullptr;
+        const auto& items = project->tracks().get().front()->modules().get().front()->videoEffects().get();
+        return items.empty() ? nullptr : std::dynamic_pointer_cast<VideoRenderer> (items.front()->renderer().get().sharedLayerSource());
+    }
+
+    testing::TemporaryFolder movies;
+};
+
+TEST_F (VideoSourcesApp, APackageWithAVideoTrackPlaysItsMovieAndPlaysItAgainAfterSaving)
+{
+    const auto movie = test::colourMovie (movies, "orange", "0xFF8000", 60);
+    const auto opened = instance->openPackage (packageOf (test::projectWithItems ({ test::videoLayerItem (movie) }), "Video"));
+    ASSERT_TRUE (opened) << opened.error().message;
+
+    const auto layer = firstVideoLayer();
+    ASSERT_NE (layer, nullptr) << "the track's item is a video layer";
+    const test::Pixel orange { 255, 128, 0, 255 };
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), orange, 10); }))
+        << "the instance's frames never showed the movie";
+    ASSERT_NE (layer->player(), nullptr);
+    EXPECT_FALSE (layer->needsSetupExternal());
+    EXPECT_EQ (layer->player()->url(), "file://" + fs::absolute (movie).string());
+
+    // Saved and opened again: the same layer record, and the movie plays once more.
+    const auto saved = instance->fileManager().saveProject (home / "Saved.qvl");
+    ASSERT_TRUE (saved) << saved.error();
+    Json written;
+    std::ifstream (*saved / "project") >> written;
+    const auto& record = written["tracks"][0]["modules"][0]["video_effects"][0]["renderer"]["externalVideo"]["_0"];
+    EXPECT_EQ (record["video_value"]["sources"][0]["source"]["local"]["_0"], "file://" + fs::absolute (movie).string());
+    EXPECT_EQ (record["is_paused"], false);
+
+    // A copy, so it opens as another document than the one open now.
+    const auto copy = home / "Copy.qvl";
+    fs::copy (*saved, copy, fs::copy_options::recursive);
+    const auto reopened = instance->openPackage (copy);
+    ASSERT_TRUE (reopened) << reopened.error().message;
+    ASSERT_TRUE (waitUntil ([&] { return firstVideoLayer() != nullptr && firstVideoLayer() != layer; }));
+    const auto again = firstVideoLayer();
+    ASSERT_TRUE (waitUntil ([&] { return again->player() != nullptr && test::near (middleOfLatestFrame(), orange, 10); }));
+}
+
+struct SourceKind
+{
+    const char* label;
+    // The chain item of a source showing orange, made in the folder.
+    Json (*item) (const testing::TemporaryFolder& folder);
+};
+
+class SourceKindsApp : public test::SmallInstanceTest<::testing::TestWithParam<SourceKind>>
+{
+protected:
+    testing::TemporaryFolder media;
+};
+
+TEST_P (SourceKindsApp, EachSourceKindShowsInTheInstanceAndAgainAfterSaving)
+{
+    const auto package = home / "Source.qvl";
+    fs::create_directories (package);
+    std::ofstream (package / "project") << test::projectWithItems ({ GetParam().item (media) }).dump();
+    const auto opened = instance->openPackage (package);
+    ASSERT_TRUE (opened) << opened.error().message;
+
+    const test::Pixel orange { 255, 128, 0, 255 };
+    const auto middle = [&] {
+        return test::onRenderThread ([&] {
+            const auto frame = std::dynamic_pointer_cast<GPUBuffer> (instance->globalState()->renderer()->latestTexture());
+            if (frame == nullptr)
+                return test::Pixel { -1, -1, -1, -1 };
+            return test::pixelAt (test::readPixels (*frame), frame->width(), frame->width() / 2, frame->height() / 2);
+        });
+    };
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middle(), orange, 10); })) << "the source never showed";
+
+    const auto saved = instance->fileManager().saveProject (home / "Saved.qvl");
+    ASSERT_TRUE (saved) << saved.error();
+    const auto copy = home / "Copy.qvl";
+    fs::copy (*saved, copy, fs::copy_options::recursive);
+    const auto before = instance->project()->tracks().get().front();
+    ASSERT_TRUE (instance->openPackage (copy));
+    ASSERT_TRUE (waitUntil ([&] { return instance->project()->tracks().get().front() != before; }));
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middle(), orange, 10); })) << "the reopened source never showed";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Kinds, SourceKindsApp,
+    ::testing::Values (
+        SourceKind { "Movie",
+                     [] (const testing::TemporaryFolder& folder) {
+                         return test::videoLayerItem (test::colourMovie (folder, "orange", "0xFF8000", 30));
+                     } },
+        SourceKind { "Image",
+                     [] (const testing::TemporaryFolder& folder) {
+                         std::vector<std::uint8_t> orangePixels;
+                         for (int i = 0; i < 16 * 9; ++i)
+                             orangePixels.insert (orangePixels.end(), { 255, 128, 0, 255 });
+                         EXPECT_TRUE (writePNGFile (folder / "orange.png", { orangePixels, 16, 9, 0 }));
+                         Json record = Json::object();
+                         record["url"] = fileURL (folder / "orange.png");
+                         return test::sourceItem ("image", record);
+                     } },
+        SourceKind { "GIF",
+                     [] (const testing::TemporaryFolder& folder) {
+                         const auto gif = test::colourMovie (folder, "orange", "0xFF8000", 4, { "GIF", "gif", { "-f", "gif" } });
+                         Json record = Json::object();
+                         record["gif"] = nullptr;
+                         record["file_url"] = fileURL (gif);
+                         return test::sourceItem ("gif", record);
+                     } }),
+    [] (const auto& test) { return std::string (test.param.label); });
+
+TEST_F (VideoSourcesApp, AMovieThatCannotBeOpenedLeavesTheRestOfTheProjectRendering)
+{
+    const auto opened = instance->openPackage (packageOf (test::projectWithItems ({ test::videoLayerItem (movies / "gone.mp4") }), "Gone"));
+    ASSERT_TRUE (opened) << opened.error().message;
+    const auto layer = firstVideoLayer();
+    ASSERT_NE (layer, nullptr);
+    ASSERT_TRUE (waitUntil ([&] { return layer->player() != nullptr && layer->player()->loadError().has_value(); }));
+    EXPECT_NE (layer->player()->loadError()->find ("gone.mp4"), std::string::npos);
+    // The frames go on, with nothing where the layer would be.
+    ASSERT_TRUE (waitUntil ([&] {
+        const auto middle = middleOfLatestFrame();
+        return middle.red >= 0 && middle.red <= 2 && middle.green <= 2 && middle.blue <= 2;
+    }));
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,135 @@
+// The frame-share input layer against a server in a second process (this program run again as
+// the publisher): the server is listed, chosen by its name, and its picture shows in the layer;
+// a choice read from a project finds the server again by name; written records keep the names.
+
+#include "sources/video/SyphonRender.h"
+
+#include "platform/frameshare/FrameShareServer.h"
+#include "project/Project.h"
+#include "render/gpu/GPUBuffer.h"
+#include "render/gpu/GPUTestSupport.h"
+#include "render/loop/SharedRenderSettings.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+constexpr const char* publishVariable = "QV_TEST_FRAME_SHARE_PUBLISH";
+
+// Run as the second process: publishes an orange picture under the name in the variable until
+// it is killed. Skipped in an ordinary run.
+TEST (FrameSharePublisher, PublishesUntilKilled)
+{
+    const char* name = std::getenv (publishVariable);
+    if (name == nullptr)
+        GTEST_SKIP() << "runs only as the publishing process";
+    FrameShareServer server (name);
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 32 * 18; ++i)
+        pixels.insert (pixels.end(), { 255, 128, 0, 255 });
+    for (;;)
+    {
+        server.publish (32, 18, pixels);
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+}
+
+class FrameShareInput : public ::testing::Test
+{
+protected:
+    FrameShareInput()
+    {
+        RenderSize size;
+        size.width = 32;
+        size.height = 18;
+        setSharedRenderSize (size);
+        environment.set (publishVariable, serverName);
+        publisher = std::make_unique<testing::ChildProcess> (std::vector<std::string> {
+            std::filesystem::read_symlink ("/proc/self/exe").string(), "--gtest_filter=FrameSharePublisher.*" });
+    }
+
+    // Waits until the server is listed.
+    bool serverListed (SyphonRender& layer)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            layer.refreshServers();
+            for (const auto& each : layer.availableServers().get())
+                if (each.app == serverName)
+                    return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return false;
+    }
+
+    // Renders until the layer shows a picture; its middle pixel.
+    std::optional<test::Pixel> shown (SyphonRender& layer)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const auto pixel = test::onRenderThread ([&]() -> std::optional<test::Pixel> {
+                const auto frame = std::dynamic_pointer_cast<GPUBuffer> (layer.render (nullptr, *project, {}));
+                if (frame == nullptr)
+                    return std::nullopt;
+                return test::pixelAt (test::readPixels (*frame), frame->width(), frame->width() / 2, frame->height() / 2);
+            });
+            if (pixel.has_value())
+                return pixel;
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return std::nullopt;
+    }
+
+    const std::string serverName = "qv-test-input-" + std::to_string (::getpid());
+    testing::ScopedEnvironment environment;
+    std::unique_ptr<testing::ChildProcess> publisher;
+    std::shared_ptr<Project> project = Project::make();
+};
+
+TEST_F (FrameShareInput, ShowsTheChosenServersPictureAndFindsItAgainByName)
+{
+    auto layer = std::make_shared<SyphonRender>();
+    EXPECT_EQ (test::onRenderThread ([&] { return layer->render (nullptr, *project, {}); }), nullptr);
+    ASSERT_TRUE (serverListed (*layer)) << "the second process's server never appeared";
+
+    SyphonServer choice;
+    choice.app = serverName;
+    layer->setSelectedServer (choice);
+    const auto pixel = shown (*layer);
+    ASSERT_TRUE (pixel.has_value());
+    EXPECT_TRUE (test::near (*pixel, { 255, 128, 0, 255 }, 2));
+
+    // Written and read back: the names only, and the same server found by them.
+    const auto record = layer->encode();
+    EXPECT_EQ (record["selected_server"], Json::parse (R"({ "app": ")" + serverName + R"(" })"));
+    auto read = std::make_shared<SyphonRender>();
+    JsonCoder<SyphonRender>::decodeInto (*read, record, CodingPath());
+    const auto again = shown (*read);
+    ASSERT_TRUE (again.has_value());
+    EXPECT_TRUE (test::near (*again, { 255, 128, 0, 255 }, 2));
+
+    // Another server name finds nothing; no choice writes only the transform.
+    SyphonServer other;
+    other.app = serverName;
+    other.server = "Main";
+    read->setSelectedServer (other);
+    EXPECT_EQ (test::onRenderThread ([&] { return read->render (nullptr, *project, {}); }), nullptr);
+    read->setSelectedServer (std::nullopt);
+    EXPECT_EQ (read->encode().size(), 1u);
+    EXPECT_TRUE (read->encode().contains ("layer_transform"));
+}
+
+} // namespace
+} // namespace qv
