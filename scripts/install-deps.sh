@@ -26,6 +26,8 @@ packages=(
     libpng-dev libturbojpeg0-dev
     # media layer: recording and export (H.264 + AAC in MP4)
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+    # the audio analyser's FFT (single precision)
+    libfftw3-dev
     # grapheme clusters of menu titles
     libicu-dev
     # tests and benchmarks
