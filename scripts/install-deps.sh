@@ -30,6 +30,8 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     # the movies of the video tests (lavfi sources, H.264 and Hap) and the decode benchmark baseline
     ffmpeg
+    # the audio analyser's FFT (single precision)
+    libfftw3-dev
     # grapheme clusters of menu titles
     libicu-dev
     # tests and benchmarks

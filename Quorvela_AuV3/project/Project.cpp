@@ -1,9 +1,11 @@
 #include "project/Project.h"
 
+#include "audio/DSPProcessor.h"
 #include "platform/Console.h"
 #include "platform/Hashing.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/NotificationCenter.h"
+#include "platform/dispatch/RenderQueue.h"
 #include "project/Chain.h"
 #include "project/ProjectAppState.h"
 #include "project/Track.h"
@@ -246,9 +248,11 @@ void Project::setCurrentTrackInUI (const std::shared_ptr<Track>& track) const
 }
 
 void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::shared_ptr<HostTrackParameters> model,
-                       std::optional<float> controllerSmoothing)
+                       std::optional<float> controllerSmoothing, std::shared_ptr<DSPProcessor> newAnalyser)
 {
     ui.store (appStateToShow, std::memory_order_release);
+    if (newAnalyser != nullptr)
+        attachAnalyser (newAnalyser);
     // The media player is kept as its record only, so no audio devices are selected.
     attachAudioUnitModel (std::move (model));
     const auto& list = trackList.get();
@@ -270,8 +274,33 @@ void Project::applyControllerSmoothing (float smoothing)
             value->setManualSmoothing (smoothing);
 }
 
+void Project::attachAnalyser (const std::shared_ptr<DSPProcessor>& newAnalyser)
+{
+    const auto previous = analyser.lock();
+    analyser = newAnalyser;
+    const std::weak_ptr<Project> self = weak_from_this();
+
+    // The receiver is the analyser's render-side field: it changes on the render queue, in order
+    // with the ticks, so no tick writes this project's levels once it has let go.
+    if (previous != nullptr && previous != newAnalyser)
+        renderQueue().async ([weakPrevious = std::weak_ptr (previous), self]
+        {
+            if (const auto old = weakPrevious.lock())
+                old->setLevelReceiver ({});
+            if (const auto project = self.lock())
+                project->setAudioLevels (0.0f, 0.0f);
+        });
+    if (newAnalyser != nullptr)
+        renderQueue().async ([weakAnalyser = std::weak_ptr (newAnalyser), self]
+        {
+            if (const auto current = weakAnalyser.lock())
+                current->setLevelReceiver (self);
+        });
+}
+
 void Project::detach()
 {
+    attachAnalyser (nullptr);
     attachAudioUnitModel (nullptr);
     ui.store ({}, std::memory_order_release);
     // Nothing to turn off besides: there is no Link session and no MIDI module holding the project.

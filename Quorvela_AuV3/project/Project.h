@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioLevelReceiver.h"
 #include "platform/coding/Json.h"
 #include "platform/coding/JsonCoder.h"
 #include "platform/coding/Uuid.h"
@@ -25,6 +26,7 @@ namespace qv {
 
 class HostTrackParameters;
 class ChainPreset;
+class DSPProcessor;
 class ISFMixer;
 class ISFRenderKit;
 class MainQueue;
@@ -54,7 +56,7 @@ enum class FaderEditPhase
 // the save location. The model belongs to the main thread; the render thread reads an immutable
 // snapshot of the track list, the mixers, the clock (which it alone advances), the macros and the
 // audio levels (which the analyser writes on the render thread). Held by std::shared_ptr.
-class Project final : public RenderProject, public std::enable_shared_from_this<Project>
+class Project final : public RenderProject, public AudioLevelReceiver, public std::enable_shared_from_this<Project>
 {
 public:
     using TrackList = std::vector<std::shared_ptr<Track>>;
@@ -117,15 +119,22 @@ public:
     void bindHostParameters();
     void bindTrack (std::size_t index, const HostTrackParameters& model);
 
-    // Connects the project to the UI state and the host tree, makes the first track current,
-    // posts "PingMIDIUpdate", recomputes the macro usage, gives every track's fader and mod knobs
-    // the MIDI controller smoothing (when one is given) and starts the autosave timer (again from
-    // the start when it was running). The UI state is held weakly.
+    // Connects the project to the UI state, the host tree and the analyser, makes the first track
+    // current, posts "PingMIDIUpdate", recomputes the macro usage, gives every track's fader and
+    // mod knobs the MIDI controller smoothing (when one is given) and starts the autosave timer
+    // (again from the start when it was running). The UI state and the analyser are held weakly.
     void connect (std::shared_ptr<ProjectAppState> appState, std::shared_ptr<HostTrackParameters> auModel,
-                  std::optional<float> controllerSmoothing = std::nullopt);
-    // Detaches the UI state and the host tree, then clears the project: what its owner does when
-    // the project goes.
+                  std::optional<float> controllerSmoothing = std::nullopt,
+                  std::shared_ptr<DSPProcessor> analyser = nullptr);
+    // Detaches the UI state, the host tree and the analyser, then clears the project: what its
+    // owner does when the project goes.
     void detach();
+
+    // Makes the analyser's band envelopes the project's audio levels from its next analysed tick;
+    // null lets go of the analyser held now, and the levels return to 0.
+    void attachAnalyser (const std::shared_ptr<DSPProcessor>& analyser);
+    // The analyser the project is connected to; null when none.
+    std::shared_ptr<DSPProcessor> dspProcessor() const { return analyser.lock(); }
     // Empties the track list and save info, stops the active chains' video and the autosave timer.
     // A connected project (its timer running) first writes its autosave once more and waits for it.
     void clear();
@@ -191,10 +200,12 @@ public:
     const GlobalTime& clock() const noexcept override { return time; }
     const ManualModSources& modSources() const noexcept override { return *macros; }
 
-    // The envelope levels of the analyser's first two bands; 0 until it writes them.
+    // The envelope levels of the analyser's first two bands; 0 until it writes them, and
+    // without an analyser.
     float audioLow() const noexcept override { return low.load (std::memory_order_relaxed); }
     float audioHigh() const noexcept override { return high.load (std::memory_order_relaxed); }
-    void setAudioLevels (float newLow, float newHigh) noexcept;
+    // The connected analyser writes them after each analysed tick.
+    void setAudioLevels (float newLow, float newHigh) noexcept override;
 
     // The UI state the renderers read the previewed item from; null when not connected or gone.
     std::shared_ptr<ProjectAppState> appState() const;
@@ -222,6 +233,7 @@ private:
     Published<std::optional<ProjectSaveData>> saveLocation;
     std::atomic<std::weak_ptr<ProjectAppState>> ui;
     std::weak_ptr<HostTrackParameters> auModel;
+    std::weak_ptr<DSPProcessor> analyser;
     std::shared_ptr<ISFMixer> previewItemMixer;
     GlobalTime time;
     Published<float> master { 1.0f };

@@ -110,6 +110,12 @@ EnvelopeGenerator::EnvelopeGenerator (TimeSource timeSource)
     updateReleaseText();
 }
 
+void EnvelopeGenerator::setTimeSource (TimeSource timeSource)
+{
+    clock = timeSource ? std::move (timeSource) : TimeSource (steadySeconds);
+    lastUpdateTime = clock();
+}
+
 //==============================================================================
 void EnvelopeGenerator::setAttack (float newAttack)
 {

@@ -101,6 +101,10 @@ public:
     // Back to output 0 and an unreset moving threshold; the average history survives.
     void resetOutput();
 
+    // Times the follower by another clock (the steady clock when empty), measuring the next
+    // frame from now on that clock. Before the follower runs on the render queue.
+    void setTimeSource (TimeSource timeSource);
+
     //==============================================================================
     // Render queue.
 

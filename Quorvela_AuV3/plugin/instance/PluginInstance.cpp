@@ -1,5 +1,6 @@
 #include "plugin/instance/PluginInstance.h"
 
+#include "audio/DSPProcessor.h"
 #include "platform/dispatch/NotificationCenter.h"
 #include "plugin/AudioUnitModel.h"
 #include "plugin/appstate/AppState.h"
@@ -47,6 +48,22 @@ private:
     std::vector<float> mono;
 };
 
+// Hands the host's tapped first channel to the instance's analyser.
+class PluginInstance::AnalyserAudioInput final : public HostAudioReceiver
+{
+public:
+    explicit AnalyserAudioInput (std::weak_ptr<DSPProcessor> processor) : analyser (std::move (processor)) {}
+
+    void receiveHostAudio (std::span<const std::byte> samples, float sampleRate) override
+    {
+        if (const auto processor = analyser.lock())
+            processor->receiveHostAudio (samples, sampleRate);
+    }
+
+private:
+    std::weak_ptr<DSPProcessor> analyser;
+};
+
 PluginInstance::PluginInstance (FilePanel& panel, const HostModel& hostModel, MainQueue& mainQueue)
     : queue (mainQueue),
       host (hostModel),
@@ -54,12 +71,14 @@ PluginInstance::PluginInstance (FilePanel& panel, const HostModel& hostModel, Ma
       global (GlobalState::load()),
       files (std::make_unique<ProjectFileManager> (panel, centre, &mainQueue)),
       uiState (std::make_shared<AppState> (mainQueue)),
-      audioInput (std::make_shared<RecordingAudioInput> (*this))
+      audioInput (std::make_shared<RecordingAudioInput> (*this)),
+      analyserInput (std::make_shared<AnalyserAudioInput> (global->dspProcessor()))
 {
     uiState->setGlobalState (global);
 
     projectWatch = files->project().subscribe ([this] (const std::shared_ptr<Project>& project) { projectChanged (project); });
     modelWatch = host.subscribe ([this] (const std::shared_ptr<AudioUnitModel>& model) { hostModelChanged (model); });
+    linkAnalyser (host.get());
     projectChanged (files->project().get());
 }
 
@@ -127,11 +146,11 @@ void PluginInstance::projectChanged (const std::shared_ptr<Project>& project)
     if (project != connected)
     {
         connected = project;
-        global->renderer()->start (project, uiState, global->renderManager());
+        global->renderer()->start (project, uiState, global->renderManager(), global->dspProcessor());
     }
     // Also when the same project is announced again with new content: its tracks take the
     // smoothing, the first becomes current and the autosave timer starts from the beginning.
-    project->connect (uiState, host.get(), global->managerRecords().controllerSmoothing());
+    project->connect (uiState, host.get(), global->managerRecords().controllerSmoothing(), global->dspProcessor());
     bindGlobalHook();
 }
 
@@ -145,8 +164,17 @@ void PluginInstance::detachProject()
     std::exchange (connected, nullptr)->detach();
 }
 
+void PluginInstance::linkAnalyser (const std::shared_ptr<AudioUnitModel>& model)
+{
+    // The host's audio reaches the analyser through the model from now on.
+    global->dspProcessor()->setIsAuv3 (model != nullptr);
+    if (model != nullptr)
+        model->setDspProcessor (analyserInput);
+}
+
 void PluginInstance::hostModelChanged (const std::shared_ptr<AudioUnitModel>& model)
 {
+    linkAnalyser (model);
     if (connected != nullptr)
         connected->attachAudioUnitModel (model);
     bindGlobalHook();

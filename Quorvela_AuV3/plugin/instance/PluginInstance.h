@@ -77,10 +77,12 @@ public:
 
 private:
     class RecordingAudioInput;
+    class AnalyserAudioInput;
 
     void projectChanged (const std::shared_ptr<Project>& project);
     void detachProject();
     void hostModelChanged (const std::shared_ptr<AudioUnitModel>& model);
+    void linkAnalyser (const std::shared_ptr<AudioUnitModel>& model);
     void bindGlobalHook();
     void appendRecordingAudio (std::span<const float> mono);
 
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<ProjectFileManager> files;
     std::shared_ptr<AppState> uiState;
     std::shared_ptr<RecordingAudioInput> audioInput;
+    std::shared_ptr<AnalyserAudioInput> analyserInput;
 
     // The connected project: the renderer runs on it and the hook drives it.
     std::shared_ptr<Project> connected;

@@ -1,5 +1,6 @@
 #include "plugin/state/GlobalState.h"
 
+#include "audio/DSPProcessor.h"
 #include "online/APIManager.h"
 #include "online/GlobalDataFetch.h"
 #include "online/PayloadGlobalData.h"
@@ -59,6 +60,7 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       // Decoded settings have set the shared size and rate already; fresh ones set them now.
       settings (decodedSettings != nullptr ? std::move (decodedSettings) : std::make_shared<RenderSettings>()),
       renderLoop (std::make_shared<RenderManager>()),
+      analyser (std::make_shared<DSPProcessor>()),
       records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh()))
 {
     // Every project the state opens reads its video layers as sources that play.

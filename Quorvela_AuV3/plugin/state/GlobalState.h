@@ -16,6 +16,7 @@ namespace qv {
 class APIManager;
 class Chain;
 class ChainPreview;
+class DSPProcessor;
 class FrameReadbackOutput;
 class ISFRenderer;
 class RenderManager;
@@ -147,6 +148,9 @@ public:
     // The online service client over the service base-URL setting (empty: online features off).
     const std::shared_ptr<APIManager>& quorvelaAPI() const noexcept { return serviceClient; }
     const std::shared_ptr<RenderManager>& renderManager() const noexcept { return renderLoop; }
+    // The instance's audio analyser, saved as "dsp_processor": made fresh, or decoded from the
+    // file (a fresh one when that entry is absent or does not decode). Never null.
+    const std::shared_ptr<DSPProcessor>& dspProcessor() const noexcept { return analyser; }
     // The recorder of the main renderer's output, made with the state; it makes the
     // "recordings" folder when a recording starts.
     const std::shared_ptr<VideoRecorder>& videoRecorder() const noexcept { return recorder; }
@@ -186,8 +190,8 @@ public:
     bool hasAddedExample() const noexcept { return addedExample; }
     const std::vector<Example>& addedExamples() const noexcept { return examplesAdded; }
 
-    // The saved form of the managers the state keeps only as records (MIDI, account, analyser,
-    // shader site, local files): read from the file and written back unchanged, so none is lost.
+    // The saved form of the managers the state keeps only as records (MIDI, account, shader
+    // site, local files): read from the file and written back unchanged, so none is lost.
     const SavedManagerRecords& managerRecords() const noexcept { return *records; }
 
 private:
@@ -218,6 +222,7 @@ private:
     Published<std::vector<std::shared_ptr<Chain>>> presets;
     double interfaceInterval = 0.125;
     std::shared_ptr<RenderManager> renderLoop;
+    std::shared_ptr<DSPProcessor> analyser;
     bool addedExample = false;
     std::vector<Example> examplesAdded;
     std::unique_ptr<SavedManagerRecords> records;

@@ -2,6 +2,7 @@
 
 #include "platform/Console.h"
 #include "platform/coding/JsonCoder.h"
+#include "audio/DSPProcessor.h"
 #include "plugin/state/ExampleProjects.h"
 #include "plugin/state/SavedManagerRecords.h"
 #include "project/Chain.h"
@@ -24,6 +25,8 @@ struct DecodedState
     bool hasAddedExample = false;
     std::vector<GlobalState::Example> addedExamples;
     std::optional<double> uiUpdateInterval;
+    // None when the file has none, or none that decodes: the state makes a fresh one.
+    std::shared_ptr<DSPProcessor> analyser;
 };
 
 using RecordCheck = void (*) (const Json&, const CodingPath&);
@@ -95,8 +98,16 @@ DecodedState decodeState (const Json& object, const CodingPath& path)
         state.addedExamples = std::move (*examples);
     if (auto site = lenientRecord (object, "isf_a_p_i", path, SavedRecordCheck::shaderSite))
         state.records.isfAPI = std::move (*site);
-    if (auto analyser = lenientRecord (object, "dsp_processor", path, SavedRecordCheck::analyser))
-        state.records.dspProcessor = std::move (*analyser);
+    // A bad analyser costs only its bands and gain: its own decoding prints why.
+    try
+    {
+        if (const auto analyser = decodeMemberIfPresent<Json> (object, "dsp_processor", path))
+            state.analyser = fromJson<std::shared_ptr<DSPProcessor>> (*analyser);
+    }
+    catch (const DecodingError&)
+    {
+        state.analyser = nullptr;
+    }
     return state;
 }
 
@@ -143,6 +154,8 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
     state->examplesAdded = std::move (decoded.addedExamples);
     if (decoded.uiUpdateInterval)
         state->interfaceInterval = *decoded.uiUpdateInterval;
+    if (decoded.analyser != nullptr)
+        state->analyser = std::move (decoded.analyser);
     return state;
 }
 
@@ -156,7 +169,7 @@ std::string GlobalState::encode() const
     object["midi_module"] = records->midiModule;
     object["auth_a_p_i"] = records->authAPI;
     encodeMember (object, "saved_presets", presets.get());
-    object["dsp_processor"] = records->dspProcessor;
+    encodeMember (object, "dsp_processor", *analyser);
     encodeMember (object, "render_settings", *settings);
     object["has_added_example"] = addedExample;
     encodeMember (object, "added_examples", examplesAdded);

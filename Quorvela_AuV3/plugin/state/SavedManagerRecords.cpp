@@ -1,7 +1,6 @@
 #include "plugin/state/SavedManagerRecords.h"
 
 #include "platform/coding/JsonSchema.h"
-#include "values/AudioWaveFilter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,18 +8,6 @@
 namespace qv {
 
 namespace {
-
-// The fresh analyser's bands: low below 0.25 of the spectrum, high above 0.6.
-Json freshAnalyser()
-{
-    Json filters = Json::array();
-    filters.push_back (toJson (AudioWaveFilter (AudioFilterType::lowPass, 0.25f)));
-    filters.push_back (toJson (AudioWaveFilter (AudioFilterType::highPass, 0.6f)));
-    Json record = Json::object();
-    record["filters"] = std::move (filters);
-    record["gain"] = 0.4;
-    return record;
-}
 
 Json freshMidiModule()
 {
@@ -58,7 +45,7 @@ void optionalMemberOfType (const Json& record, std::string_view key, std::string
 
 SavedManagerRecords SavedManagerRecords::fresh()
 {
-    return { freshMidiModule(), freshAccount(), freshAnalyser(), Json::object(), std::nullopt };
+    return { freshMidiModule(), freshAccount(), Json::object(), std::nullopt };
 }
 
 float SavedManagerRecords::controllerSmoothing() const
@@ -84,16 +71,6 @@ void account (const Json& record, const CodingPath& path)
 void midiModule (const Json& record, const CodingPath& path)
 {
     requireObject (record, path);
-}
-
-void analyser (const Json& record, const CodingPath& path)
-{
-    const auto* filters = member (record, "filters", path);
-    if (filters == nullptr)
-        throw DecodingError::keyNotFound (path, "filters");
-    if (! filters->is_array())
-        detail::throwUnexpectedValue ("Array<Any>", *filters, path.child ("filters"));
-    optionalMemberOfType (record, "gain", "Float", path, [] (const Json& value) { return value.is_number(); });
 }
 
 void shaderSite (const Json& record, const CodingPath& path)

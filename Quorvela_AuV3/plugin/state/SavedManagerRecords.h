@@ -10,8 +10,7 @@ namespace qv {
 class CodingPath;
 
 // The saved form of the managers that the global state keeps for parts of the program that own
-// them: the MIDI module, the account, the audio analyser, the shader-site collection and the
-// local-file collection. Each is kept exactly as read and written back
+// them: the MIDI module, the account, the shader-site collection and the local-file collection. Each is kept exactly as read and written back
 // unchanged, unknown members included, so that a setting written by a newer version or by the
 // owning part is never lost. A plain value; main thread.
 //
@@ -21,15 +20,12 @@ class CodingPath;
 //                        (no "mappings": the owner makes its default mapping set; the smoothing
 //                        is written because an absent one reads as 0, not as the fresh 0.4)
 //     "auth_a_p_i"       {"auth": null}: nobody signed in
-//     "dsp_processor"    {"filters": [the low band at 0.25, the high band at 0.6], "gain": 0.4}
-//                        in the band filters' own form
 //     "isf_a_p_i"        {}: no added user names, the first source
 // "local_manager" is only ever read; none in a fresh state.
 struct SavedManagerRecords
 {
     Json midiModule;
     Json authAPI;
-    Json dspProcessor;
     Json isfAPI;
     std::optional<Json> localManager;
 
@@ -53,8 +49,6 @@ namespace SavedRecordCheck {
 void account (const Json& record, const CodingPath& path);
 // An object.
 void midiModule (const Json& record, const CodingPath& path);
-// An object with a "filters" array and, when present, a numeric "gain".
-void analyser (const Json& record, const CodingPath& path);
 // An object whose "added_usernames", when present, is an array of strings and whose
 // "selected_source_index", when present, is an integer.
 void shaderSite (const Json& record, const CodingPath& path);

@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace qv {
 
@@ -31,12 +32,16 @@ void ISFRenderer::attach (std::shared_ptr<Project> newProject, std::shared_ptr<P
 }
 
 void ISFRenderer::start (std::shared_ptr<Project> newProject, std::shared_ptr<ProjectAppState> newAppState,
-                         std::shared_ptr<RenderManager> renderManager)
+                         std::shared_ptr<RenderManager> renderManager, std::shared_ptr<RenderSubscriber> analyser)
 {
     attach (std::move (newProject), std::move (newAppState));
     manager = renderManager;
-    if (renderManager != nullptr)
-        renderManager->subscribeOnRenderQueue (shared_from_this());
+    subscribedAnalyser = analyser;
+    if (renderManager == nullptr)
+        return;
+    renderManager->subscribeOnRenderQueue (shared_from_this());
+    if (analyser != nullptr)
+        renderManager->subscribeOnRenderQueue (std::move (analyser));
 }
 
 void ISFRenderer::stop()
@@ -45,6 +50,8 @@ void ISFRenderer::stop()
     if (renderManager == nullptr)
         return;
     renderManager->unsubscribeOnRenderQueue (*this);
+    if (const auto analyser = std::exchange (subscribedAnalyser, {}).lock())
+        renderManager->unsubscribeOnRenderQueue (*analyser);
     attach (nullptr, nullptr);
 }
 

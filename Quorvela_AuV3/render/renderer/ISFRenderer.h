@@ -34,12 +34,13 @@ public:
     //==============================================================================
     // Main thread.
 
-    // Holds the project and the UI state weakly, then subscribes to the manager's loop. The
-    // subscription waits for the render queue.
+    // Holds the project and the UI state weakly, then subscribes to the manager's loop, and the
+    // analyser (when given) after it: within a tick the renderer runs first, so each frame uses
+    // the band levels of the previous tick's analysis. The subscriptions wait for the render queue.
     void start (std::shared_ptr<Project> project, std::shared_ptr<ProjectAppState> appState,
-                std::shared_ptr<RenderManager> manager);
-    // While the manager of the last start still exists: unsubscribes from it and lets go of the
-    // project and the UI state. Nothing once the manager is gone.
+                std::shared_ptr<RenderManager> manager, std::shared_ptr<RenderSubscriber> analyser = nullptr);
+    // While the manager of the last start still exists: unsubscribes the renderer and the
+    // analyser from it and lets go of the project and the UI state. Nothing once the manager is gone.
     void stop();
 
     // The references alone, without subscribing: for whoever drives render itself.
@@ -85,6 +86,7 @@ private:
 
     // Main thread.
     std::weak_ptr<RenderManager> manager;
+    std::weak_ptr<RenderSubscriber> subscribedAnalyser;
 
     // Render queue.
     BlackBase black;

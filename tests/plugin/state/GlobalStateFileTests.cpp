@@ -1,4 +1,5 @@
 #include "GlobalStateTestSupport.h"
+#include "audio/DSPProcessor.h"
 
 #include "platform/coding/DecodingError.h"
 #include "online/PayloadGlobalData.h"
@@ -142,7 +143,6 @@ TEST_F (DecodingState, MembersFromALaterVersionAreWrittenBackUnchanged)
         "isf_a_p_i": {"added_usernames": ["vidvox"], "selected_source_index": 3, "future_sort": {"by": "date"}},
         "midi_module": {"controller_smoothing": 0.2, "future_learn": [1, 2, {"pad": true}]},
         "auth_a_p_i": {"auth": null, "future_region": "eu"},
-        "dsp_processor": {"filters": [], "gain": 0.9, "future_window": "hann"},
         "local_manager": {"folders": ["/media/clips"]},
         "future_manager": {"kept": false},
         "has_added_example": true,
@@ -159,11 +159,30 @@ TEST_F (DecodingState, MembersFromALaterVersionAreWrittenBackUnchanged)
     ASSERT_TRUE (state->save());
     const auto saved = savedState();
     EXPECT_EQ (keysOf (saved), stateKeys);
-    for (const char* key : { "midi_module", "auth_a_p_i", "dsp_processor", "isf_a_p_i",
+    for (const char* key : { "midi_module", "auth_a_p_i", "isf_a_p_i",
                              "added_examples", "has_added_example", "ui_update_interval" })
         EXPECT_EQ (saved[key], file[key]) << key;
     // Read, but never written.
     EXPECT_EQ (state->managerRecords().localManager, file["local_manager"]);
+}
+
+TEST_F (DecodingState, TheAnalyserTakesItsBandsAndGainAndWritesOnlyThose)
+{
+    DSPProcessor saved;
+    saved.filters()[0]->setPosition (0.3f);
+    Json analyser = toJson (saved);
+    analyser["gain"] = 0.9;
+    analyser["future_window"] = "hann";
+    writeStateFile (with (minimalFile(), "dsp_processor", analyser));
+
+    const auto state = GlobalState::load();
+    EXPECT_FLOAT_EQ (state->dspProcessor()->gain().get(), 0.9f);
+    ASSERT_EQ (state->dspProcessor()->filters().size(), 2u);
+    EXPECT_FLOAT_EQ (state->dspProcessor()->filters()[0]->position().get(), 0.3f);
+
+    ASSERT_TRUE (state->save());
+    analyser.erase ("future_window");
+    EXPECT_EQ (savedState()["dsp_processor"], analyser);
 }
 
 TEST_F (DecodingState, SavedPresetsLoadAsChains)
@@ -431,9 +450,9 @@ INSTANTIATE_TEST_SUITE_P (Members, LenientStateMember, ::testing::Values (
     LenientMember { "ShaderSiteNamesNotText", "isf_a_p_i", R"({"added_usernames": [1, 2]})",
         [] (const GlobalState&, const Json& saved) { EXPECT_EQ (saved["isf_a_p_i"], SavedManagerRecords::fresh().isfAPI); } },
     LenientMember { "AnalyserWithoutFilters", "dsp_processor", R"({"gain": 0.9})",
-        [] (const GlobalState&, const Json& saved) { EXPECT_EQ (saved["dsp_processor"], SavedManagerRecords::fresh().dspProcessor); } },
+        [] (const GlobalState&, const Json& saved) { EXPECT_EQ (saved["dsp_processor"], toJson (DSPProcessor())); } },
     LenientMember { "AnalyserGainNotANumber", "dsp_processor", R"({"filters": [], "gain": "loud"})",
-        [] (const GlobalState&, const Json& saved) { EXPECT_EQ (saved["dsp_processor"], SavedManagerRecords::fresh().dspProcessor); } }),
+        [] (const GlobalState&, const Json& saved) { EXPECT_EQ (saved["dsp_processor"], toJson (DSPProcessor())); } }),
     [] (const ::testing::TestParamInfo<LenientMember>& each) { return std::string (each.param.name); });
 
 } // namespace

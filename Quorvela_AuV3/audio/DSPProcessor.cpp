@@ -1,0 +1,146 @@
+#include "audio/DSPProcessor.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/RenderQueue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace qv {
+
+DSPProcessor::Filters DSPProcessor::makeDefaultFilters (EnvelopeGenerator::TimeSource envelopeClock)
+{
+    Filters pair;
+    pair.push_back (std::make_shared<AudioWaveFilter> (AudioFilterType::lowPass, lowBandPosition, envelopeClock));
+    pair.push_back (std::make_shared<AudioWaveFilter> (AudioFilterType::highPass, highBandPosition, envelopeClock));
+    return pair;
+}
+
+DSPProcessor::DSPProcessor (Filters filters, MainQueue* queue)
+    : mainQueue (queue != nullptr ? *queue : MainQueue::shared()),
+      bands (std::move (filters))
+{
+    fillMissingFilters();
+}
+
+DSPProcessor::~DSPProcessor() = default;
+
+void DSPProcessor::fillMissingFilters()
+{
+    std::erase (bands, nullptr);
+    if (bands.size() >= 2)
+        return;
+    auto defaults = makeDefaultFilters();
+    for (auto index = bands.size(); index < defaults.size(); ++index)
+        bands.push_back (std::move (defaults[index]));
+}
+
+//==============================================================================
+void DSPProcessor::receiveHostAudio (std::span<const std::byte> samples, float sampleRate)
+{
+    if (! active.load (std::memory_order_relaxed))
+        active.store (true, std::memory_order_relaxed);
+
+    std::vector<std::byte> bytes (samples.begin(), samples.end());
+    renderQueue().async ([weak = weak_from_this(), bytes = std::move (bytes), sampleRate]
+    {
+        if (const auto self = weak.lock())
+            self->storeSamples (bytes, sampleRate);
+    });
+}
+
+void DSPProcessor::receiveSamples (std::vector<float> samples, float sampleRate)
+{
+    renderQueue().async ([weak = weak_from_this(), samples = std::move (samples), sampleRate]() mutable
+    {
+        if (const auto self = weak.lock())
+            self->storeLastSamples (std::move (samples), sampleRate);
+    });
+}
+
+void DSPProcessor::storeSamples (std::span<const std::byte> bytes, float sampleRate)
+{
+    latestSamples = levels.loadSamples (bytes);
+    latestRate = sampleRate;
+}
+
+void DSPProcessor::storeLastSamples (std::vector<float> samples, float sampleRate)
+{
+    latestSamples = std::move (samples);
+    latestRate = sampleRate;
+}
+
+void DSPProcessor::setLevelReceiver (std::weak_ptr<AudioLevelReceiver> receiver)
+{
+    levelReceiver = std::move (receiver);
+}
+
+//==============================================================================
+void DSPProcessor::setGain (float newGain)
+{
+    if (std::isnan (newGain))
+        return;
+    const float kept = std::clamp (newGain, 0.0f, 1.0f);
+    renderGain.store (kept, std::memory_order_relaxed);
+    publishedGain.set (kept);
+}
+
+void DSPProcessor::setEnvelopeClock (const EnvelopeGenerator::TimeSource& clock)
+{
+    for (const auto& band : bands)
+        band->envelope()->setTimeSource (clock);
+}
+
+//==============================================================================
+void DSPProcessor::render()
+{
+    if (active.load (std::memory_order_relaxed))
+        analyze();
+}
+
+void DSPProcessor::analyze()
+{
+    auto spectrum = levels.process (latestSamples, latestRate, renderGain.load (std::memory_order_relaxed));
+    if (! spectrum.has_value())
+        return;
+
+    const auto& low = *bands[0];
+    const auto& high = *bands[1];
+    bands[0]->process (*spectrum);
+    bands[1]->process (*spectrum);
+    if (const auto receiver = levelReceiver.lock())
+        receiver->setAudioLevels (low.envelope()->envelopeRenderOutput(), high.envelope()->envelopeRenderOutput());
+
+    mainQueue.post ([weak = weak_from_this(), published = std::move (*spectrum)]() mutable
+    {
+        if (const auto self = weak.lock())
+            self->mainMagnitudes = std::move (published);
+    });
+}
+
+//==============================================================================
+Json JsonCoder<DSPProcessor>::encode (const DSPProcessor& processor)
+{
+    Json object = Json::object();
+    object["filters"] = JsonCoder<DSPProcessor::Filters>::encode (processor.filters());
+    object["gain"] = encodeFinite (processor.gain().get(), DSPProcessor::defaultGain, "gain");
+    return object;
+}
+
+void JsonCoder<DSPProcessor>::decodeInto (DSPProcessor& processor, const Json& json, const CodingPath& path)
+{
+    // A value that is no object fails as it is.
+    requireObject (json, path);
+    decodeGuarded<JsonCoder<DSPProcessor>> (path, [&] {
+        auto filters = decodeMember<DSPProcessor::Filters> (json, "filters", path);
+        const auto gain = decodeMemberIfPresent<float> (json, "gain", path);
+
+        processor.bands = std::move (filters);
+        processor.fillMissingFilters();
+        processor.setGain (gain.value_or (DSPProcessor::defaultGain));
+    });
+}
+
+} // namespace qv

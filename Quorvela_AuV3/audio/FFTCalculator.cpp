@@ -1,0 +1,106 @@
+#include "audio/FFTCalculator.h"
+
+#include "audio/DSPLogMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr float floorOffset = 0.00001f;
+constexpr float floorScale = 1.00001f;
+// -100 dB and 0 dB as powers.
+constexpr float silencePower = 1.0e-10f;
+constexpr float fullScalePower = 1.0f;
+
+// The level of one power p under the gain factor g = 10 ^ (3 x gain): with d = 10 x log10 (p),
+// 10 ^ ((60 x gain + d) / 20) is g x sqrt (p), so no logarithm is needed per bin. A gain below 0
+// could make the root's argument negative: it is kept at 0 so every level stays a number.
+float levelFromPower (float power, float gainFactor) noexcept
+{
+    if (! (power >= silencePower))
+        return 0.0f;
+    if (power >= fullScalePower)
+        return 1.0f;
+    const float argument = (gainFactor * std::sqrt (power) - floorOffset) * floorScale;
+    return std::sqrt (std::max (argument, 0.0f));
+}
+
+float gainFactor (float gain) noexcept
+{
+    return std::pow (10.0f, 3.0f * gain);
+}
+
+} // namespace
+
+FFTCalculator::FFTCalculator (int sampleCount)
+    : floatArray (static_cast<std::size_t> (std::max (sampleCount, 0)), 0.0f)
+{
+}
+
+std::vector<float> FFTCalculator::loadSamples (std::span<const std::byte> bytes)
+{
+    const auto count = bytes.size() / sizeof (float);
+    if (bytes.size() != floatArray.size() * sizeof (float))
+    {
+        floatArray.assign (count, 0.0f);
+        return {};
+    }
+    std::memcpy (floatArray.data(), bytes.data(), count * sizeof (float));
+    return floatArray;
+}
+
+float FFTCalculator::levelFromDecibels (float decibels, float gain) noexcept
+{
+    if (decibels < silenceDecibels)
+        return 0.0f;
+    if (decibels >= 0.0f)
+        return 1.0f;
+    return levelFromPower (std::pow (10.0f, decibels / 10.0f), gainFactor (gain));
+}
+
+std::optional<std::vector<float>> FFTCalculator::process (std::span<const float> samples, float sampleRate, float gain)
+{
+    if (sampleRate != rate)
+    {
+        rate = sampleRate;
+        return std::nullopt;
+    }
+    if (samples.size() < 2)
+        return std::nullopt;
+
+    // A buffer longer than the longest transform is analysed on its newest samples.
+    if (samples.size() > static_cast<std::size_t> (FFTHelper::maximumFrameLength))
+        samples = samples.last (static_cast<std::size_t> (FFTHelper::maximumFrameLength));
+    if (static_cast<std::size_t> (transform.frameLength()) != samples.size())
+        transform.resize (static_cast<int> (samples.size()));
+
+    transform.computePowers (samples, powers);
+    const float factor = gainFactor (gain);
+    const auto bins = powers.size();
+
+    // After a change of size the hold starts from the new levels themselves.
+    const bool restart = prevSamples.size() != bins;
+    if (restart)
+        prevSamples.resize (bins);
+
+    for (std::size_t bin = 0; bin < bins; ++bin)
+    {
+        const float level = levelFromPower (powers[bin], factor);
+        float& held = prevSamples[bin];
+        if (restart || held < level)
+            held = level;
+        else
+            held += (level - held) * fallBack;
+    }
+
+    auto& logMap = DSPLogMap::shared();
+    if (logMap.size() != bins)
+        logMap.requestRebuild (bins);
+    return prevSamples;
+}
+
+} // namespace qv
