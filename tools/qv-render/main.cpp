@@ -12,6 +12,7 @@
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
 #include "platform/image/PNGEncoder.h"
+#include "platform/juce/JucePainter.h"
 #include "project/Project.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
@@ -179,6 +180,8 @@ std::string joined (const std::vector<std::string>& lines)
 void run (const ProjectRenderOptions& options)
 {
     const ScratchDocuments documents;
+    // Text and mask pictures are drawn on this thread, the main one, between frames.
+    const auto painter = JucePainterScope::acquire();
     const auto project = readProject (options.project);
     stopIfAsked();
     if (options.everyFrameFolder)

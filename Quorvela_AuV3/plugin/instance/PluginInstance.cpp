@@ -1,6 +1,7 @@
 #include "plugin/instance/PluginInstance.h"
 
 #include "platform/dispatch/NotificationCenter.h"
+#include "platform/juce/JucePainter.h"
 #include "plugin/AudioUnitModel.h"
 #include "plugin/appstate/AppState.h"
 #include "plugin/state/ExampleProjects.h"
@@ -48,7 +49,8 @@ private:
 };
 
 PluginInstance::PluginInstance (FilePanel& panel, const HostModel& hostModel, MainQueue& mainQueue)
-    : queue (mainQueue),
+    : painter (JucePainterScope::acquire()),
+      queue (mainQueue),
       host (hostModel),
       centre (std::make_shared<NotificationCenter>()),
       global (GlobalState::load()),

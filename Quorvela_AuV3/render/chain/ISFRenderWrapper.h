@@ -14,6 +14,8 @@ class ISFFeedback;
 class ISFLayerTransform;
 class ISFSceneWrapper;
 class KeptSourcePayload;
+class MaskRenderer;
+class TextRenderer;
 class TextureRenderer;
 class VideoEffect;
 
@@ -44,6 +46,8 @@ public:
     static ISFRenderWrapper textureResizer (std::shared_ptr<ISFLayerTransform> transform);
     // A source kind kept as its record; the payload's kind is the wrapper's.
     static ISFRenderWrapper keptSource (std::shared_ptr<KeptSourcePayload> source);
+    static ISFRenderWrapper text (std::shared_ptr<TextRenderer> source);
+    static ISFRenderWrapper mask (std::shared_ptr<MaskRenderer> source);
     static ISFRenderWrapper empty() { return {}; }
 
     RendererKind kind() const noexcept { return rendererKind; }
@@ -55,6 +59,8 @@ public:
     TextureRenderer* sampler() const noexcept;
     ISFLayerTransform* resizer() const noexcept;
     KeptSourcePayload* keptSourcePayload() const noexcept;
+    TextRenderer* textSource() const noexcept;
+    MaskRenderer* maskSource() const noexcept;
 
     // The name the editors show ("GIF", the shader's title, "Text - <text>" ...).
     std::string name() const;
@@ -72,7 +78,8 @@ public:
 private:
     using Payload = std::variant<std::monostate, std::shared_ptr<VideoEffect>, std::shared_ptr<ISFSceneWrapper>,
                                  std::shared_ptr<ISFFeedback>, std::shared_ptr<TextureRenderer>,
-                                 std::shared_ptr<ISFLayerTransform>, std::shared_ptr<KeptSourcePayload>>;
+                                 std::shared_ptr<ISFLayerTransform>, std::shared_ptr<KeptSourcePayload>,
+                                 std::shared_ptr<TextRenderer>, std::shared_ptr<MaskRenderer>>;
 
     ISFRenderWrapper (RendererKind kind, Payload payload) : rendererKind (kind), content (std::move (payload)) {}
 
