@@ -12,6 +12,7 @@
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
 #include "platform/image/PNGEncoder.h"
+#include "platform/juce/JucePainter.h"
 #include "project/Chain.h"
 #include "project/Project.h"
 #include "project/Track.h"
@@ -222,6 +223,8 @@ void run (const ProjectRenderOptions& options)
 {
     const ScratchDocuments documents;
     installVideoSources();
+    // Text and mask pictures are drawn on this thread, the main one, between frames.
+    const auto painter = JucePainterScope::acquire();
     const auto project = readProject (options.project);
     stopIfAsked();
     if (options.everyFrameFolder)

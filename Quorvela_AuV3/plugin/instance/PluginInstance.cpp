@@ -2,6 +2,7 @@
 
 #include "audio/DSPProcessor.h"
 #include "platform/dispatch/NotificationCenter.h"
+#include "platform/juce/JucePainter.h"
 #include "plugin/AudioUnitModel.h"
 #include "plugin/appstate/AppState.h"
 #include "plugin/state/ExampleProjects.h"
@@ -65,7 +66,8 @@ private:
 };
 
 PluginInstance::PluginInstance (FilePanel& panel, const HostModel& hostModel, MainQueue& mainQueue)
-    : queue (mainQueue),
+    : painter (JucePainterScope::acquire()),
+      queue (mainQueue),
       host (hostModel),
       centre (std::make_shared<NotificationCenter>()),
       global (GlobalState::load()),

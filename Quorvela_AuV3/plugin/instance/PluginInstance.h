@@ -20,6 +20,7 @@ class AppState;
 class AudioUnitModel;
 class FilePanel;
 class GlobalState;
+class JucePainterScope;
 class NotificationCenter;
 class Project;
 
@@ -86,6 +87,8 @@ private:
     void bindGlobalHook();
     void appendRecordingAudio (std::span<const float> mono);
 
+    // First, so that the pictures of text and masks can be drawn for every project this opens.
+    std::shared_ptr<JucePainterScope> painter;
     MainQueue& queue;
     const HostModel& host;
     std::shared_ptr<NotificationCenter> centre;

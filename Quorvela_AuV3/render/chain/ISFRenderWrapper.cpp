@@ -9,11 +9,41 @@
 #include "render/passes/ISFFeedback.h"
 #include "render/passes/ISFLayerTransform.h"
 #include "render/wrapper/ISFSceneWrapper.h"
+#include "sources/generated/MaskRenderer.h"
+#include "sources/generated/TextRenderer.h"
 
 #include <functional>
 #include <string_view>
 
 namespace qv {
+
+namespace {
+
+// Mixers read their "mask" records through the mask layer from the program's start on: this file
+// is part of every program that reads chains.
+[[maybe_unused]] const bool maskLayerInstalled = [] {
+    MixerMask::installDecoder (&MaskRenderer::decodeMixerMask);
+    return true;
+}();
+
+// The source of a case, or null when its record cannot be read as one: the item then keeps the
+// record as it is (its reader has said why on the console), so a file written by another build
+// opens and saves without losing it.
+template <class Source>
+std::shared_ptr<Source> decodeSourceOrKeep (const Json& json, std::string_view caseName, const CodingPath& path)
+{
+    try
+    {
+        return decodeCasePayload<std::shared_ptr<Source>> (json, caseName, path);
+    }
+    catch (const DecodingError&)
+    {
+        decodeCasePayload<Json> (json, caseName, path);
+        return nullptr;
+    }
+}
+
+} // namespace
 
 ISFRenderWrapper ISFRenderWrapper::effect (std::shared_ptr<VideoEffect> item)
 {
@@ -66,6 +96,19 @@ std::shared_ptr<LayerSource> ISFRenderWrapper::sharedLayerSource() const noexcep
     return held != nullptr ? *held : nullptr;
 }
 
+TextRenderer* ISFRenderWrapper::textSource() const noexcept { return payloadAs<TextRenderer>(); }
+MaskRenderer* ISFRenderWrapper::maskSource() const noexcept { return payloadAs<MaskRenderer>(); }
+
+ISFRenderWrapper ISFRenderWrapper::mask (std::shared_ptr<MaskRenderer> source)
+{
+    return { RendererKind::mask, std::move (source) };
+}
+
+ISFRenderWrapper ISFRenderWrapper::text (std::shared_ptr<TextRenderer> source)
+{
+    return { RendererKind::text, std::move (source) };
+}
+
 std::string ISFRenderWrapper::name() const
 {
     switch (rendererKind)
@@ -76,6 +119,11 @@ std::string ISFRenderWrapper::name() const
         case RendererKind::textureSampler:
         case RendererKind::textureResizer: return "Track Input Texture";
         case RendererKind::empty: return "Empty";
+        case RendererKind::text:
+            if (const auto* source = textSource())
+                return "Text - " + source->text();
+            return keptSourcePayload()->name();
+        case RendererKind::mask: return "Mask";
         default: return layerSource() != nullptr ? layerSource()->name() : keptSourcePayload()->name();
     }
 }
@@ -106,6 +154,14 @@ std::size_t ISFRenderWrapper::hashValue() const noexcept
         case RendererKind::textureSampler: return sampler()->hashValue();
         case RendererKind::textureResizer: return std::hash<std::string_view> {} ("resize");
         case RendererKind::empty: return std::hash<std::string_view> {} ("empty");
+        case RendererKind::text:
+            if (const auto* source = textSource())
+                return std::hash<Uuid> {} (source->id());
+            return keptSourcePayload()->hashValue();
+        case RendererKind::mask:
+            if (const auto* source = maskSource())
+                return std::hash<Uuid> {} (source->id());
+            return keptSourcePayload()->hashValue();
         default: return layerSource() != nullptr ? layerSource()->hashValue() : keptSourcePayload()->hashValue();
     }
 }
@@ -122,6 +178,15 @@ bool ISFRenderWrapper::operator== (const ISFRenderWrapper& other) const noexcept
         case RendererKind::textureSampler: return *sampler() == *other.sampler();
         case RendererKind::textureResizer:
         case RendererKind::empty: return true;
+        case RendererKind::text:
+            if (textSource() != nullptr || other.textSource() != nullptr)
+                return textSource() != nullptr && other.textSource() != nullptr
+                    && textSource()->id() == other.textSource()->id();
+            return keptSourcePayload()->sameIdentity (*other.keptSourcePayload());
+        case RendererKind::mask:
+            if (maskSource() != nullptr || other.maskSource() != nullptr)
+                return maskSource() != nullptr && other.maskSource() != nullptr && *maskSource() == *other.maskSource();
+            return keptSourcePayload()->sameIdentity (*other.keptSourcePayload());
         default:
             if (layerSource() != nullptr || other.layerSource() != nullptr)
                 return layerSource() != nullptr && other.layerSource() != nullptr
@@ -142,11 +207,19 @@ Json JsonCoder<ISFRenderWrapper>::encode (const ISFRenderWrapper& wrapper)
         case RendererKind::textureSampler: return encodeCase (caseName, *wrapper.sampler());
         case RendererKind::textureResizer: return encodeCase (caseName, *wrapper.resizer());
         case RendererKind::empty: return encodeCase (caseName);
+        case RendererKind::text:
+            if (const auto* source = wrapper.textSource())
+                return encodeCase (caseName, *source);
+            break;
+        case RendererKind::mask:
+            if (const auto* source = wrapper.maskSource())
+                return encodeCase (caseName, *source);
+            break;
         default:
         {
-            Json caseObject = Json::object();
             if (const auto* source = wrapper.layerSource())
             {
+                Json caseObject = Json::object();
                 try
                 {
                     caseObject["_0"] = source->encode();
@@ -155,14 +228,20 @@ Json JsonCoder<ISFRenderWrapper>::encode (const ISFRenderWrapper& wrapper)
                 {
                     throw error.within (std::string (caseName));
                 }
+                Json object = Json::object();
+                object[std::string (caseName)] = std::move (caseObject);
+                return object;
             }
-            else
-                caseObject["_0"] = wrapper.keptSourcePayload()->record();
-            Json object = Json::object();
-            object[std::string (caseName)] = std::move (caseObject);
-            return object;
+            break;
         }
     }
+
+    // A source kept as its record writes the record back unchanged.
+    Json caseObject = Json::object();
+    caseObject["_0"] = wrapper.keptSourcePayload()->record();
+    Json object = Json::object();
+    object[std::string (caseName)] = std::move (caseObject);
+    return object;
 }
 
 ISFRenderWrapper JsonCoder<ISFRenderWrapper>::decode (const Json& json, const CodingPath& path)
@@ -192,14 +271,23 @@ ISFRenderWrapper JsonCoder<ISFRenderWrapper>::decode (const Json& json, const Co
                 decodeCasePayload<std::shared_ptr<ISFLayerTransform>> (json, caseName, path));
         case RendererKind::empty:
             return ISFRenderWrapper::empty();
+        case RendererKind::text:
+            if (auto source = decodeSourceOrKeep<TextRenderer> (json, caseName, path))
+                return ISFRenderWrapper::text (std::move (source));
+            break;
+        case RendererKind::mask:
+            if (auto source = decodeSourceOrKeep<MaskRenderer> (json, caseName, path))
+                return ISFRenderWrapper::mask (std::move (source));
+            break;
         default:
         {
-            auto record = decodeCasePayload<Json> (json, caseName, path);
             if (const auto decoder = layerSourceDecoder (kind))
-                return ISFRenderWrapper::source (decoder (record, path.child (caseName).child ("_0")));
-            return ISFRenderWrapper::keptSource (std::make_shared<KeptSourcePayload> (kind, std::move (record)));
+                return ISFRenderWrapper::source (decoder (decodeCasePayload<Json> (json, caseName, path), path.child (caseName).child ("_0")));
+            break;
         }
     }
+    return ISFRenderWrapper::keptSource (
+        std::make_shared<KeptSourcePayload> (kind, decodeCasePayload<Json> (json, caseName, path)));
 }
 
 } // namespace qv

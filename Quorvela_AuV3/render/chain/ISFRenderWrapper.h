@@ -15,6 +15,8 @@ class ISFLayerTransform;
 class ISFSceneWrapper;
 class KeptSourcePayload;
 class LayerSource;
+class MaskRenderer;
+class TextRenderer;
 class TextureRenderer;
 class VideoEffect;
 
@@ -47,6 +49,8 @@ public:
     static ISFRenderWrapper keptSource (std::shared_ptr<KeptSourcePayload> source);
     // A source that renders; the wrapper's kind is the source's.
     static ISFRenderWrapper source (std::shared_ptr<LayerSource> source);
+    static ISFRenderWrapper text (std::shared_ptr<TextRenderer> source);
+    static ISFRenderWrapper mask (std::shared_ptr<MaskRenderer> source);
     static ISFRenderWrapper empty() { return {}; }
 
     RendererKind kind() const noexcept { return rendererKind; }
@@ -61,6 +65,8 @@ public:
     LayerSource* layerSource() const noexcept;
     // The source as a shared object, or null.
     std::shared_ptr<LayerSource> sharedLayerSource() const noexcept;
+    TextRenderer* textSource() const noexcept;
+    MaskRenderer* maskSource() const noexcept;
 
     // The name the editors show ("GIF", the shader's title, "Text - <text>" ...).
     std::string name() const;
@@ -79,7 +85,8 @@ private:
     using Payload = std::variant<std::monostate, std::shared_ptr<VideoEffect>, std::shared_ptr<ISFSceneWrapper>,
                                  std::shared_ptr<ISFFeedback>, std::shared_ptr<TextureRenderer>,
                                  std::shared_ptr<ISFLayerTransform>, std::shared_ptr<KeptSourcePayload>,
-                                 std::shared_ptr<LayerSource>>;
+                                 std::shared_ptr<LayerSource>, std::shared_ptr<TextRenderer>,
+                                 std::shared_ptr<MaskRenderer>>;
 
     ISFRenderWrapper (RendererKind kind, Payload payload) : rendererKind (kind), content (std::move (payload)) {}
 

@@ -8,6 +8,7 @@
 #include "render/chain/TextureRenderer.h"
 #include "render/mix/ISFMixer.h"
 #include "render/wrapper/ISFSceneWrapper.h"
+#include "sources/generated/TextRenderer.h"
 #include "values/BoolValue.h"
 #include "values/FloatValue.h"
 #include "values/FrameBuffer.h"
@@ -163,6 +164,14 @@ std::shared_ptr<FrameBuffer> VideoEffect::renderSource (std::shared_ptr<FrameBuf
             output = sampled != nullptr ? std::move (sampled) : input;
             break;
         }
+        case RendererKind::text:
+            if (auto* text = wrapper->textSource())
+            {
+                output = text->render (input, track, project, size);
+                break;
+            }
+            output = nullptr;
+            break;
         case RendererKind::feedback:
         case RendererKind::mask:
         case RendererKind::textureResizer:

@@ -10,6 +10,8 @@
 #include "render/passes/ISFFeedback.h"
 #include "render/passes/ISFLayerTransform.h"
 #include "render/wrapper/ISFSceneWrapper.h"
+#include "sources/generated/MaskRenderer.h"
+#include "sources/generated/TextRenderer.h"
 #include "values/GlobalTime.h"
 #include "values/ManualModSources.h"
 
@@ -67,8 +69,8 @@ inline std::vector<ISFRenderWrapper> everyKindOfWrapper()
         ISFRenderWrapper::isf (std::make_shared<ISFSceneWrapper> ("Transform")),
         keptSource (RendererKind::image),
         ISFRenderWrapper::feedback (std::make_shared<ISFFeedback>()),
-        keptSource (RendererKind::text),
-        keptSource (RendererKind::mask),
+        ISFRenderWrapper::text (TextRenderer::create()),
+        ISFRenderWrapper::mask (MaskRenderer::create()),
         ISFRenderWrapper::textureSampler (std::make_shared<TextureRenderer>()),
         ISFRenderWrapper::textureResizer (std::make_shared<ISFLayerTransform>()),
         keptSource (RendererKind::scn3d),

@@ -67,6 +67,30 @@ TEST (RendererWrapper, KeepsTheRecordOfASourceThisBuildCannotRenderByteForByte)
     EXPECT_EQ (toJson (wrapper).dump(), record.dump());
 }
 
+TEST (RendererWrapper, TextAndMaskRecordsBecomeSourcesAndUnreadableOnesAreKeptAsTheyAre)
+{
+    const auto text = read (toJson (ISFRenderWrapper::text (TextRenderer::create())));
+    ASSERT_NE (text.textSource(), nullptr);
+    EXPECT_EQ (text.name(), "Text - Quorvela");
+    const auto mask = read (toJson (ISFRenderWrapper::mask (MaskRenderer::create())));
+    EXPECT_NE (mask.maskSource(), nullptr);
+
+    // Records another build wrote in another form open, render nothing and save unchanged.
+    for (const char* record : { R"({ "text": { "_0": { "text": "Hello", "font": { "family": "Inter" } } } })",
+                                R"({ "mask": { "_0": { "shapes": [ { "kind": "ellipse" } ], "feather": 0.05 } } })" })
+    {
+        SCOPED_TRACE (record);
+        ::testing::internal::CaptureStderr();
+        const auto kept = read (Json::parse (record));
+        EXPECT_FALSE (::testing::internal::GetCapturedStderr().empty()) << "the reader says why";
+        EXPECT_EQ (kept.textSource(), nullptr);
+        EXPECT_EQ (kept.maskSource(), nullptr);
+        ASSERT_NE (kept.keptSourcePayload(), nullptr);
+        EXPECT_EQ (toJson (kept).dump(), Json::parse (record).dump());
+    }
+    EXPECT_THROW (read (Json::parse (R"({ "text": {} })")), DecodingError);
+}
+
 TEST (RendererWrapper, ReadingTakesTheOneCaseMemberAndIgnoresTheRest)
 {
     EXPECT_EQ (read (Json::parse (R"({ "empty": { "whatever": 1 } })")).kind(), RendererKind::empty);

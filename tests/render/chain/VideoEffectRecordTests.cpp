@@ -199,7 +199,7 @@ TEST (VideoEffectRecord, AnItemFromAShaderMixesInTheFirstEffectModeAlsoAsALayer)
 
 TEST (VideoEffectRecord, TheTransferTextIsTheRecordAndReadsBack)
 {
-    const auto item = itemAround (keptSource (RendererKind::text));
+    const auto item = itemAround (keptSource (RendererKind::scn3d));
     const auto text = item->transferText();
     EXPECT_EQ (Json::parse (text), toJson (*item));
     EXPECT_EQ (text.find ('\n'), std::string::npos);

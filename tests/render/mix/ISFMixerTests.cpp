@@ -65,8 +65,13 @@ public:
 
 struct InstalledMaskDecoder
 {
-    explicit InstalledMaskDecoder (MixerMask::Decoder decoder) { MixerMask::installDecoder (decoder); }
-    ~InstalledMaskDecoder() { MixerMask::installDecoder (nullptr); }
+    explicit InstalledMaskDecoder (MixerMask::Decoder decoder) : previous (MixerMask::installedDecoder())
+    {
+        MixerMask::installDecoder (decoder);
+    }
+    ~InstalledMaskDecoder() { MixerMask::installDecoder (previous); }
+
+    MixerMask::Decoder previous;
 };
 
 } // namespace
@@ -139,6 +144,7 @@ TEST (ISFMixer, RecordWritesItsKeysInOrderAndTheMaskOnlyWhenThereIsOne)
     EXPECT_EQ (plain["black_out"], Json ({ { "is_on", false } }));
 
     // A mask read without a mask layer installed is written back as it was read.
+    const InstalledMaskDecoder withoutMaskLayer (nullptr);
     const Json maskRecord = { { "original_size", { 640, 360 } }, { "shapes", Json::array() } };
     const auto masked = decodeMixer (mixerRecord ("max", nullptr, maskRecord));
     ASSERT_NE (masked->mask(), nullptr);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -100,6 +101,55 @@ TEST (QvRenderTool, RendersAVideoLayerAtItsSyncedPosition)
     ASSERT_EQ (run.exitCode, 0) << run.errors;
     EXPECT_TRUE (near (readPNG (folder / "out.png").middle(), { 51, 102, 204, 255 }, 8))
         << describe (readPNG (folder / "out.png").middle());
+}
+
+TEST (QvRenderTool, RendersATextLayerOnOneLineInsideItsMargins)
+{
+    testing::TemporaryFolder folder;
+    const auto run = runTool (renderArguments (fixture ("Text.json"), "640x360", 3, 30.0), folder);
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    const auto image = readPNG (folder / "out.png");
+    ASSERT_EQ (image.width, 640);
+    ASSERT_EQ (image.height, 360);
+
+    int left = image.width, right = -1, top = image.height, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at (x, y)[0] > 200)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+    ASSERT_GE (right, 0) << "no white ink";
+    EXPECT_GE (left, 40);
+    EXPECT_LE (right, 600);
+    EXPECT_GE (top, 40);
+    EXPECT_LE (bottom, 320);
+    EXPECT_GT (right - left, 300) << "the word fills the width it has";
+    EXPECT_NEAR ((left + right) / 2.0, 320.0, 24.0);
+    EXPECT_TRUE (near (image.at (10, 10), { 0, 0, 0, 0 })) << "nothing around the text: " << describe (image.at (10, 10));
+}
+
+TEST (QvRenderTool, AMaskedLayerShowsOnlyInsideItsShape)
+{
+    testing::TemporaryFolder folder;
+    const auto run = runTool (renderArguments (fixture ("Masked.json"), "64x36", 3, 30.0), folder);
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    const auto image = readPNG (folder / "out.png");
+    ASSERT_EQ (image.width, 64);
+    // The square covers pixels 24 to 39 across and 10 to 25 down.
+    const struct { int x, y; bool inside; } probes[] = {
+        { 32, 18, true }, { 25, 11, true }, { 38, 24, true },
+        { 20, 18, false }, { 44, 18, false }, { 32, 6, false }, { 32, 30, false }, { 2, 2, false },
+    };
+    for (const auto& probe : probes)
+    {
+        const auto pixel = image.at (probe.x, probe.y);
+        const std::vector<int> expected = probe.inside ? std::vector<int> { 51, 102, 153, 255 } : std::vector<int> { 0, 0, 0, 0 };
+        EXPECT_TRUE (near (pixel, expected, 2)) << probe.x << ", " << probe.y << ": " << describe (pixel);
+    }
 }
 
 TEST (QvRenderTool, TheSameRunGivesTheSamePictures)
