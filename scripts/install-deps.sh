@@ -28,6 +28,8 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     # grapheme clusters of menu titles
     libicu-dev
+    # the Ableton Link session (header-only, over asio)
+    ableton-link-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # hosting the built LV2 plug-in in tests

@@ -1,5 +1,8 @@
 #include "plugin/instance/PluginInstance.h"
 
+#include "control/MIDIModule.h"
+#include "control/ProjectExternalControl.h"
+#include "control/QuorvelaOSCServer.h"
 #include "platform/dispatch/NotificationCenter.h"
 #include "plugin/AudioUnitModel.h"
 #include "plugin/appstate/AppState.h"
@@ -57,6 +60,9 @@ PluginInstance::PluginInstance (FilePanel& panel, const HostModel& hostModel, Ma
       audioInput (std::make_shared<RecordingAudioInput> (*this))
 {
     uiState->setGlobalState (global);
+    global->midiModule()->observe (*centre);
+    // The OSC echo input listens once a value first follows an echo channel.
+    QuorvelaOSCServer::startOnFirstRead();
 
     projectWatch = files->project().subscribe ([this] (const std::shared_ptr<Project>& project) { projectChanged (project); });
     modelWatch = host.subscribe ([this] (const std::shared_ptr<AudioUnitModel>& model) { hostModelChanged (model); });
@@ -131,13 +137,16 @@ void PluginInstance::projectChanged (const std::shared_ptr<Project>& project)
     }
     // Also when the same project is announced again with new content: its tracks take the
     // smoothing, the first becomes current and the autosave timer starts from the beginning.
-    project->connect (uiState, host.get(), global->managerRecords().controllerSmoothing());
+    project->connect (uiState, host.get(), global->midiModule()->controllerSmoothing().get());
+    externalControl.reset();
+    externalControl = std::make_unique<ProjectExternalControl> (project, global->midiModule(), global->linkKit());
     bindGlobalHook();
 }
 
 void PluginInstance::detachProject()
 {
     hook.clear();
+    externalControl.reset();
     if (connected == nullptr)
         return;
     global->renderer()->stop();

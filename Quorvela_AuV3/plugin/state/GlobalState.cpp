@@ -1,5 +1,7 @@
 #include "plugin/state/GlobalState.h"
 
+#include "control/LinkManager.h"
+#include "control/MIDIModule.h"
 #include "online/APIManager.h"
 #include "online/GlobalDataFetch.h"
 #include "online/PayloadGlobalData.h"
@@ -48,7 +50,7 @@ std::filesystem::path GlobalState::file()
 
 // In the order the managers depend on each other: the update state first, then the renderers and
 // the render loop they subscribe to, the records of the managers kept only as records last.
-GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings)
+GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings, std::shared_ptr<MIDIModule> decodedMidiModule)
     : updates (std::make_shared<UpdateManager>()),
       mainRenderer (std::make_shared<ISFRenderer>()),
       recorder (std::make_shared<VideoRecorder>()),
@@ -58,8 +60,11 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       // Decoded settings have set the shared size and rate already; fresh ones set them now.
       settings (decodedSettings != nullptr ? std::move (decodedSettings) : std::make_shared<RenderSettings>()),
       renderLoop (std::make_shared<RenderManager>()),
-      records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh()))
+      records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh())),
+      midi (decodedMidiModule != nullptr ? std::move (decodedMidiModule) : MIDIModule::create()),
+      link (LinkManager::create())
 {
+    mainRenderer->setBeatSource (link);
     const std::shared_ptr<const SyphonSettings> frameSharing (settings, &settings->syphonSettings());
     frameOutput = std::make_shared<FrameReadbackOutput> (std::vector<std::shared_ptr<FrameSink>> {
         std::make_shared<FrameShareSink> (frameSharing), std::make_shared<VideoRecorderSink> (recorder) });
@@ -70,12 +75,31 @@ GlobalState::~GlobalState()
 {
     // The renderer may outlive the state; it stops feeding this state's outputs now.
     if (mainRenderer != nullptr)
+    {
         mainRenderer->setFrameOutput (nullptr);
+        // The Link session goes with the state, not with a renderer that outlives it.
+        mainRenderer->setBeatSource (nullptr);
+    }
+}
+
+void GlobalState::connectManagers()
+{
+    midi->setSaver ([weak = weak_from_this()]
+    {
+        const auto state = weak.lock();
+        return state != nullptr && state->save();
+    });
+    midi->setTempoSetter ([weak = std::weak_ptr<LinkManager> (link)] (double bpm)
+    {
+        if (const auto session = weak.lock())
+            session->setTempo (bpm);
+    });
 }
 
 std::shared_ptr<GlobalState> GlobalState::create()
 {
     auto state = std::make_shared<GlobalState> (PassKey {});
+    state->connectManagers();
     consoleLine ("DID INIT GLOBALSTATE");
     return state;
 }

@@ -18,6 +18,8 @@ class Chain;
 class ChainPreview;
 class FrameReadbackOutput;
 class ISFRenderer;
+class LinkManager;
+class MIDIModule;
 class RenderManager;
 class RenderSettings;
 class UpdateManager;
@@ -147,6 +149,10 @@ public:
     // The online service client over the service base-URL setting (empty: online features off).
     const std::shared_ptr<APIManager>& quorvelaAPI() const noexcept { return serviceClient; }
     const std::shared_ptr<RenderManager>& renderManager() const noexcept { return renderLoop; }
+    // The MIDI module, saved as "midi_module"; a learn or clear of its mappings saves the state.
+    const std::shared_ptr<MIDIModule>& midiModule() const noexcept { return midi; }
+    // The Link session, disabled until a project is shown; the main renderer's beat source.
+    const std::shared_ptr<LinkManager>& linkKit() const noexcept { return link; }
     // The recorder of the main renderer's output, made with the state; it makes the
     // "recordings" folder when a recording starts.
     const std::shared_ptr<VideoRecorder>& videoRecorder() const noexcept { return recorder; }
@@ -199,9 +205,13 @@ public:
     // Builds the managers and settings of a fresh state, unsaved, with the given decoded render
     // settings in place of fresh ones. Use create, decode or load. The main renderer's frame
     // output feeds frame sharing and the recorder from one read-back.
-    explicit GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings = nullptr);
+    explicit GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings = nullptr,
+                          std::shared_ptr<MIDIModule> decodedMidiModule = nullptr);
 
 private:
+    // Lets the managers that save the state on their own changes reach it (held weakly).
+    void connectManagers();
+
     // A fresh state with the given load error; it never saves when saves are refused.
     static std::shared_ptr<GlobalState> createAfterFailedLoad (std::string loadError, bool refuseSaves);
 
@@ -221,6 +231,8 @@ private:
     bool addedExample = false;
     std::vector<Example> examplesAdded;
     std::unique_ptr<SavedManagerRecords> records;
+    std::shared_ptr<MIDIModule> midi;
+    std::shared_ptr<LinkManager> link;
 
     std::optional<std::string> fileLoadError;
     // Set when a file that could not be used could not be moved aside either: saving would

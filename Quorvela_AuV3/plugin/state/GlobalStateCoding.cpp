@@ -1,5 +1,6 @@
 #include "plugin/state/GlobalState.h"
 
+#include "control/MIDIModule.h"
 #include "platform/Console.h"
 #include "platform/coding/JsonCoder.h"
 #include "plugin/state/ExampleProjects.h"
@@ -23,6 +24,7 @@ struct DecodedState
     bool hasAddedExample = false;
     std::vector<GlobalState::Example> addedExamples;
     std::optional<double> uiUpdateInterval;
+    std::shared_ptr<MIDIModule> midiModule;
 };
 
 using RecordCheck = void (*) (const Json&, const CodingPath&);
@@ -76,6 +78,7 @@ DecodedState decodeState (const Json& object, const CodingPath& path)
 
     DecodedState state;
     state.records.midiModule = requiredRecord (object, "midi_module", path, SavedRecordCheck::midiModule);
+    state.midiModule = MIDIModule::decode (state.records.midiModule, path.child ("midi_module"));
     state.records.authAPI = requiredRecord (object, "auth_a_p_i", path, SavedRecordCheck::account);
     consoleLine ("Globalstate loaded from saved");
 
@@ -133,7 +136,8 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
         throw DecodingError::recordFailure (root, "Wrong type for GlobalState", underlying);
     }
 
-    auto state = std::make_shared<GlobalState> (PassKey {}, std::move (decoded.renderSettings));
+    auto state = std::make_shared<GlobalState> (PassKey {}, std::move (decoded.renderSettings), std::move (decoded.midiModule));
+    state->connectManagers();
     *state->records = std::move (decoded.records);
     state->presets = std::move (decoded.savedPresets);
     state->addedExample = decoded.hasAddedExample;
@@ -150,7 +154,12 @@ std::string GlobalState::encode() const
     // One report for the whole file, however many members wrote a default.
     const NonFiniteReport::Scope report;
     Json object = Json::object();
-    object["midi_module"] = records->midiModule;
+    // The module's own members over the record as read, so members it does not know are kept.
+    Json midiRecord = records->midiModule.is_object() ? records->midiModule : Json::object();
+    const Json moduleMembers = midi->encode();
+    for (const auto& [key, value] : moduleMembers.items())
+        midiRecord[key] = value;
+    object["midi_module"] = std::move (midiRecord);
     object["auth_a_p_i"] = records->authAPI;
     encodeMember (object, "saved_presets", presets.get());
     object["dsp_processor"] = records->dspProcessor;
