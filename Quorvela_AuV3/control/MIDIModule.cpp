@@ -88,15 +88,15 @@ std::shared_ptr<MIDIModule> MIDIModule::decode (const Json& json, const CodingPa
             throw;
         wrongType (path);
     }
-    try
-    {
-        // An absent smoothing reads as 0, not as a fresh module's 0.4.
-        module->smoothing = std::clamp (decodeMemberIfPresent<float> (json, "controller_smoothing", path).value_or (0.0f), 0.0f, 1.0f);
-    }
-    catch (const DecodingError&)
-    {
-        wrongType (path);
-    }
+    // An absent smoothing reads as 0, not as a fresh module's 0.4; one that is no number gives
+    // the fresh module's, so a stray value costs the smoothing alone and not the whole state.
+    const auto stored = json.find ("controller_smoothing");
+    if (stored == json.end() || stored->is_null())
+        module->smoothing = 0.0f;
+    else if (stored->is_number() && std::isfinite (stored->get<double>()))
+        module->smoothing = static_cast<float> (std::clamp (stored->get<double>(), 0.0, 1.0));
+    else
+        module->smoothing = freshControllerSmoothing;
     module->watchMappings();
     module->applyControllerSmoothing();
     module->start();

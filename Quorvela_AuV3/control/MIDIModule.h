@@ -51,7 +51,8 @@ public:
     // A fresh module: default mappings, smoothing 0.4, started, mapping files listed.
     static std::shared_ptr<MIDIModule> create (std::shared_ptr<MIDIManager> manager = MIDIManager::makeSystemManager (clientName));
     // The module "midi_module" describes; started, files not listed. Throws DecodingError
-    // ("Wrong type for MIDIModule" for a member of the wrong type).
+    // ("Wrong type for MIDIModule" for a connection or name of the wrong type; a smoothing that
+    // is no number gives the fresh 0.4).
     static std::shared_ptr<MIDIModule> decode (const Json& json, const CodingPath& path,
                                                std::shared_ptr<MIDIManager> manager = MIDIManager::makeSystemManager (clientName));
 
