@@ -42,3 +42,8 @@ foreach(module IN LISTS QV_JUCE_MODULES)
     target_include_directories(qv_juce SYSTEM INTERFACE $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(qv_juce INTERFACE $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()
+
+# juce_osc, compiled apart from the other modules for the OSC input alone: adding it to the list
+# above would change what every JUCE user is compiled with.
+add_library(qvjuce_osc STATIC "${JUCE_MODULES_DIR}/juce_osc/juce_osc.cpp")
+target_link_libraries(qvjuce_osc PUBLIC qv_juce)

@@ -34,6 +34,8 @@ packages=(
     libfftw3-dev
     # grapheme clusters of menu titles
     libicu-dev
+    # the Ableton Link session (header-only, over asio)
+    ableton-link-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
     # hosting the built LV2 plug-in in tests

@@ -259,8 +259,8 @@ void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::sha
     setCurrentTrackInUI (list.empty() ? nullptr : list.front());
     postPingMIDIUpdate();
     updateModUsage();
-    // No MIDI module points back at the project and no Link session is turned on: the program
-    // has neither, and the clock keeps its own free-running beat.
+    // The MIDI module and the Link session belong to the instance, which attaches them to the
+    // project beside this call and detaches them before detach.
     if (controllerSmoothing.has_value())
         applyControllerSmoothing (*controllerSmoothing);
     startAutosaveTimer();
@@ -303,7 +303,6 @@ void Project::detach()
     attachAnalyser (nullptr);
     attachAudioUnitModel (nullptr);
     ui.store ({}, std::memory_order_release);
-    // Nothing to turn off besides: there is no Link session and no MIDI module holding the project.
     clear();
 }
 

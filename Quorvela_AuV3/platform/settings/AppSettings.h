@@ -23,8 +23,10 @@ using AppSettingsReading = Result<AppSettings, std::string>;
 //       "online_service_base_url": "https://example.com/api",
 //       "gif_service_base_url": "https://example.com/v1/gifs",
 //       "gif_service_api_key": "...",
-//       "stock_video_api_key": "..."
+//       "stock_video_api_key": "...",
+//       "osc_listen_address": "0.0.0.0"
 //     }
+// "osc_listen_address" is the interface the OSC echo input listens on (empty: 127.0.0.1 only).
 // Any other key or value type makes the whole file malformed, so a misspelt key is found rather
 // than silently ignored.
 struct AppSettings
@@ -33,6 +35,7 @@ struct AppSettings
     std::string gifServiceBaseURL;
     std::string gifServiceAPIKey;
     std::string stockVideoAPIKey;
+    std::string oscListenAddress;
 
     bool operator== (const AppSettings&) const = default;
 

@@ -1,6 +1,9 @@
 #include "plugin/instance/PluginInstance.h"
 
 #include "audio/DSPProcessor.h"
+#include "control/MIDIModule.h"
+#include "control/ProjectExternalControl.h"
+#include "control/QuorvelaOSCServer.h"
 #include "platform/dispatch/NotificationCenter.h"
 #include "platform/juce/JucePainter.h"
 #include "plugin/AudioUnitModel.h"
@@ -77,6 +80,9 @@ PluginInstance::PluginInstance (FilePanel& panel, const HostModel& hostModel, Ma
       analyserInput (std::make_shared<AnalyserAudioInput> (global->dspProcessor()))
 {
     uiState->setGlobalState (global);
+    global->midiModule()->observe (*centre);
+    // The OSC echo input listens once a value first follows an echo channel.
+    QuorvelaOSCServer::startOnFirstRead();
 
     projectWatch = files->project().subscribe ([this] (const std::shared_ptr<Project>& project) { projectChanged (project); });
     modelWatch = host.subscribe ([this] (const std::shared_ptr<AudioUnitModel>& model) { hostModelChanged (model); });
@@ -152,13 +158,16 @@ void PluginInstance::projectChanged (const std::shared_ptr<Project>& project)
     }
     // Also when the same project is announced again with new content: its tracks take the
     // smoothing, the first becomes current and the autosave timer starts from the beginning.
-    project->connect (uiState, host.get(), global->managerRecords().controllerSmoothing(), global->dspProcessor());
+    project->connect (uiState, host.get(), global->midiModule()->controllerSmoothing().get(), global->dspProcessor());
+    externalControl.reset();
+    externalControl = std::make_unique<ProjectExternalControl> (project, global->midiModule(), global->linkKit());
     bindGlobalHook();
 }
 
 void PluginInstance::detachProject()
 {
     hook.clear();
+    externalControl.reset();
     if (connected == nullptr)
         return;
     global->renderer()->stop();

@@ -23,6 +23,7 @@ class GlobalState;
 class JucePainterScope;
 class NotificationCenter;
 class Project;
+class ProjectExternalControl;
 
 // What one plug-in instance owns for its whole life, whether or not an editor shows it: the
 // notification centre, the app-wide state, the project file manager and the UI state. It keeps
@@ -100,6 +101,8 @@ private:
 
     // The connected project: the renderer runs on it and the hook drives it.
     std::shared_ptr<Project> connected;
+    // MIDI and Link for the connected project; made on connecting, dropped on detaching.
+    std::unique_ptr<ProjectExternalControl> externalControl;
     std::vector<Subscription> hook;
     Subscription projectWatch;
     Subscription modelWatch;

@@ -1,6 +1,8 @@
 #include "plugin/state/GlobalState.h"
 
 #include "audio/DSPProcessor.h"
+#include "control/LinkManager.h"
+#include "control/MIDIModule.h"
 #include "online/APIManager.h"
 #include "online/GlobalDataFetch.h"
 #include "online/PayloadGlobalData.h"
@@ -50,7 +52,7 @@ std::filesystem::path GlobalState::file()
 
 // In the order the managers depend on each other: the update state first, then the renderers and
 // the render loop they subscribe to, the records of the managers kept only as records last.
-GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings)
+GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings, std::shared_ptr<MIDIModule> decodedMidiModule)
     : updates (std::make_shared<UpdateManager>()),
       mainRenderer (std::make_shared<ISFRenderer>()),
       recorder (std::make_shared<VideoRecorder>()),
@@ -61,8 +63,11 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       settings (decodedSettings != nullptr ? std::move (decodedSettings) : std::make_shared<RenderSettings>()),
       renderLoop (std::make_shared<RenderManager>()),
       analyser (std::make_shared<DSPProcessor>()),
-      records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh()))
+      records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh())),
+      midi (decodedMidiModule != nullptr ? std::move (decodedMidiModule) : MIDIModule::create()),
+      link (LinkManager::create())
 {
+    mainRenderer->setBeatSource (link);
     // Every project the state opens reads its video layers as sources that play.
     installVideoSources();
     const std::shared_ptr<const SyphonSettings> frameSharing (settings, &settings->syphonSettings());
@@ -75,12 +80,31 @@ GlobalState::~GlobalState()
 {
     // The renderer may outlive the state; it stops feeding this state's outputs now.
     if (mainRenderer != nullptr)
+    {
         mainRenderer->setFrameOutput (nullptr);
+        // The Link session goes with the state, not with a renderer that outlives it.
+        mainRenderer->setBeatSource (nullptr);
+    }
+}
+
+void GlobalState::connectManagers()
+{
+    midi->setSaver ([weak = weak_from_this()]
+    {
+        const auto state = weak.lock();
+        return state != nullptr && state->save();
+    });
+    midi->setTempoSetter ([weak = std::weak_ptr<LinkManager> (link)] (double bpm)
+    {
+        if (const auto session = weak.lock())
+            session->setTempo (bpm);
+    });
 }
 
 std::shared_ptr<GlobalState> GlobalState::create()
 {
     auto state = std::make_shared<GlobalState> (PassKey {});
+    state->connectManagers();
     consoleLine ("DID INIT GLOBALSTATE");
     return state;
 }

@@ -19,6 +19,8 @@ class ChainPreview;
 class DSPProcessor;
 class FrameReadbackOutput;
 class ISFRenderer;
+class LinkManager;
+class MIDIModule;
 class RenderManager;
 class RenderSettings;
 class UpdateManager;
@@ -151,6 +153,10 @@ public:
     // The instance's audio analyser, saved as "dsp_processor": made fresh, or decoded from the
     // file (a fresh one when that entry is absent or does not decode). Never null.
     const std::shared_ptr<DSPProcessor>& dspProcessor() const noexcept { return analyser; }
+    // The MIDI module, saved as "midi_module"; a learn or clear of its mappings saves the state.
+    const std::shared_ptr<MIDIModule>& midiModule() const noexcept { return midi; }
+    // The Link session, disabled until a project is shown; the main renderer's beat source.
+    const std::shared_ptr<LinkManager>& linkKit() const noexcept { return link; }
     // The recorder of the main renderer's output, made with the state; it makes the
     // "recordings" folder when a recording starts.
     const std::shared_ptr<VideoRecorder>& videoRecorder() const noexcept { return recorder; }
@@ -203,9 +209,13 @@ public:
     // Builds the managers and settings of a fresh state, unsaved, with the given decoded render
     // settings in place of fresh ones. Use create, decode or load. The main renderer's frame
     // output feeds frame sharing and the recorder from one read-back.
-    explicit GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings = nullptr);
+    explicit GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings = nullptr,
+                          std::shared_ptr<MIDIModule> decodedMidiModule = nullptr);
 
 private:
+    // Lets the managers that save the state on their own changes reach it (held weakly).
+    void connectManagers();
+
     // A fresh state with the given load error; it never saves when saves are refused.
     static std::shared_ptr<GlobalState> createAfterFailedLoad (std::string loadError, bool refuseSaves);
 
@@ -226,6 +236,8 @@ private:
     bool addedExample = false;
     std::vector<Example> examplesAdded;
     std::unique_ptr<SavedManagerRecords> records;
+    std::shared_ptr<MIDIModule> midi;
+    std::shared_ptr<LinkManager> link;
 
     std::optional<std::string> fileLoadError;
     // Set when a file that could not be used could not be moved aside either: saving would

@@ -1,8 +1,9 @@
 #include "plugin/state/GlobalState.h"
 
+#include "audio/DSPProcessor.h"
+#include "control/MIDIModule.h"
 #include "platform/Console.h"
 #include "platform/coding/JsonCoder.h"
-#include "audio/DSPProcessor.h"
 #include "plugin/state/ExampleProjects.h"
 #include "plugin/state/SavedManagerRecords.h"
 #include "project/Chain.h"
@@ -27,6 +28,7 @@ struct DecodedState
     std::optional<double> uiUpdateInterval;
     // None when the file has none, or none that decodes: the state makes a fresh one.
     std::shared_ptr<DSPProcessor> analyser;
+    std::shared_ptr<MIDIModule> midiModule;
 };
 
 using RecordCheck = void (*) (const Json&, const CodingPath&);
@@ -80,6 +82,7 @@ DecodedState decodeState (const Json& object, const CodingPath& path)
 
     DecodedState state;
     state.records.midiModule = requiredRecord (object, "midi_module", path, SavedRecordCheck::midiModule);
+    state.midiModule = MIDIModule::decode (state.records.midiModule, path.child ("midi_module"));
     state.records.authAPI = requiredRecord (object, "auth_a_p_i", path, SavedRecordCheck::account);
     consoleLine ("Globalstate loaded from saved");
 
@@ -147,7 +150,8 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
         throw DecodingError::recordFailure (root, "Wrong type for GlobalState", underlying);
     }
 
-    auto state = std::make_shared<GlobalState> (PassKey {}, std::move (decoded.renderSettings));
+    auto state = std::make_shared<GlobalState> (PassKey {}, std::move (decoded.renderSettings), std::move (decoded.midiModule));
+    state->connectManagers();
     *state->records = std::move (decoded.records);
     state->presets = std::move (decoded.savedPresets);
     state->addedExample = decoded.hasAddedExample;
@@ -166,7 +170,12 @@ std::string GlobalState::encode() const
     // One report for the whole file, however many members wrote a default.
     const NonFiniteReport::Scope report;
     Json object = Json::object();
-    object["midi_module"] = records->midiModule;
+    // The module's own members over the record as read, so members it does not know are kept.
+    Json midiRecord = records->midiModule.is_object() ? records->midiModule : Json::object();
+    const Json moduleMembers = midi->encode();
+    for (const auto& [key, value] : moduleMembers.items())
+        midiRecord[key] = value;
+    object["midi_module"] = std::move (midiRecord);
     object["auth_a_p_i"] = records->authAPI;
     encodeMember (object, "saved_presets", presets.get());
     encodeMember (object, "dsp_processor", *analyser);

@@ -76,6 +76,7 @@ std::shared_ptr<GlobalState> GlobalState::load()
 std::shared_ptr<GlobalState> GlobalState::createAfterFailedLoad (std::string loadError, bool refuseSaves)
 {
     auto state = std::make_shared<GlobalState> (PassKey {});
+    state->connectManagers();
     state->fileLoadError = std::move (loadError);
     state->saveRefused = refuseSaves;
     consoleLine ("DID INIT GLOBALSTATE");

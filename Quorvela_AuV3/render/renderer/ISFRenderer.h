@@ -49,6 +49,7 @@ public:
     // Where the beat comes from; null returns to the free-running 120 BPM beat, which stands in
     // while no session clock exists.
     void setBeatSource (std::shared_ptr<const BeatSource> source);
+    std::shared_ptr<const BeatSource> beatSource() const { return clockDriver.source(); }
     // Receives the composite before the master mix; null for none, and then no frame is
     // allocated for it.
     void setFrameOutput (std::shared_ptr<FrameOutput> output);

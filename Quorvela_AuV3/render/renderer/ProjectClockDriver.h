@@ -19,6 +19,8 @@ class ProjectClockDriver
 public:
     // Null returns to the free-running beat.
     void setBeatSource (std::shared_ptr<const BeatSource> source) { beatSource.store (std::move (source)); }
+    // The source set last; null while the free-running beat stands in.
+    std::shared_ptr<const BeatSource> source() const { return beatSource.load(); }
 
     // Render queue: the project clock's advance for this frame.
     void advance (Project& project) const;

@@ -70,7 +70,7 @@ TEST_F (FreshState, WritesWhatEachOwnerReadsAsItsFreshForm)
     EXPECT_EQ (saved["auth_a_p_i"], parseJson (R"({"auth": null})"));
     // An absent smoothing would read as 0; the fresh module has 0.4.
     EXPECT_EQ (saved["midi_module"]["controller_smoothing"], 0.4);
-    EXPECT_FALSE (saved["midi_module"].contains ("mappings"));
+    EXPECT_EQ (saved["midi_module"], freshMidiModule()) << "the default mapping set is saved too";
 
     const auto& settings = saved["render_settings"];
     EXPECT_EQ (fromJson<RenderSize> (settings["render_size"]), RenderSize());
@@ -141,7 +141,8 @@ TEST_F (DecodingState, MembersFromALaterVersionAreWrittenBackUnchanged)
     Json file = parseJson (R"({
         "added_examples": ["pointCloud", "base"],
         "isf_a_p_i": {"added_usernames": ["vidvox"], "selected_source_index": 3, "future_sort": {"by": "date"}},
-        "midi_module": {"controller_smoothing": 0.2, "future_learn": [1, 2, {"pad": true}]},
+        "midi_module": {"selected_connection": null, "selected_name": null, "controller_smoothing": 0.2,
+                        "future_learn": [1, 2, {"pad": true}]},
         "auth_a_p_i": {"auth": null, "future_region": "eu"},
         "local_manager": {"folders": ["/media/clips"]},
         "future_manager": {"kept": false},
@@ -159,9 +160,13 @@ TEST_F (DecodingState, MembersFromALaterVersionAreWrittenBackUnchanged)
     ASSERT_TRUE (state->save());
     const auto saved = savedState();
     EXPECT_EQ (keysOf (saved), stateKeys);
-    for (const char* key : { "midi_module", "auth_a_p_i", "isf_a_p_i",
+    for (const char* key : { "auth_a_p_i", "isf_a_p_i",
                              "added_examples", "has_added_example", "ui_update_interval" })
         EXPECT_EQ (saved[key], file[key]) << key;
+    // The MIDI module writes its own members (the mapping set it made) beside the unknown one.
+    auto midiModule = file["midi_module"];
+    midiModule["mappings"] = JsonCoder<std::shared_ptr<MIDIMaps>>::encode (MIDIMaps());
+    EXPECT_EQ (saved["midi_module"], midiModule);
     // Read, but never written.
     EXPECT_EQ (state->managerRecords().localManager, file["local_manager"]);
 }
@@ -261,7 +266,7 @@ TEST_P (UnusableStateFile, IsKeptAsABackupAndAFreshStateReplacesIt)
     EXPECT_NE (state->loadError()->find (backups[0].string()), std::string::npos) << *state->loadError();
     EXPECT_FALSE (std::filesystem::exists (stateFile())) << "the fresh state is written by its first save";
     ASSERT_TRUE (state->save());
-    EXPECT_EQ (savedState()["midi_module"], SavedManagerRecords::fresh().midiModule);
+    EXPECT_EQ (savedState()["midi_module"], freshMidiModule());
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, UnusableStateFile, ::testing::Values (
@@ -404,7 +409,7 @@ TEST_F (GlobalStateFileTest, AnOversizedStateFileIsMovedAsideUnread)
     ASSERT_EQ (backups.size(), 1u);
     EXPECT_EQ (std::filesystem::file_size (backups[0]), 65u * 1024u * 1024u);
     ASSERT_TRUE (state->save());
-    EXPECT_EQ (savedState()["midi_module"], SavedManagerRecords::fresh().midiModule);
+    EXPECT_EQ (savedState()["midi_module"], freshMidiModule());
 }
 
 //==============================================================================

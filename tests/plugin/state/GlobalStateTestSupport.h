@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/MIDIMaps.h"
 #include "platform/coding/Json.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/files/AtomicFile.h"
@@ -23,11 +24,23 @@ inline const std::vector<std::string> stateKeys {
     "has_added_example", "added_examples", "ui_update_interval", "isf_a_p_i"
 };
 
-// A MIDI module and an account as a user's file holds them.
+// A MIDI module and an account as a user's file holds them: one fader learnt.
 inline Json savedMidiModule()
 {
-    return parseJson (R"({"mappings": {"fader_1": {"controller": 7, "channel": 0, "source": {"fader": {}}}},
-                          "selected_connection": 42, "selected_name": "Pad Controller", "controller_smoothing": 0.7})");
+    MIDIMaps maps;
+    maps.dryWetConnections[0]->controller = 7;
+    maps.dryWetConnections[0]->channel = 0;
+    auto record = parseJson (R"({"selected_connection": 42, "selected_name": "Pad Controller", "controller_smoothing": 0.7})");
+    record["mappings"] = JsonCoder<std::shared_ptr<MIDIMaps>>::encode (maps);
+    return record;
+}
+
+// The MIDI module record a fresh state saves: the fresh record, then the default mapping set.
+inline Json freshMidiModule()
+{
+    auto record = parseJson (R"({"selected_connection": null, "selected_name": null, "controller_smoothing": 0.4})");
+    record["mappings"] = JsonCoder<std::shared_ptr<MIDIMaps>>::encode (MIDIMaps());
+    return record;
 }
 
 inline Json savedAccount()
