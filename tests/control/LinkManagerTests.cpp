@@ -27,6 +27,25 @@ bool waitFor (const std::function<bool()>& condition)
     return MainQueue::shared().pumpUntil (condition, std::chrono::seconds (60));
 }
 
+// Sets a tempo on one peer until the other shows the expected one: a tempo set while the two are
+// still settling on one session can be lost to the session they settle on, so it is set again
+// every half second.
+bool tempoReaches (LinkManager& from, LinkManager& to, double set, double expected)
+{
+    auto lastSet = std::chrono::steady_clock::time_point {};
+    return waitFor ([&]
+    {
+        if (std::abs (to.tempoValue().get() - expected) < 1e-3)
+            return true;
+        if (const auto now = std::chrono::steady_clock::now(); now - lastSet >= std::chrono::milliseconds (500))
+        {
+            from.setTempo (set);
+            lastSet = now;
+        }
+        return false;
+    });
+}
+
 TEST (LinkSession, TwoPeersAgreeOnTempoAndBeat)
 {
     const auto first = LinkManager::create();
@@ -35,8 +54,7 @@ TEST (LinkSession, TwoPeersAgreeOnTempoAndBeat)
     second->setEnabled (true);
     ASSERT_TRUE (waitFor ([&] { return first->numPeers() >= 1 && second->numPeers() >= 1; }));
 
-    first->setTempo (133.0);
-    ASSERT_TRUE (waitFor ([&] { return std::abs (second->tempoValue().get() - 133.0) < 1e-3; }));
+    ASSERT_TRUE (tempoReaches (*first, *second, 133.0, 133.0));
     EXPECT_NEAR (second->tempo(), 133.0, 1e-3);
 
     const auto at = hostNow();
@@ -46,8 +64,7 @@ TEST (LinkSession, TwoPeersAgreeOnTempoAndBeat)
     EXPECT_NEAR (std::fmod (a - b + 4.0, 4.0) > 2.0 ? std::fmod (a - b + 4.0, 4.0) - 4.0 : std::fmod (a - b + 4.0, 4.0), 0.0, 0.05);
 
     // A tempo outside 20 to 300 comes back inside.
-    second->setTempo (1000.0);
-    ASSERT_TRUE (waitFor ([&] { return std::abs (first->tempoValue().get() - 300.0) < 1e-3; }));
+    ASSERT_TRUE (tempoReaches (*second, *first, 1000.0, 300.0));
 }
 
 TEST (LinkSession, TheEnabledPreferenceDecides)
