@@ -91,41 +91,11 @@ MediaResult<bool> ClipFrameReader::next (ClipFrame& into)
         if (received != AVERROR (EAGAIN))
             return failure (mediaError ("Cannot decode the video of " + file.string(), received));
 
-        if (drainSent)
+        auto fed = feed.feed (*input, *decoder, stream, file.string());
+        if (! fed)
+            return failure (fed.error());
+        if (! *fed)
             return false;
-        if (inputEnded)
-        {
-            // Drains the frames the decoder still holds; a busy decoder takes the request later.
-            if (avcodec_send_packet (decoder.get(), nullptr) != AVERROR (EAGAIN))
-                drainSent = true;
-            continue;
-        }
-        if (! packetPending)
-        {
-            if (const int read = av_read_frame (input.get(), packet.get()); read == AVERROR_EOF)
-            {
-                inputEnded = true;
-                continue;
-            }
-            else if (read < 0)
-                return failure (mediaError ("Cannot read " + file.string(), read));
-            if (packet->stream_index != stream)
-            {
-                av_packet_unref (packet.get());
-                continue;
-            }
-            packetPending = true;
-        }
-
-        const int sent = avcodec_send_packet (decoder.get(), packet.get());
-        // A full decoder takes the packet once a frame has been taken out of it.
-        if (sent == AVERROR (EAGAIN))
-            continue;
-        av_packet_unref (packet.get());
-        packetPending = false;
-        // A damaged packet costs its picture, not the clip.
-        if (sent < 0 && sent != AVERROR_INVALIDDATA)
-            return failure (mediaError ("Cannot decode the video of " + file.string(), sent));
     }
 }
 
@@ -137,10 +107,7 @@ MediaResult<void> ClipFrameReader::rewind()
         return failure (mediaError ("Cannot go back to the start of " + file.string(), status));
     // Also clears the end-of-stream state the drain left behind.
     avcodec_flush_buffers (decoder.get());
-    av_packet_unref (packet.get());
-    packetPending = false;
-    inputEnded = false;
-    drainSent = false;
+    feed.restart();
     ++pass;
     framesThisPass = 0;
     return {};

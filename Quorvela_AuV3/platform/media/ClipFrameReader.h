@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/MediaProbe.h"
+#include "platform/media/PacketFeed.h"
 #include "platform/media/VideoFrameEncoder.h"
 
 #include <filesystem>
@@ -55,7 +56,6 @@ private:
     std::filesystem::path file;
     media::InputFormat input;
     media::CodecContext decoder;
-    media::Packet packet { av_packet_alloc() };
     media::Frame decoded { av_frame_alloc() };
     media::Scaler scaler;
     int stream;
@@ -64,9 +64,7 @@ private:
     double rate = 30;
     double duration = 0;
     bool looping = false;
-    bool inputEnded = false; // every packet has been read
-    bool drainSent = false;  // the decoder was told that no packet follows
-    bool packetPending = false; // read, but not yet taken by the decoder
+    media::PacketFeed feed;
     int pass = 0;
     int framesThisPass = 0;
 };

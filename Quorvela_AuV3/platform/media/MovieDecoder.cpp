@@ -138,39 +138,11 @@ MediaResult<bool> MovieDecoder::decodeNext()
         if (received != AVERROR (EAGAIN))
             return failure (mediaError ("Cannot decode the video of " + location, received));
 
-        if (drainSent)
+        auto fed = feed.feed (*input, *decoder, stream, location);
+        if (! fed)
+            return failure (fed.error());
+        if (! *fed)
             return false;
-        if (inputEnded)
-        {
-            if (avcodec_send_packet (decoder.get(), nullptr) != AVERROR (EAGAIN))
-                drainSent = true;
-            continue;
-        }
-        if (! packetPending)
-        {
-            if (const int read = av_read_frame (input.get(), packet.get()); read == AVERROR_EOF)
-            {
-                inputEnded = true;
-                continue;
-            }
-            else if (read < 0)
-                return failure (mediaError ("Cannot read " + location, read));
-            if (packet->stream_index != stream)
-            {
-                av_packet_unref (packet.get());
-                continue;
-            }
-            packetPending = true;
-        }
-
-        const int sent = avcodec_send_packet (decoder.get(), packet.get());
-        if (sent == AVERROR (EAGAIN))
-            continue;
-        av_packet_unref (packet.get());
-        packetPending = false;
-        // A damaged packet costs its picture, not the movie.
-        if (sent < 0 && sent != AVERROR_INVALIDDATA)
-            return failure (mediaError ("Cannot decode the video of " + location, sent));
     }
 }
 
@@ -181,11 +153,8 @@ MediaResult<void> MovieDecoder::seekBefore (std::int64_t index)
     if (const int status = av_seek_frame (input.get(), stream, target, AVSEEK_FLAG_BACKWARD); status < 0)
         return failure (mediaError ("Cannot seek in " + location, status));
     avcodec_flush_buffers (decoder.get());
-    av_packet_unref (packet.get());
+    feed.restart();
     av_frame_unref (decoded.get());
-    packetPending = false;
-    inputEnded = false;
-    drainSent = false;
     current = -1;
     decodedIndex = -1;
     return {};

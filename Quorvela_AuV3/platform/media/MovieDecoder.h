@@ -2,6 +2,7 @@
 
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaHandles.h"
+#include "platform/media/PacketFeed.h"
 #include "platform/media/VideoFrameEncoder.h"
 
 #include <cstdint>
@@ -68,7 +69,6 @@ private:
     std::string location;
     media::InputFormat input;
     media::CodecContext decoder;
-    media::Packet packet { av_packet_alloc() };
     media::Frame decoded { av_frame_alloc() };
     media::Scaler scaler;
     int stream;
@@ -76,9 +76,7 @@ private:
     MovieInfo movie;
     std::int64_t current = -1;
     std::int64_t decodedIndex = -1;
-    bool inputEnded = false;
-    bool drainSent = false;
-    bool packetPending = false;
+    media::PacketFeed feed;
 };
 
 } // namespace qv
