@@ -32,6 +32,8 @@ packages=(
     ffmpeg
     # the audio analyser's FFT (single precision)
     libfftw3-dev
+    # model files of 3-D scenes (OBJ, glTF and the rest) and their vector maths
+    libassimp-dev libglm-dev
     # grapheme clusters of menu titles
     libicu-dev
     # the Ableton Link session (header-only, over asio)

@@ -1,6 +1,7 @@
 // The running instance with projects of generated sources open in a temporary home: a text layer
 // and a masked layer render into the instance's output, and a saved project reopens and renders
-// the same picture.
+// the same picture; a 3-D scene of a model file written by the test renders, follows its
+// placement and reopens the same.
 
 #include "AppInstanceSupport.h"
 #include "platform/coding/Json.h"
@@ -13,6 +14,9 @@
 #include "render/renderer/ISFRenderer.h"
 #include "sources/generated/MaskRenderer.h"
 #include "sources/generated/TextRenderer.h"
+#include "sources/generated/scene/SCN3DNode.h"
+#include "sources/generated/scene/SCN3DRenderer.h"
+#include "support/SceneModels.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +216,51 @@ TEST_F (GeneratedSources, AMaskedLayerShowsOnlyInsideItsShapeAndReopensTheSameAf
     ASSERT_NE (read, nullptr);
     EXPECT_EQ (read->shapes().get()[0].rotation, 45.0);
     EXPECT_TRUE (frameWhere ([&] (const Frame& frame) { return frame.rgba == turned->rgba; }).has_value())
+        << "the reopened project renders another picture";
+}
+
+// The cube of the scene record lit yellow at half strength around the column, black on both sides
+// and above it (the front face is 45 pixels across at this size).
+bool showsTheCubeAt (const Frame& frame, int column)
+{
+    const auto close = [] (std::array<int, 4> p, std::array<int, 3> rgb) {
+        return std::abs (p[0] - rgb[0]) <= 6 && std::abs (p[1] - rgb[1]) <= 6 && std::abs (p[2] - rgb[2]) <= 6;
+    };
+    return close (frame.at (column, 90), { 128, 128, 0 }) && close (frame.at (column, 75), { 128, 128, 0 })
+        && close (frame.at (column - 40, 90), { 0, 0, 0 }) && close (frame.at (column + 40, 90), { 0, 0, 0 })
+        && close (frame.at (column, 40), { 0, 0, 0 });
+}
+
+TEST_F (GeneratedSources, A3DSceneShowsItsModelWherePlacedAndReopensTheSameAfterSaving)
+{
+    const auto package = home / "Scene.qvl";
+    fs::create_directories (package);
+    std::ofstream (package / "project") << test::projectWithItems (
+        { test::sourceItem ("scn3d", testing::sceneRecord (testing::writeCubeOBJ (home / ""))) }).dump();
+    const auto opened = instance->openPackage (package);
+    ASSERT_TRUE (opened) << opened.error().message;
+    auto scene = std::dynamic_pointer_cast<SCN3DRenderer> (firstItem()->renderer().get().sharedLayerSource());
+    ASSERT_NE (scene, nullptr);
+    EXPECT_EQ (firstItem()->renderer().get().name(), "3D System");
+    ASSERT_EQ (scene->renderItems().get().size(), 2u);
+    ASSERT_TRUE (frameWhere ([] (const Frame& frame) { return showsTheCubeAt (frame, 160); }).has_value())
+        << "the cube never showed in the middle";
+
+    // One unit right is 44 pixels right on the front face.
+    scene->renderItems().get().front()->x().setValueFromControl (0.45f);
+    const auto moved = frameWhere ([] (const Frame& frame) { return showsTheCubeAt (frame, 204); });
+    ASSERT_TRUE (moved.has_value()) << "the cube did not follow its placement";
+
+    const auto copy = home / "Scene again.qvl";
+    const auto saved = instance->fileManager().saveProject (copy);
+    ASSERT_TRUE (saved) << saved.error();
+    restartInstance();
+    const auto reopened = instance->openPackage (copy);
+    ASSERT_TRUE (reopened) << reopened.error().message;
+    scene = std::dynamic_pointer_cast<SCN3DRenderer> (firstItem()->renderer().get().sharedLayerSource());
+    ASSERT_NE (scene, nullptr);
+    EXPECT_FLOAT_EQ (scene->zoom().inputValue(), 0.4f) << "a reopened scene keeps its zoom";
+    EXPECT_TRUE (frameWhere ([&] (const Frame& frame) { return frame.rgba == moved->rgba; }).has_value())
         << "the reopened project renders another picture";
 }
 

@@ -23,6 +23,7 @@
 #include "render/isf/ISFImageQueue.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "render/renderer/ISFRenderer.h"
+#include "sources/generated/scene/SceneSources.h"
 #include "sources/video/VideoSources.h"
 #include "values/BeatSource.h"
 
@@ -223,6 +224,7 @@ void run (const ProjectRenderOptions& options)
 {
     const ScratchDocuments documents;
     installVideoSources();
+    installSceneSources();
     // Text and mask pictures are drawn on this thread, the main one, between frames.
     const auto painter = JucePainterScope::acquire();
     const auto project = readProject (options.project);

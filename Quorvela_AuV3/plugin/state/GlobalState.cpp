@@ -25,6 +25,7 @@
 #include "render/output/VideoRecorderSink.h"
 #include "render/renderer/ChainPreview.h"
 #include "render/renderer/ISFRenderer.h"
+#include "sources/generated/scene/SceneSources.h"
 #include "sources/video/VideoSources.h"
 
 #include <algorithm>
@@ -68,8 +69,10 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       link (LinkManager::create())
 {
     mainRenderer->setBeatSource (link);
-    // Every project the state opens reads its video layers as sources that play.
+    // Every project the state opens reads its video layers as sources that play, and its 3-D
+    // scenes as scenes that render.
     installVideoSources();
+    installSceneSources();
     const std::shared_ptr<const SyphonSettings> frameSharing (settings, &settings->syphonSettings());
     frameOutput = std::make_shared<FrameReadbackOutput> (std::vector<std::shared_ptr<FrameSink>> {
         std::make_shared<FrameShareSink> (frameSharing), std::make_shared<VideoRecorderSink> (recorder) });

@@ -8,6 +8,7 @@
 #include "plugin/state/SavedManagerRecords.h"
 #include "project/Chain.h"
 #include "render/loop/RenderSettings.h"
+#include "sources/generated/scene/SceneSources.h"
 #include "sources/video/VideoSources.h"
 
 #include <functional>
@@ -132,8 +133,9 @@ void encodeMember (Json& object, const char* key, const V& value)
 
 std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
 {
-    // Saved tracks and chains may hold video layers.
+    // Saved tracks and chains may hold video layers and 3-D scenes.
     installVideoSources();
+    installSceneSources();
     const auto document = parseJson (text);
     const CodingPath root;
 

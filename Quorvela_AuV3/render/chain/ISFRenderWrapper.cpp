@@ -282,7 +282,21 @@ ISFRenderWrapper JsonCoder<ISFRenderWrapper>::decode (const Json& json, const Co
         default:
         {
             if (const auto decoder = layerSourceDecoder (kind))
-                return ISFRenderWrapper::source (decoder (decodeCasePayload<Json> (json, caseName, path), path.child (caseName).child ("_0")));
+            {
+                const auto payload = decodeCasePayload<Json> (json, caseName, path);
+                const auto payloadPath = path.child (caseName).child ("_0");
+                if (kind != RendererKind::scn3d)
+                    return ISFRenderWrapper::source (decoder (payload, payloadPath));
+                // Scene records that cannot be read as scenes are kept as they were read, as text
+                // and mask records are, so files written in other forms open and save unchanged.
+                try
+                {
+                    return ISFRenderWrapper::source (decoder (payload, payloadPath));
+                }
+                catch (const DecodingError&)
+                {
+                }
+            }
             break;
         }
     }

@@ -1,4 +1,5 @@
 #include "support/PNGImage.h"
+#include "support/SceneModels.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestMovies.h"
 #include "support/TestPaths.h"
@@ -130,6 +131,28 @@ TEST (QvRenderTool, RendersATextLayerOnOneLineInsideItsMargins)
     EXPECT_GT (right - left, 300) << "the word fills the width it has";
     EXPECT_NEAR ((left + right) / 2.0, 320.0, 24.0);
     EXPECT_TRUE (near (image.at (10, 10), { 0, 0, 0, 0 })) << "nothing around the text: " << describe (image.at (10, 10));
+}
+
+TEST (QvRenderTool, RendersA3DSceneOfAModelFileLitByItsOmniLight)
+{
+    testing::TemporaryFolder folder;
+    const auto project = folder / "scene.json";
+    std::ofstream (project, std::ios::trunc)
+        << projectWithItems ({ sourceItem ("scn3d", testing::sceneRecord (testing::writeCubeOBJ (folder.path))) }).dump();
+    const auto run = runTool (renderArguments (project.string(), "128x128", 3, 30.0), folder);
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+    const auto image = readPNG (folder / "out.png");
+    ASSERT_EQ (image.width, 128);
+    // The front face spans columns and rows 48 to 79; yellow at half strength on white.
+    const struct { int x, y; bool inside; } probes[] = {
+        { 64, 64, true }, { 50, 50, true }, { 77, 77, true }, { 44, 64, false }, { 84, 64, false }, { 64, 10, false },
+    };
+    for (const auto& probe : probes)
+    {
+        const auto pixel = image.at (probe.x, probe.y);
+        const std::vector<int> expected = probe.inside ? std::vector<int> { 128, 128, 0, 255 } : std::vector<int> { 0, 0, 0, 0 };
+        EXPECT_TRUE (near (pixel, expected, 6)) << probe.x << ", " << probe.y << ": " << describe (pixel);
+    }
 }
 
 TEST (QvRenderTool, AMaskedLayerShowsOnlyInsideItsShape)
