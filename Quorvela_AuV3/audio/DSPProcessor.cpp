@@ -94,8 +94,18 @@ void DSPProcessor::setEnvelopeClock (const EnvelopeGenerator::TimeSource& clock)
 }
 
 //==============================================================================
+void DSPProcessor::setSampleFeed (std::weak_ptr<SampleFeed> feed)
+{
+    renderQueue().async ([weak = weak_from_this(), feed = std::move (feed)]() mutable {
+        if (const auto self = weak.lock())
+            self->sampleFeed = std::move (feed);
+    });
+}
+
 void DSPProcessor::render()
 {
+    if (const auto feed = sampleFeed.lock())
+        feed->feedAnalyser (*this);
     if (active.load (std::memory_order_relaxed))
         analyze();
 }

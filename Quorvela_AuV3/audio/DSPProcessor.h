@@ -2,6 +2,7 @@
 
 #include "audio/AudioLevelReceiver.h"
 #include "audio/FFTCalculator.h"
+#include "audio/SampleFeed.h"
 #include "platform/coding/JsonCoder.h"
 #include "platform/coding/Uuid.h"
 #include "platform/dispatch/Published.h"
@@ -95,7 +96,7 @@ public:
     // Render queue.
 
     Uuid id() const override { return identity; }
-    // Runs analyze while active.
+    // Takes the sample feed's newest buffer, then runs analyze while active.
     void render() override;
     // One tick's analysis of the latest buffer: levels, the two bands, the receiver, the views.
     // A tick that yields no levels (a new rate, no samples) changes nothing.
@@ -108,6 +109,10 @@ public:
 
     // Where the band levels go after each analysed tick; held weakly, empty for nowhere.
     void setLevelReceiver (std::weak_ptr<AudioLevelReceiver> receiver);
+
+    // What hands over the newest buffer at the start of every tick (the media player); held
+    // weakly, empty for none. Any thread but the render queue's; takes effect from the next tick.
+    void setSampleFeed (std::weak_ptr<SampleFeed> feed);
 
     const std::vector<float>& lastSamples() const noexcept { return latestSamples; }
     float lastSampleRate() const noexcept { return latestRate; }
@@ -134,6 +139,7 @@ private:
     std::vector<float> latestSamples;
     float latestRate = 0.0f;
     std::weak_ptr<AudioLevelReceiver> levelReceiver;
+    std::weak_ptr<SampleFeed> sampleFeed;
 };
 
 // {"filters", "gain"}: the filters in their own form, the gain optional on reading (0.4 when

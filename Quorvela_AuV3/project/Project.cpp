@@ -1,6 +1,7 @@
 #include "project/Project.h"
 
 #include "audio/DSPProcessor.h"
+#include "audio/MediaPlayer.h"
 #include "platform/Console.h"
 #include "platform/Hashing.h"
 #include "platform/dispatch/MainQueue.h"
@@ -82,7 +83,8 @@ Project::Project()
       masterMixer (std::make_shared<ISFMixer> (BlendMode::mix, true)),
       previewItemMixer (std::make_shared<ISFMixer> (BlendMode::alphaBlack, false)),
       macros (std::make_shared<ManualModSources>()),
-      mainQueue (&MainQueue::shared())
+      mainQueue (&MainQueue::shared()),
+      player (std::make_shared<MediaPlayer>())
 {
 }
 
@@ -252,8 +254,12 @@ void Project::connect (std::shared_ptr<ProjectAppState> appStateToShow, std::sha
 {
     ui.store (appStateToShow, std::memory_order_release);
     if (newAnalyser != nullptr)
+    {
         attachAnalyser (newAnalyser);
-    // The media player is kept as its record only, so no audio devices are selected.
+        // Outside a host the player opens the default devices and builds its path.
+        player->attachAnalyser (newAnalyser);
+        player->selectDefaultDevices();
+    }
     attachAudioUnitModel (std::move (model));
     const auto& list = trackList.get();
     setCurrentTrackInUI (list.empty() ? nullptr : list.front());
@@ -304,6 +310,7 @@ void Project::detach()
     attachAudioUnitModel (nullptr);
     ui.store ({}, std::memory_order_release);
     clear();
+    player->attachAnalyser (nullptr);
 }
 
 void Project::clear()
@@ -323,6 +330,10 @@ void Project::clear()
             effect->clearRenderer();
     }
 
+    // The audio path stops with the video.
+    player->pause();
+    player->resetAudioEngine();
+
     saveLocation = std::nullopt;
     setTracks ({});
     changed.emit();
@@ -333,6 +344,8 @@ void Project::takeOver (const Project& loaded)
 {
     saveLocation = loaded.saveLocation.get();
     setTracks (loaded.trackList.get());
+    // The file's player settings come with its tracks, so the next save keeps them.
+    player->takeOver (loaded.mediaPlayer());
     changed.emit();
 }
 

@@ -27,6 +27,7 @@ namespace qv {
 class HostTrackParameters;
 class ChainPreset;
 class DSPProcessor;
+class MediaPlayer;
 class ISFMixer;
 class ISFRenderKit;
 class MainQueue;
@@ -105,9 +106,9 @@ public:
     // Kept within 0 to 1; a value that is no number changes nothing.
     void setMasterOutput (float level);
 
-    // The media player's record, kept as read and written back unchanged: the project has no
-    // media player of its own.
-    const Json& mediaPlayerRecord() const noexcept { return mediaPlayer; }
+    // The project's media player, the standalone app's audio path; made with the project.
+    MediaPlayer& mediaPlayer() const noexcept { return *player; }
+    const std::shared_ptr<MediaPlayer>& sharedMediaPlayer() const noexcept { return player; }
 
     ManualModSources& modSources() noexcept { return *macros; }
     GlobalTime& clock() noexcept { return time; }
@@ -226,7 +227,6 @@ private:
 
     Uuid identity = Uuid::random();
     std::weak_ptr<NotificationCenter> notifications;
-    Json mediaPlayer = Json::object();
     std::shared_ptr<ISFRenderKit> kit;
     PublishedSnapshot<TrackList> trackList;
     std::shared_ptr<ISFMixer> masterMixer;
@@ -241,6 +241,7 @@ private:
     std::shared_ptr<ManualModSources> macros;
     AutosaveWriter autosaveWriter;
     MainQueue* mainQueue;
+    std::shared_ptr<MediaPlayer> player;
     std::shared_ptr<AutosaveTimer> saveTimer;
     // Cleared by the write on the autosave queue when it is done; the queue goes before the flag.
     std::atomic<bool> writing { false };
@@ -253,7 +254,7 @@ private:
 };
 
 // {"save_info" (only when saved), "mod_sources", "tracks", "media_player"}, all optional on
-// reading; the media player's record is kept as read but must be an object. A failure inside
+// reading; a media player that does not read is logged and replaced by a fresh one. A failure inside
 // prints the error on one line and throws typeMismatch "Wrong type for Project"; a value that is
 // no object fails as it is. Writing passes on the error of a nested record that cannot be
 // written, so no text with a value that is no number is ever made. Main thread.

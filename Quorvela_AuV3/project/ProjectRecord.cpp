@@ -1,5 +1,7 @@
 #include "project/Project.h"
 
+#include "audio/MediaPlayer.h"
+#include "platform/Console.h"
 #include "platform/coding/JsonListBounds.h"
 #include "platform/coding/JsonSchema.h"
 #include "project/RecordBounds.h"
@@ -23,7 +25,7 @@ Json JsonCoder<Project>::encode (const Project& project)
         record[std::string (saveInfoKey)] = toJson (*info);
     record[std::string (modSourcesKey)] = toJson (*project.macros);
     record[std::string (tracksKey)] = toJson (project.trackList.get());
-    record[std::string (mediaPlayerKey)] = project.mediaPlayer;
+    record[std::string (mediaPlayerKey)] = toJson (*project.player);
     return record;
 }
 
@@ -40,7 +42,7 @@ void JsonCoder<Project>::decodeInto (Project& project, const Json& json, const C
     std::optional<Project::TrackList> tracks;
     std::optional<ProjectSaveData> saveInfo;
     auto macros = std::make_shared<ManualModSources>();
-    Json mediaPlayer = Json::object();
+    std::optional<Json> mediaPlayer;
     decodeGuarded<JsonCoder<Project>> (path, [&] {
         tracks = decodeMemberIfPresent<Project::TrackList> (json, tracksKey, path);
         saveInfo = decodeMemberIfPresent<ProjectSaveData> (json, saveInfoKey, path);
@@ -49,18 +51,29 @@ void JsonCoder<Project>::decodeInto (Project& project, const Json& json, const C
             JsonCoder<ManualModSources>::decodeInto (*macros, *found, path.child (modSourcesKey));
         if (const auto* found = detail::findMember (json.get_ref<const Json::object_t&>(), mediaPlayerKey);
             found != nullptr && ! found->is_null())
-        {
-            // Kept as it was read until the player models it; it must at least be a record.
-            requireObject (*found, path.child (mediaPlayerKey));
             mediaPlayer = *found;
-        }
     });
+
+    // A player that does not read is replaced by a fresh one: it must not cost the tracks.
+    auto player = std::make_shared<MediaPlayer>();
+    if (mediaPlayer.has_value())
+    {
+        try
+        {
+            JsonCoder<MediaPlayer>::decodeInto (*player, *mediaPlayer, path.child (mediaPlayerKey));
+        }
+        catch (const DecodingError& error)
+        {
+            consoleLine ("The project's media player could not be read and starts afresh: " + std::string (error.what()));
+            player = std::make_shared<MediaPlayer>();
+        }
+    }
 
     if (tracks.has_value())
         project.setTracks (std::move (*tracks));
     project.saveLocation = std::move (saveInfo);
     project.macros = std::move (macros);
-    project.mediaPlayer = std::move (mediaPlayer);
+    project.player = std::move (player);
 }
 
 } // namespace qv

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -61,8 +62,9 @@ protected:
         processor.releaseResources();
     }
 
-    // One host block: the tone (or silence) on both channels, continuing its phase.
-    void play (double hertz, float amplitude)
+    // One host block: the tone (or silence) on both channels, continuing its phase. Gives the
+    // loudest sample of the output.
+    float play (double hertz, float amplitude)
     {
         juce::AudioBuffer<float> buffer (2, blockFrames);
         for (int frame = 0; frame < blockFrames; ++frame)
@@ -74,6 +76,7 @@ protected:
         }
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
+        return buffer.getMagnitude (0, blockFrames);
     }
 
     // Plays blocks in real time (one each few milliseconds, as a host would) while the message
@@ -121,6 +124,26 @@ TEST_F (HostAudioTest, ABurstRaisesAValueMappedToItsBandAndSilenceLetsItFall)
     EXPECT_GT (project->audioHigh(), 0.8f);
 
     ASSERT_TRUE (playUntil (0.0, 0.0f, [&] { return rendered (mapped) < 0.2f; })) << rendered (mapped);
+}
+
+TEST_F (HostAudioTest, AnUnmonitoredInputIsSilentOnTheOutputAndStillDrivesTheAnalyser)
+{
+    // The standalone app's default: the input is not heard, against feedback, but it is seen.
+    const auto analyser = processor.instance().globalState()->dspProcessor();
+    analyser->filters()[1]->setPosition (0.4f);
+    EXPECT_TRUE (processor.monitorsInput()) << "a plug-in passes its input through";
+    EXPECT_NEAR (play (1000.0, 0.5f), 0.5f, 0.01f);
+
+    processor.setMonitorsInput (false);
+    float loudest = 0.0f;
+    ASSERT_TRUE (testing::runMessagesUntil ([&] {
+        loudest = std::max (loudest, play (1000.0, 0.5f));
+        return project->audioHigh() > 0.8f;
+    }, 60s)) << project->audioHigh();
+    EXPECT_EQ (loudest, 0.0f);
+
+    processor.setMonitorsInput (true);
+    EXPECT_NEAR (play (1000.0, 0.5f), 0.5f, 0.01f);
 }
 
 TEST_F (HostAudioTest, ClosingTheProjectLetsGoOfTheAnalyser)

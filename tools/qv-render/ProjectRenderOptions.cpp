@@ -25,9 +25,12 @@ std::variant<ProjectRenderOptions, HelpRequested, std::string> parseProjectRende
             return Flag::taken;
         },
         [&] (const std::string& option, const std::string& value) -> std::optional<std::string> {
-            if (option != "--every")
+            if (option == "--every")
+                options.everyFrameFolder = value;
+            else if (option == "--audio")
+                options.audio = value;
+            else
                 return "unknown option " + option;
-            options.everyFrameFolder = value;
             return std::nullopt;
         });
     if (help)

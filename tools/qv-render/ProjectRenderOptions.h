@@ -20,10 +20,12 @@ struct ProjectRenderOptions
     // Where every frame goes as frame-0000.png, frame-0001.png ...
     std::optional<std::filesystem::path> everyFrameFolder;
     bool timings = false;
+    // A WAV or AIFF file whose first channel the analyser hears, in step with the clock.
+    std::optional<std::filesystem::path> audio;
 };
 
 inline constexpr const char* projectRenderUsage =
-    "usage: qv-render PROJECT --size WxH --frames N --fps F --out OUT.png [--every DIR] [--timings]";
+    "usage: qv-render PROJECT --size WxH --frames N --fps F --out OUT.png [--every DIR] [--audio FILE.wav] [--timings]";
 
 inline constexpr const char* projectRenderHelp =
     "Renders a Quorvela project headless, frame by frame, and writes the last frame as a PNG.\n"
@@ -35,6 +37,9 @@ inline constexpr const char* projectRenderHelp =
     "  --fps F       the frame rate of the simulated clock: frame i is at i / F seconds, at 120 BPM\n"
     "  --out FILE    the PNG the last frame is written to\n"
     "  --every DIR   also writes every frame into DIR as frame-0000.png, frame-0001.png ...\n"
+    "  --audio FILE  a WAV or AIFF file the audio analyser hears: before frame i it analyses the\n"
+    "                512 samples of the first channel that end at i / F seconds (silence before\n"
+    "                the start and after the end), so values mapped to the audio bands follow it\n"
     "  --timings     prints how long each frame took to render\n"
     "\n"
     "Each frame is rendered straight away on the render queue, one after the other: there is no\n"

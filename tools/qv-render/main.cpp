@@ -7,6 +7,8 @@
 #include "ShaderProblems.h"
 #include "StopSignals.h"
 
+#include "audio/DSPProcessor.h"
+#include "platform/audio/AudioFileReader.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
@@ -29,6 +31,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +76,8 @@ public:
     explicit FrameBeat (double framesPerSecond) : fps (framesPerSecond) {}
 
     void setFrame (int index) noexcept { frame.store (index); }
+    // The simulated time of the current frame.
+    double seconds() const noexcept { return static_cast<double> (frame.load()) / fps; }
 
     double beatAtTime (std::uint64_t, double) const override
     {
@@ -175,6 +181,63 @@ private:
     std::shared_ptr<ISFRenderer> renderer = std::make_shared<ISFRenderer>();
 };
 
+// The audio file the analyser hears, in step with the simulated clock: before each frame the
+// analyser takes the block of the file's first channel that ends at the frame's time, as a host
+// would hand it over, and analyses it on the render queue, so the frame's parameter pass reads
+// the levels of the audio up to its own moment. The analyser's band envelopes run on the same
+// clock, so a run gives the same pictures every time.
+class HeardAudio
+{
+public:
+    // The frames of each analysed block: the size the media player hands the analyser.
+    static constexpr int blockFrames = 512;
+
+    HeardAudio (const std::filesystem::path& file, const std::shared_ptr<Project>& project, std::shared_ptr<const FrameBeat> beat)
+        : heard (project)
+    {
+        auto opened = AudioFileReader::open (file);
+        if (! opened)
+            throw Failure (opened.error());
+        reader = std::move (*opened);
+
+        analyser->setEnvelopeClock ([beat] { return beat->seconds(); });
+        analyser->setIsActive (true);
+        project->attachAnalyser (analyser);
+        // The calculator starts at another rate: a first tick at the file's own takes it on.
+        renderQueue().sync ([this] {
+            analyser->storeLastSamples ({}, rate());
+            analyser->analyze();
+        });
+    }
+
+    ~HeardAudio()
+    {
+        if (const auto project = heard.lock())
+            project->attachAnalyser (nullptr);
+        renderQueue().sync ([] {});
+    }
+
+    HeardAudio (const HeardAudio&) = delete;
+    HeardAudio& operator= (const HeardAudio&) = delete;
+
+    // Render queue: the block ending at the time, analysed.
+    void analyseUpTo (double seconds)
+    {
+        const auto end = static_cast<std::int64_t> (std::llround (seconds * reader->sampleRate()));
+        std::vector<float> block (blockFrames);
+        reader->readFirstChannel (end - blockFrames, block);
+        analyser->storeLastSamples (std::move (block), rate());
+        analyser->analyze();
+    }
+
+private:
+    float rate() const noexcept { return static_cast<float> (reader->sampleRate()); }
+
+    std::weak_ptr<Project> heard;
+    std::unique_ptr<AudioFileReader> reader;
+    const std::shared_ptr<DSPProcessor> analyser = std::make_shared<DSPProcessor>();
+};
+
 // Whether a source of the project is still opening its media: a movie whose first frame has not
 // been decoded yet would leave its layer out of the frame.
 bool loadsMedia (const Project& project)
@@ -240,6 +303,9 @@ void run (const ProjectRenderOptions& options)
     setSharedRenderSize (pixelSize (options.width, options.height));
     const auto beat = std::make_shared<FrameBeat> (options.fps);
     const AttachedRenderer renderer (project, beat);
+    std::optional<HeardAudio> audio;
+    if (options.audio)
+        audio.emplace (*options.audio, project, beat);
 
     for (int frame = 0; frame < options.frames; ++frame)
     {
@@ -251,6 +317,8 @@ void run (const ProjectRenderOptions& options)
         renderQueue().sync ([&] {
             GLPlatform::shared().makeCurrent();
             const auto started = std::chrono::steady_clock::now();
+            if (audio)
+                audio->analyseUpTo (beat->seconds());
             renderer->render();
             // The time counts the GPU's work too, not only the commands handed to it.
             glFinish();

@@ -186,6 +186,9 @@ void QuorvelaAudioProcessor::render (juce::AudioBuffer<float>& buffer, const juc
     blockRenderer->process ({ buffer.getArrayOfWritePointers(), static_cast<std::size_t> (channels) },
                             static_cast<std::uint32_t> (buffer.getNumSamples()), { midiEvents.data(), eventCount });
 
+    // The analyser has its copy of the input by now: an unmonitored input leaves the output silent.
+    if (! inputMonitored.load (std::memory_order_relaxed))
+        buffer.clear();
     for (auto channel = channels; channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 }

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,12 @@ public:
     PluginInstance& instance();
     // Whether the instance is up. Message thread.
     bool hasInstance() const noexcept { return pluginInstance != nullptr; }
+    // Whether the input is heard on the output. A plug-in passes its input through (on by default);
+    // the standalone app turns it off unless the person asks to monitor, to avoid feedback. The
+    // analyser hears the input either way. Any thread.
+    void setMonitorsInput (bool monitors) noexcept { inputMonitored.store (monitors, std::memory_order_relaxed); }
+    bool monitorsInput() const noexcept { return inputMonitored.load (std::memory_order_relaxed); }
+
     // The external output windows; they outlive the editor.
     WindowManager& windowManager() noexcept { return *screens; }
     SettingsWindows& settingsWindows() noexcept { return *settings; }
@@ -92,6 +99,7 @@ private:
     std::unique_ptr<HostBlockRenderer> blockRenderer;
     std::vector<JuceHostParameter*> hostParameters;
     std::array<HostMidiEvent, maxMidiEventsPerBlock> midiEvents {};
+    std::atomic<bool> inputMonitored { true };
 
     // Message thread. Declared after the controller, whose published model the instance follows.
     std::unique_ptr<JuceFilePanel> filePanel;

@@ -1,6 +1,9 @@
 // The standalone app: the plug-in in a window of its own, on the computer's audio and MIDI
-// devices, as JUCE's standalone window runs it. Closing that window ends the app and with it the
+// devices, as JUCE's standalone window runs it. The input always reaches the processor, so the
+// pictures follow it; JUCE's "Mute audio input" switch (on by default, against feedback) decides
+// only whether the input is heard on the output. Closing that window ends the app and with it the
 // open project, so it asks first, as New and Open do, when the project holds unsaved work.
+#include "plugin/host/QuorvelaAudioProcessor.h"
 #include "plugin/host/QuorvelaEditor.h"
 #include "ui/root/QuorvelaRootView.h"
 
@@ -47,6 +50,47 @@ private:
     void quitNow() { juce::StandaloneFilterWindow::closeButtonPressed(); }
 };
 
+// Keeps JUCE's feedback guard to the output: the holder's muted input becomes an unmonitored one.
+class MonitorSwitch final : private juce::Value::Listener
+{
+public:
+    explicit MonitorSwitch (juce::StandalonePluginHolder& holderToFollow) : holder (holderToFollow)
+    {
+        muted.referTo (holder.getMuteInputValue());
+        muted.addListener (this);
+        apply();
+    }
+
+    ~MonitorSwitch() override { muted.removeListener (this); }
+
+    MonitorSwitch (const MonitorSwitch&) = delete;
+    MonitorSwitch& operator= (const MonitorSwitch&) = delete;
+
+private:
+    void valueChanged (juce::Value&) override
+    {
+        // The holder mutes its input in its own handler of the same change, which may run after
+        // this one: the input is let through again once the change has been handled.
+        juce::MessageManager::callAsync ([safe = juce::WeakReference<MonitorSwitch> (this)]
+        {
+            if (safe != nullptr)
+                safe->apply();
+        });
+        apply();
+    }
+
+    void apply()
+    {
+        holder.muteInput = false;
+        if (auto* processor = dynamic_cast<QuorvelaAudioProcessor*> (holder.processor.get()))
+            processor->setMonitorsInput (! static_cast<bool> (muted.getValue()));
+    }
+
+    juce::StandalonePluginHolder& holder;
+    juce::Value muted;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MonitorSwitch)
+};
+
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -69,11 +113,14 @@ public:
     {
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<StandaloneWindow> (getApplicationName(), background, deviceSettings.getUserSettings(), false);
+        if (auto* holder = window->getPluginHolder())
+            monitor = std::make_unique<MonitorSwitch> (*holder);
         window->setVisible (true);
     }
 
     void shutdown() override
     {
+        monitor.reset();
         window.reset();
         deviceSettings.saveIfNeeded();
     }
@@ -90,6 +137,7 @@ public:
 private:
     juce::ApplicationProperties deviceSettings;
     std::unique_ptr<StandaloneWindow> window;
+    std::unique_ptr<MonitorSwitch> monitor;
 };
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "render/output/VideoRecorder.h"
 #include "render/renderer/ISFRenderer.h"
 
+#include <juce_events/juce_events.h>
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -177,8 +179,9 @@ void PluginInstance::detachProject()
 
 void PluginInstance::linkAnalyser (const std::shared_ptr<AudioUnitModel>& model)
 {
-    // The host's audio reaches the analyser through the model from now on.
-    global->dspProcessor()->setIsAuv3 (model != nullptr);
+    // The host's audio reaches the analyser through the model from now on. The standalone app
+    // runs the plug-in on its own devices: there the media player may play files as well.
+    global->dspProcessor()->setIsAuv3 (model != nullptr && ! juce::JUCEApplicationBase::isStandaloneApp());
     if (model != nullptr)
         model->setDspProcessor (analyserInput);
 }

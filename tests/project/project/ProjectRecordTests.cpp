@@ -2,7 +2,9 @@
 #include "support/JsonKeys.h"
 #include "support/RenderQueue.h"
 
+#include "audio/MediaPlayer.h"
 #include "values/FloatValue.h"
+#include "values/TimeRange.h"
 #include "values/ManualModSources.h"
 #include "values/ModMacro.h"
 
@@ -48,7 +50,7 @@ TEST (ProjectRecord, TheEmptyObjectReadsAsAnEmptyProjectThatPostsNothing)
     EXPECT_TRUE (project->tracks().get().empty());
     EXPECT_FALSE (project->saveInfo().get().has_value());
     EXPECT_EQ (project->modSources().globals().size(), 8u);
-    EXPECT_EQ (project->mediaPlayerRecord(), Json::object());
+    EXPECT_EQ (toJson (project->mediaPlayer()), (Json { { "buffer_size", 512 } }));
     EXPECT_EQ (pings.count, 0);
 }
 
@@ -62,7 +64,13 @@ TEST (ProjectRecord, RoundTripsTracksSaveInfoMacrosAndTheKeptPlayerButNotTheRest
     project->mixer().setBlendMode (BlendMode::add);
 
     auto record = toJson (*project);
-    record["media_player"] = Json { { "volume", 0.5 }, { "unknown_later_key", Json::array ({ 1, 2 }) } };
+    // A player as an older version wrote it: its clip, a video clip of the video layers' own form
+    // and a source, besides the buffer size.
+    const Json range = toJson (TimeRange());
+    record["media_player"] = Json { { "video_clip", Json { { "asset_u_r_l", "file:///tmp/v.mov" }, { "time_range", range } } },
+                                    { "audio_clip", Json { { "asset_u_r_l", "file:///tmp/Song.wav" }, { "time_range", range } } },
+                                    { "audio_source", 1 },
+                                    { "buffer_size", 1024 } };
     record["not_a_project_key"] = true;
 
     const auto first = readProject (record);
@@ -79,10 +87,37 @@ TEST (ProjectRecord, RoundTripsTracksSaveInfoMacrosAndTheKeptPlayerButNotTheRest
     }
     EXPECT_EQ (first->saveInfo().get(), project->saveInfo().get());
     EXPECT_EQ (first->modSources().globals()[2]->value(), 0.75f);
-    EXPECT_EQ (first->mediaPlayerRecord(), record["media_player"]) << "kept as it was";
-    EXPECT_EQ (toJson (*first)["media_player"], record["media_player"]);
+    EXPECT_EQ (first->mediaPlayer().bufferSize().get(), 1024);
+    auto written = toJson (*first)["media_player"];
+    auto expected = record["media_player"];
+    // A time range gets a new id whenever it is read; everything else comes back as it was.
+    written["audio_clip"]["time_range"].erase ("id");
+    expected["audio_clip"]["time_range"].erase ("id");
+    EXPECT_EQ (written, expected) << "read back unchanged";
     EXPECT_EQ (first->masterOutput().get(), 1.0f) << "the master output is not carried";
     EXPECT_EQ (first->mixer().blendMode(), BlendMode::mix) << "nor the mixers";
+}
+
+TEST (ProjectRecord, APlayerThatDoesNotReadGivesAFreshPlayerAndKeepsTheTracks)
+{
+    auto project = Project::make();
+    project->setTracks (plainTracks (2));
+    const Json clipWithoutRange { { "asset_u_r_l", "file:///tmp/Song.wav" } };
+    for (const auto& player : { Json ("loud"), Json { { "audio_source", 5 } }, Json { { "audio_clip", clipWithoutRange } },
+                                Json { { "buffer_size", "big" } } })
+    {
+        SCOPED_TRACE (player.dump());
+        auto record = toJson (*project);
+        record["media_player"] = player;
+        const auto read = readProject (record);
+        EXPECT_EQ (namesOf (read->tracks().get()), (std::vector<std::string> { "T1", "T2" }));
+        EXPECT_EQ (toJson (read->mediaPlayer()), (Json { { "buffer_size", 512 } }));
+    }
+
+    // A buffer size from outside is kept within bounds.
+    auto record = toJson (*project);
+    record["media_player"] = Json { { "buffer_size", -4 } };
+    EXPECT_EQ (readProject (record)->mediaPlayer().bufferSize().get(), MediaPlayer::minimumBufferSize);
 }
 
 struct BadRecordCase
@@ -103,7 +138,6 @@ TEST (ProjectRecord, BadRecordsFailAsTheProjectOrAsTheDecoderSays)
         { "tracks that are no list", Json { { "tracks", "many" } }, true },
         { "save info without a path", Json { { "save_info", Json { { "name", "a" }, { "url", "b" } } } }, true },
         { "macros of the wrong type", Json { { "mod_sources", 3 } }, true },
-        { "a player that is no record", Json { { "media_player", "loud" } }, true },
         { "an array at the top", Json::array ({ Json::object() }), false },
         { "a string at the top", Json ("project"), false },
     };

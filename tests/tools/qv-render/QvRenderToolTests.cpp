@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestMovies.h"
 #include "support/TestPaths.h"
+#include "support/TestWav.h"
 #include "support/ToolRun.h"
 #include "support/VideoLayerRecords.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <fcntl.h>
@@ -224,6 +226,56 @@ TEST (QvRenderTool, TimingsGiveOneLinePerFrame)
     {
         EXPECT_TRUE (frames[i].starts_with ("frame 000" + std::to_string (i) + ": ")) << frames[i];
         EXPECT_TRUE (frames[i].ends_with (" ms")) << frames[i];
+    }
+}
+
+TEST (QvRenderTool, AValueMappedToAnAudioBandFollowsTheAudioFile)
+{
+    // The shader's grey level is mapped to the high band; a 4 kHz tone lies inside it. A second
+    // of silence, a second of tone, a second of silence, rendered at 10 frames a second.
+    testing::TemporaryFolder folder;
+    testing::writeToneWav (folder / "burst.wav", { { 1.0, 0.0, 0.0 }, { 1.0, 4000.0, 0.5 }, { 1.0, 0.0, 0.0 } });
+    auto arguments = renderArguments (fixture ("AudioBand.json"), "4x4", 30, 10.0);
+    arguments.insert (arguments.end(), { "--audio", (folder / "burst.wav").string(), "--every", "frames" });
+    const auto run = runTool (arguments, folder);
+    ASSERT_EQ (run.exitCode, 0) << run.errors;
+
+    const auto grey = [&] (int frame) {
+        char name[32];
+        std::snprintf (name, sizeof name, "frame-%04d.png", frame);
+        return readPNG (folder / "frames" / name).middle()[0];
+    };
+    EXPECT_LT (grey (9), 10) << "silence leaves the value at rest";
+    EXPECT_GT (grey (11), 150) << "the tone raises it on the frame that hears it";
+    EXPECT_GT (grey (19), 150) << "and holds it while it sounds";
+    EXPECT_LT (grey (29), grey (19) / 2) << "silence lets it fall again";
+
+    // The same file gives the same pictures every time; silence gives another picture.
+    const auto burst = readPNG (folder / "frames" / "frame-0015.png").rgba;
+    const auto again = runTool (arguments, folder);
+    ASSERT_EQ (again.exitCode, 0) << again.errors;
+    EXPECT_EQ (readPNG (folder / "frames" / "frame-0015.png").rgba, burst);
+
+    testing::writeToneWav (folder / "silence.wav", { { 3.0, 0.0, 0.0 } });
+    arguments[arguments.size() - 3] = (folder / "silence.wav").string();
+    ASSERT_EQ (runTool (arguments, folder).exitCode, 0);
+    EXPECT_NE (readPNG (folder / "frames" / "frame-0015.png").rgba, burst);
+    EXPECT_LT (readPNG (folder / "frames" / "frame-0015.png").middle()[0], 10);
+}
+
+TEST (QvRenderTool, AnAudioFileThatCannotBeReadFailsWithItsName)
+{
+    testing::TemporaryFolder folder;
+    std::ofstream (folder / "noise.wav") << "not a sound";
+    for (const auto* name : { "noise.wav", "missing.wav" })
+    {
+        SCOPED_TRACE (name);
+        auto arguments = renderArguments (fixture ("AudioBand.json"), "4x4", 1, 30.0);
+        arguments.insert (arguments.end(), { "--audio", (folder / name).string() });
+        const auto run = runTool (arguments, folder);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_NE (run.errors.find (name), std::string::npos) << run.errors;
+        EXPECT_FALSE (std::filesystem::exists (folder / "out.png"));
     }
 }
 
