@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -148,6 +149,56 @@ TEST_F (ExternalControlApp, WithNoProjectShownValuesGoNowhere)
     EXPECT_FLOAT_EQ (project->masterOutput().get(), 0.5f);
 }
 
+TEST_F (ExternalControlApp, PadsGoDarkWhenTheProjectClosesAndWhenTheInstanceEnds)
+{
+    ASSERT_NE (openExample(), nullptr);
+    module().connectInput (midi.manager->sourceList[0], midi.manager->destinationList[0]);
+    // Track 1's first chain on note 36 of channel 0, track 2's on note 40 of channel 2.
+    maps().setActiveMap (maps().module[0][0]);
+    play ({ 0x90, 36, 100 });
+    maps().setActiveMap (maps().module[1][0]);
+    play ({ 0x92, 40, 100 });
+    ASSERT_EQ (maps().activeMap(), nullptr);
+    // Every pass after the project went: the two Note Offs and no colour. The project's closing
+    // also asks for a feedback pass of its own, which repeats them.
+    const auto dark = [&]
+    {
+        const auto offs = bytes ({ 0x80, 36, 127, 0x82, 40, 127 });
+        const auto sent = midi.manager->takeSent();
+        if (sent.empty() || sent.size() % offs.size() != 0)
+            return false;
+        for (std::size_t at = 0; at < sent.size(); at += offs.size())
+            if (! std::equal (offs.begin(), offs.end(), sent.begin() + static_cast<std::ptrdiff_t> (at)))
+                return false;
+        return true;
+    };
+
+    const auto lit = [&]
+    {
+        (void) midi.manager->takeSent();
+        module().sendFeedback (std::nullopt, std::nullopt, false);
+        const auto sent = midi.manager->takeSent();
+        return std::count (sent.begin(), sent.end(), std::uint8_t { 0x90 }) == 1
+            && std::count (sent.begin(), sent.end(), std::uint8_t { 0x92 }) == 1;
+    };
+    ASSERT_TRUE (lit());
+
+    // Closing the project turns each lit pad off at once, and lights none after.
+    instance->fileManager().closeProject();
+    EXPECT_TRUE (dark());
+    settle();
+    MainQueue::shared().pump();
+    const auto later = midi.manager->takeSent();
+    EXPECT_EQ (std::count (later.begin(), later.end(), std::uint8_t { 0x90 }), 0);
+    EXPECT_EQ (std::count (later.begin(), later.end(), std::uint8_t { 0x92 }), 0);
+
+    // Shown again, the pads light up; the instance ending turns them off once more.
+    ASSERT_NE (openExample(), nullptr);
+    ASSERT_TRUE (lit());
+    instance.reset();
+    EXPECT_TRUE (dark());
+}
+
 // Sends "/quorvela/echo/value" ,if to the OSC input's port on loopback.
 void sendEcho (std::int32_t channel, float value)
 {
@@ -248,3 +299,4 @@ TEST_F (ExternalControlApp, LinkJoinsAsThePreferenceSaysAndDrivesTheClock)
 
 } // namespace
 } // namespace qv::test
+
