@@ -199,6 +199,37 @@ TEST_F (ExternalControlApp, PadsGoDarkWhenTheProjectClosesAndWhenTheInstanceEnds
     EXPECT_TRUE (dark());
 }
 
+TEST_F (ExternalControlApp, AFaderSetFromMIDIEasesFromWhereItStood)
+{
+    // A slow controller smoothing, so that any dip on connecting would last for many frames.
+    module().setControllerSmoothing (0.99f);
+    const auto project = openExample();
+    ASSERT_NE (project, nullptr);
+    auto& fader = project->tracks().get()[0]->fader();
+    ASSERT_EQ (fader.inputValue(), 1.0f);
+    const auto framesRun = [&] (float beats)
+    {
+        const auto before = onRenderQueue ([&] { return project->clock().lastTime(); });
+        return waitUntil ([&] { return onRenderQueue ([&] { return project->clock().lastTime(); }) > before + beats; });
+    };
+    ASSERT_TRUE (framesRun (0.5f));
+    EXPECT_EQ (fader.renderedValue(), 1.0f) << "the fader left where it stood when the smoothing took hold";
+
+    // A knob mapped to the fader turns it to 0.5: it eases down from 1 to 0.5 and no further.
+    module().setControllerSmoothing (0.4f);
+    module().connectInput (midi.manager->sourceList[0], std::nullopt);
+    maps().setActiveMap (maps().dryWetConnections[0]);
+    play ({ 0xb0, 21, 1 });
+    play ({ 0xb0, 21, 64 });
+    float lowest = 1.0f;
+    EXPECT_TRUE (waitUntil ([&] {
+        lowest = std::min (lowest, fader.renderedValue());
+        return std::abs (fader.renderedValue() - 0.5f) < 1e-4f;
+    })) << fader.renderedValue();
+    EXPECT_GE (lowest, 0.5f - 1e-6f);
+    EXPECT_EQ (fader.inputValue(), 0.5f);
+}
+
 // Sends "/quorvela/echo/value" ,if to the OSC input's port on loopback.
 void sendEcho (std::int32_t channel, float value)
 {
