@@ -32,8 +32,10 @@ target_link_libraries(qv_juce_modules PRIVATE juce::juce_audio_utils juce::juce_
 target_compile_definitions(qv_juce_modules
     PUBLIC ${QV_JUCE_SETTINGS}
     # What the modules read of the plug-in they are part of: its name (the JACK client and the
-    # accessibility name) and that it also builds as a standalone app.
-    PRIVATE JucePlugin_Name="Quorvela" JucePlugin_Build_Standalone=1 JucePlugin_Enable_ARA=0)
+    # accessibility name), the name of its ALSA sequencer client (the MIDI client other programs
+    # list and connect to), and that it also builds as a standalone app.
+    PRIVATE JucePlugin_Name="Quorvela" JUCE_ALSA_MIDI_NAME="QuorvelaMIDI" JucePlugin_Build_Standalone=1
+            JucePlugin_Enable_ARA=0)
 
 add_library(qv_juce INTERFACE)
 target_link_libraries(qv_juce INTERFACE qv_juce_modules)

@@ -24,7 +24,12 @@ ProjectExternalControl::~ProjectExternalControl()
     if (link != nullptr)
         link->setEnabled (false);
     if (midi != nullptr && midi->project() == project.lock())
+    {
         midi->setProject (nullptr);
+        // The pads this project lit go dark: each mapped pad gets its Note Off, and no colour
+        // follows without a project.
+        midi->sendFeedback (std::nullopt, std::nullopt, true);
+    }
 }
 
 } // namespace qv

@@ -114,8 +114,17 @@ void FloatValue::setIsfScaling (ISFParamScale newScaling)
 
 void FloatValue::setManualSmoothing (float newSmoothing)
 {
-    if (std::isfinite (newSmoothing))
-        smoothing.store (std::clamp (newSmoothing, 0.0f, 1.0f), std::memory_order_relaxed);
+    if (! std::isfinite (newSmoothing))
+        return;
+    const float factor = std::clamp (newSmoothing, 0.0f, 1.0f);
+    renderQueue().sync ([this, factor]
+    {
+        // Smoothing that starts eases on from the manual value as it stands: from 0, a fader
+        // at 1 would drop and climb back over the next frames (0.6, 0.84, ...) whatever was set.
+        if (smoothing.load (std::memory_order_relaxed) == 0.0f && factor > 0.0f)
+            smoothValue = inputValue();
+        smoothing.store (factor, std::memory_order_relaxed);
+    });
 }
 
 void FloatValue::setValueFromControl (float newValue)

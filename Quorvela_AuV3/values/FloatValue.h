@@ -84,7 +84,8 @@ public:
     void setIsfScaling (ISFParamScale newScaling);
 
     // Smoothing factor of the manual value, 0 = off; kept within 0..1 so the smoothing always
-    // converges. A non-finite factor is refused.
+    // converges. A non-finite factor is refused. Turned on, it starts from the manual value as it
+    // stands.
     float manualSmoothing() const noexcept { return smoothing.load (std::memory_order_relaxed); }
     void setManualSmoothing (float newSmoothing);
 

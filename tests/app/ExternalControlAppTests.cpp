@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -148,6 +149,87 @@ TEST_F (ExternalControlApp, WithNoProjectShownValuesGoNowhere)
     EXPECT_FLOAT_EQ (project->masterOutput().get(), 0.5f);
 }
 
+TEST_F (ExternalControlApp, PadsGoDarkWhenTheProjectClosesAndWhenTheInstanceEnds)
+{
+    ASSERT_NE (openExample(), nullptr);
+    module().connectInput (midi.manager->sourceList[0], midi.manager->destinationList[0]);
+    // Track 1's first chain on note 36 of channel 0, track 2's on note 40 of channel 2.
+    maps().setActiveMap (maps().module[0][0]);
+    play ({ 0x90, 36, 100 });
+    maps().setActiveMap (maps().module[1][0]);
+    play ({ 0x92, 40, 100 });
+    ASSERT_EQ (maps().activeMap(), nullptr);
+    // Every pass after the project went: the two Note Offs and no colour. The project's closing
+    // also asks for a feedback pass of its own, which repeats them.
+    const auto dark = [&]
+    {
+        const auto offs = bytes ({ 0x80, 36, 127, 0x82, 40, 127 });
+        const auto sent = midi.manager->takeSent();
+        if (sent.empty() || sent.size() % offs.size() != 0)
+            return false;
+        for (std::size_t at = 0; at < sent.size(); at += offs.size())
+            if (! std::equal (offs.begin(), offs.end(), sent.begin() + static_cast<std::ptrdiff_t> (at)))
+                return false;
+        return true;
+    };
+
+    const auto lit = [&]
+    {
+        (void) midi.manager->takeSent();
+        module().sendFeedback (std::nullopt, std::nullopt, false);
+        const auto sent = midi.manager->takeSent();
+        return std::count (sent.begin(), sent.end(), std::uint8_t { 0x90 }) == 1
+            && std::count (sent.begin(), sent.end(), std::uint8_t { 0x92 }) == 1;
+    };
+    ASSERT_TRUE (lit());
+
+    // Closing the project turns each lit pad off at once, and lights none after.
+    instance->fileManager().closeProject();
+    EXPECT_TRUE (dark());
+    settle();
+    MainQueue::shared().pump();
+    const auto later = midi.manager->takeSent();
+    EXPECT_EQ (std::count (later.begin(), later.end(), std::uint8_t { 0x90 }), 0);
+    EXPECT_EQ (std::count (later.begin(), later.end(), std::uint8_t { 0x92 }), 0);
+
+    // Shown again, the pads light up; the instance ending turns them off once more.
+    ASSERT_NE (openExample(), nullptr);
+    ASSERT_TRUE (lit());
+    instance.reset();
+    EXPECT_TRUE (dark());
+}
+
+TEST_F (ExternalControlApp, AFaderSetFromMIDIEasesFromWhereItStood)
+{
+    // A slow controller smoothing, so that any dip on connecting would last for many frames.
+    module().setControllerSmoothing (0.99f);
+    const auto project = openExample();
+    ASSERT_NE (project, nullptr);
+    auto& fader = project->tracks().get()[0]->fader();
+    ASSERT_EQ (fader.inputValue(), 1.0f);
+    const auto framesRun = [&] (float beats)
+    {
+        const auto before = onRenderQueue ([&] { return project->clock().lastTime(); });
+        return waitUntil ([&] { return onRenderQueue ([&] { return project->clock().lastTime(); }) > before + beats; });
+    };
+    ASSERT_TRUE (framesRun (0.5f));
+    EXPECT_EQ (fader.renderedValue(), 1.0f) << "the fader left where it stood when the smoothing took hold";
+
+    // A knob mapped to the fader turns it to 0.5: it eases down from 1 to 0.5 and no further.
+    module().setControllerSmoothing (0.4f);
+    module().connectInput (midi.manager->sourceList[0], std::nullopt);
+    maps().setActiveMap (maps().dryWetConnections[0]);
+    play ({ 0xb0, 21, 1 });
+    play ({ 0xb0, 21, 64 });
+    float lowest = 1.0f;
+    EXPECT_TRUE (waitUntil ([&] {
+        lowest = std::min (lowest, fader.renderedValue());
+        return std::abs (fader.renderedValue() - 0.5f) < 1e-4f;
+    })) << fader.renderedValue();
+    EXPECT_GE (lowest, 0.5f - 1e-6f);
+    EXPECT_EQ (fader.inputValue(), 0.5f);
+}
+
 // Sends "/quorvela/echo/value" ,if to the OSC input's port on loopback.
 void sendEcho (std::int32_t channel, float value)
 {
@@ -248,3 +330,4 @@ TEST_F (ExternalControlApp, LinkJoinsAsThePreferenceSaysAndDrivesTheClock)
 
 } // namespace
 } // namespace qv::test
+

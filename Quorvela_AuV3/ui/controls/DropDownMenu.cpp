@@ -60,7 +60,7 @@ void DropDownMenu::setItems (std::vector<Item> newItems)
 
 void DropDownMenu::choose (std::size_t index)
 {
-    if (index < menuItems.size() && menuItems[index].action)
+    if (index < menuItems.size() && menuItems[index].kind == Item::Kind::choice && menuItems[index].action)
         menuItems[index].action();
 }
 
@@ -73,7 +73,14 @@ juce::PopupMenu DropDownMenu::buildMenu() const
     heading.colour = menuGrey().withAlpha (0.5f);
     menu.addItem (std::move (heading));
     for (std::size_t i = 0; i < menuItems.size(); ++i)
-        menu.addItem (static_cast<int> (i) + 1, juce::String::fromUTF8 (menuItems[i].title.c_str()), true, menuItems[i].ticked);
+    {
+        const auto& item = menuItems[i];
+        if (item.kind == Item::Kind::divider)
+            menu.addSeparator();
+        else
+            menu.addItem (static_cast<int> (i) + 1, juce::String::fromUTF8 (item.title.c_str()), item.kind == Item::Kind::choice,
+                          item.ticked);
+    }
     return menu;
 }
 

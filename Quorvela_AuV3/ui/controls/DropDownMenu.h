@@ -18,9 +18,18 @@ class DropDownMenu : public juce::Component
 public:
     struct Item
     {
+        // A choice runs its action; a divider is a line and a notice a greyed text, neither chosen.
+        enum class Kind
+        {
+            choice,
+            divider,
+            notice
+        };
+
         std::string title;
         std::function<void()> action;
         bool ticked = false;
+        Kind kind = Kind::choice;
     };
 
     static constexpr int height = 20;
@@ -38,8 +47,8 @@ public:
     const std::vector<Item>& items() const noexcept { return menuItems; }
     bool isGrowing() const noexcept { return growing; }
 
-    // Runs the item's action as choosing it from the open menu does; an index past the end does
-    // nothing.
+    // Runs the item's action as choosing it from the open menu does; an index past the end, a
+    // divider or a notice does nothing.
     void choose (std::size_t index);
     // The menu the button opens: the caption (disabled) and then the items, item i with id i + 1.
     juce::PopupMenu buildMenu() const;

@@ -8,6 +8,8 @@
 #include "project/ProjectFileManager.h"
 
 #include "online/APIManager.h"
+#include "ui/control/LinkBPMView.h"
+#include "ui/controls/ControlEnvironment.h"
 #include "ui/controls/LoadingAPIView.h"
 #include "ui/controls/QuorvelaLookAndFeel.h"
 #include "ui/controls/StyledButton.h"
@@ -68,6 +70,10 @@ public:
         add ("External Screen", [&root] { root.externalScreenClicked(); }, actionStyle());
         add ("Settings", [&root] { root.settingsClicked(); }, actionStyle());
         recordButton = add ("Record", [&root] { root.recordClicked(); }, ButtonBaseStyle { Theme::accent(), false });
+        // The session tempo, followed and set from the bar.
+        tempo = std::make_unique<LinkBPMView> (root.pluginInstance.globalState()->linkKit(),
+                                               ControlEnvironment { root.pluginInstance.appState(), root.pluginInstance.project() });
+        addAndMakeVisible (*tempo);
         name.setColour (juce::Label::textColourId, textColour());
         name.setFont (Theme::font (TextStyle::subheadline, true));
         name.setJustificationType (juce::Justification::centredRight);
@@ -90,11 +96,15 @@ public:
             button->setBounds (area.removeFromLeft (width).withSizeKeepingCentre (width, std::min (area.getHeight(), button->getIdealHeight())));
             area.removeFromLeft (6);
         }
+        tempo->setBounds (area.removeFromLeft (LinkBPMView::preferredWidth).withSizeKeepingCentre (LinkBPMView::preferredWidth,
+                                                                                                    tempo->getHeight()));
+        area.removeFromLeft (6);
         name.setBounds (area);
     }
 
     std::vector<std::unique_ptr<StyledButton>> buttons;
     StyledButton* recordButton = nullptr;
+    std::unique_ptr<LinkBPMView> tempo;
     juce::Label name;
 };
 
@@ -323,6 +333,11 @@ juce::String QuorvelaRootView::projectName() const
         return {};
     const auto& info = shownProject->saveInfo().get();
     return info.has_value() && ! info->name.empty() ? juce::String (info->name) : juce::String ("Untitled");
+}
+
+LinkBPMView* QuorvelaRootView::tempoControl() const noexcept
+{
+    return topBar != nullptr ? topBar->tempo.get() : nullptr;
 }
 
 juce::String QuorvelaRootView::recordButtonText() const

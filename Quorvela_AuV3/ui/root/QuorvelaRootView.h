@@ -15,6 +15,7 @@
 namespace qv {
 
 class AppearanceWatcher;
+class LinkBPMView;
 class PluginInstance;
 class Project;
 class LoadingAPIView;
@@ -23,7 +24,7 @@ class RenderViewComponent;
 class WindowManager;
 
 // The editor's content, a view onto a plug-in instance and its external screens. With a project open: a thin top
-// bar (new, open, save, external screen, settings, record, the project's name) over the main
+// bar (new, open, save, external screen, settings, record, the Link tempo, the project's name) over the main
 // render view, or an empty area while the main renderer is disabled. With none: a start
 // placeholder with the new and open actions and the shipped examples. Messages (a global state
 // that could not be loaded, a failed open, save or recording) show in a banner until dismissed; a
@@ -72,6 +73,8 @@ public:
     // The titles of the example buttons the start placeholder offers.
     std::vector<std::string> exampleTitles() const;
     juce::String projectName() const;
+    // The top bar's Link tempo control; null with no project.
+    LinkBPMView* tempoControl() const noexcept;
     juce::String recordButtonText() const;
     // The unsaved-changes prompt while it shows; null otherwise.
     UnsavedChangesPrompt* unsavedChangesPrompt() const noexcept { return prompt.get(); }

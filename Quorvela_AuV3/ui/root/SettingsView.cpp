@@ -2,6 +2,7 @@
 
 #include "render/loop/RenderManager.h"
 #include "render/loop/RenderSettings.h"
+#include "ui/control/LinkSettingsView.h"
 #include "ui/controls/Theme.h"
 
 #include <cmath>
@@ -25,7 +26,8 @@ juce::String text (std::string_view view)
 
 } // namespace
 
-SettingsView::SettingsView (RenderSettings& settings, std::shared_ptr<RenderManager> renderManager, SaveSettings saveSettings)
+SettingsView::SettingsView (RenderSettings& settings, std::shared_ptr<RenderManager> renderManager, SaveSettings saveSettings,
+                            std::shared_ptr<LinkManager> link)
     : renderSettings (settings),
       manager (std::move (renderManager)),
       save (std::move (saveSettings))
@@ -69,8 +71,15 @@ SettingsView::SettingsView (RenderSettings& settings, std::shared_ptr<RenderMana
     outputChanged = renderSettings.syphonSettings().outputEnabled().subscribe (refresh);
     errorChanged = renderSettings.syphonSettings().startError().subscribe (refresh);
 
+    if (link != nullptr)
+    {
+        linkSettings = std::make_unique<LinkSettingsView> (std::move (link));
+        linkSettings->setComponentID (linkSettingsID);
+        addAndMakeVisible (*linkSettings);
+    }
+
     showSettings();
-    setSize (preferredWidth, preferredHeight);
+    setSize (preferredWidth, preferredHeight + (linkSettings != nullptr ? LinkSettingsView::preferredHeight : 0));
 }
 
 SettingsView::~SettingsView() = default;
@@ -173,6 +182,8 @@ void SettingsView::resized()
     outputSwitch.setBounds (row());
     outputError.setBounds (area.removeFromTop (rowHeight * 2));
     saveError.setBounds (area.removeFromTop (rowHeight * 2));
+    if (linkSettings != nullptr)
+        linkSettings->setBounds (area.removeFromTop (LinkSettingsView::preferredHeight));
 }
 
 } // namespace qv

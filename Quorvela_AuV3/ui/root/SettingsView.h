@@ -11,12 +11,15 @@
 
 namespace qv {
 
+class LinkManager;
+class LinkSettingsView;
 class RenderManager;
 class RenderSettings;
 
 // The content of a settings window: the render settings. A size and an aspect picker, the "FPS"
 // picker (each change asks the render manager to restart, so the new rate holds at once), the
-// lo-fi switch and the frame output switch, with the reason shown when output could not start.
+// lo-fi switch and the frame output switch, with the reason shown when output could not start;
+// below them, given a Link session, the Ableton Link switch.
 // Every change the person makes is stored at once through the save function, and a line says so
 // when it could not be. The controls follow the settings, whoever changes them. Message thread;
 // the settings must outlive the view.
@@ -31,6 +34,7 @@ public:
     static constexpr const char* outputID = "syphonOutput";
     static constexpr const char* outputErrorID = "syphonError";
     static constexpr const char* saveErrorID = "saveError";
+    static constexpr const char* linkSettingsID = "linkSettings";
 
     static constexpr int preferredWidth = 420;
     static constexpr int preferredHeight = 320;
@@ -38,8 +42,10 @@ public:
     // Stores the settings as they are now; the reason to show when they were not written.
     using SaveSettings = std::function<Result<void, std::string>()>;
 
-    // Without a save function the changes are not stored.
-    SettingsView (RenderSettings& settings, std::shared_ptr<RenderManager> renderManager, SaveSettings saveSettings = {});
+    // Without a save function the changes are not stored; without a Link session there is no
+    // Link section.
+    SettingsView (RenderSettings& settings, std::shared_ptr<RenderManager> renderManager, SaveSettings saveSettings = {},
+                  std::shared_ptr<LinkManager> link = nullptr);
     ~SettingsView() override;
 
     void paint (juce::Graphics& g) override;
@@ -71,6 +77,7 @@ private:
     juce::ToggleButton outputSwitch { "Syphon Output" };
     juce::Label outputError;
     juce::Label saveError;
+    std::unique_ptr<LinkSettingsView> linkSettings;
 
     Subscription sizeChanged;
     Subscription fpsChanged;

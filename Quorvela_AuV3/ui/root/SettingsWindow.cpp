@@ -32,7 +32,9 @@ SettingsWindow::SettingsWindow (SettingsWindows& owner, std::shared_ptr<GlobalSt
         return {};
     };
     // The window owns its content from here, and is sized from it.
-    setContentOwned (std::make_unique<SettingsView> (settings, std::move (renderManager), std::move (saveState)).release(), true);
+    auto link = globalState != nullptr ? globalState->linkKit() : nullptr;
+    setContentOwned (std::make_unique<SettingsView> (settings, std::move (renderManager), std::move (saveState), std::move (link)).release(),
+                     true);
 }
 
 SettingsWindow::~SettingsWindow()

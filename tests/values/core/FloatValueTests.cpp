@@ -423,6 +423,28 @@ TEST_F (FloatValueTest, ManualSmoothingEasesTowardsTheInputWhateverTheMapping)
     }
 }
 
+TEST_F (FloatValueTest, SmoothingThatStartsEasesOnFromTheValueAsItStands)
+{
+    // A fader left at 1 when the controller smoothing is turned on stays at 1.
+    const auto value = std::make_shared<FloatValue> (1.0f);
+    value->setManualSmoothing (0.4f);
+    EXPECT_EQ (frame (*value), 1.0f);
+    EXPECT_EQ (frame (*value), 1.0f);
+
+    // A control then sets 0.5: the smoothing eases down from 1, never below 0.5.
+    value->setValueFromControl (0.5f);
+    EXPECT_FLOAT_EQ (frame (*value), 0.7f);
+    EXPECT_FLOAT_EQ (frame (*value), 0.58f);
+
+    // The same factor again changes nothing; off and on again starts from the value as it stands.
+    value->setManualSmoothing (0.4f);
+    EXPECT_FLOAT_EQ (frame (*value), 0.532f);
+    value->setManualSmoothing (0.0f);
+    value->setValueFromControl (0.25f);
+    value->setManualSmoothing (0.4f);
+    EXPECT_EQ (frame (*value), 0.25f);
+}
+
 TEST_F (FloatValueTest, SmoothedValueBelowTheFloorSnapsToZero)
 {
     struct Row
