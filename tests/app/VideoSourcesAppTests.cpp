@@ -1,6 +1,7 @@
 // The running instance with a project whose track plays a movie: the package opens, the layer
 // loads its movie when its chain resumes, the main renderer's frames show the movie, and the
-// project saved and opened again plays the same movie.
+// project saved and opened again plays the same movie. Each other source kind shows and shows
+// again after saving; a camera opens by its stored name, and a missing one keeps its name.
 
 #include "AppInstanceSupport.h"
 
@@ -13,9 +14,11 @@
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUTestSupport.h"
 #include "render/renderer/ISFRenderer.h"
+#include "sources/video/CameraRenderer.h"
 #include "sources/video/VideoRenderer.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/TestCameras.h"
 #include "support/TestMovies.h"
 #include "support/VideoLayerRecords.h"
 
@@ -165,6 +168,50 @@ INSTANTIATE_TEST_SUITE_P (
                          return test::sourceItem ("gif", record);
                      } }),
     [] (const auto& test) { return std::string (test.param.label); });
+
+TEST_F (VideoSourcesApp, ACameraLayerShowsItsCameraAndAMissingCameraKeepsItsNameThroughSaving)
+{
+    test::ScopedCameras cameras ({ test::colourCamera ("Stage Camera", "0xFF8000") });
+    Json record = Json::object();
+    record["selected_source"] = "Stage Camera";
+    const auto opened = instance->openPackage (packageOf (test::projectWithItems ({ test::sourceItem ("camera", record) }), "Camera"));
+    ASSERT_TRUE (opened) << opened.error().message;
+    const auto camera = [&] {
+        const auto& items = instance->project()->tracks().get().front()->modules().get().front()->videoEffects().get();
+        return std::dynamic_pointer_cast<CameraRenderer> (items.front()->renderer().get().sharedLayerSource());
+    };
+    ASSERT_NE (camera(), nullptr) << "the track's item is a camera layer";
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), { 255, 128, 0, 255 }, 10); }))
+        << "the instance's frames never showed the camera";
+    EXPECT_EQ (camera()->shownName().get(), "Stage Camera");
+
+    const auto saved = instance->fileManager().saveProject (home / "Saved.qvl");
+    ASSERT_TRUE (saved) << saved.error();
+    Json written;
+    std::ifstream (*saved / "project") >> written;
+    const auto& stored = written["tracks"][0]["modules"][0]["video_effects"][0]["renderer"]["camera"]["_0"];
+    EXPECT_EQ (stored["selected_source"], "Stage Camera");
+    EXPECT_EQ (stored["name"], "Stage Camera");
+
+    // Opened where that camera is not connected: nothing shows, the layer says "No Camera", and
+    // saving again keeps the camera's name.
+    installCaptureDeviceLister ([] { return std::vector<CaptureDevice> {}; });
+    const auto copy = home / "Copy.qvl";
+    fs::copy (*saved, copy, fs::copy_options::recursive);
+    const auto before = camera();
+    ASSERT_TRUE (instance->openPackage (copy));
+    ASSERT_TRUE (waitUntil ([&] { return camera() != nullptr && camera() != before; }));
+    ASSERT_TRUE (waitUntil ([&] {
+        const auto middle = middleOfLatestFrame();
+        return middle.red >= 0 && middle.red <= 2 && middle.green <= 2 && middle.blue <= 2;
+    }));
+    EXPECT_FALSE (camera()->isCapturing());
+    EXPECT_EQ (camera()->shownName().get(), "No Camera");
+    const auto savedAgain = instance->fileManager().saveProject (home / "Again.qvl");
+    ASSERT_TRUE (savedAgain) << savedAgain.error();
+    std::ifstream (*savedAgain / "project") >> written;
+    EXPECT_EQ (written["tracks"][0]["modules"][0]["video_effects"][0]["renderer"]["camera"]["_0"]["selected_source"], "Stage Camera");
+}
 
 TEST_F (VideoSourcesApp, AMovieThatCannotBeOpenedLeavesTheRestOfTheProjectRendering)
 {

@@ -1,5 +1,6 @@
 #include "sources/video/VideoSources.h"
 
+#include "sources/video/CameraRenderer.h"
 #include "sources/video/GIFRenderer.h"
 #include "sources/video/ImageRenderer.h"
 #include "sources/video/SyphonRender.h"
@@ -22,6 +23,11 @@ void installVideoSources()
     installLayerSourceDecoder (RendererKind::syphon, [] (const Json& payload, const CodingPath& path) {
         auto renderer = std::make_shared<SyphonRender>();
         JsonCoder<SyphonRender>::decodeInto (*renderer, payload, path);
+        return std::static_pointer_cast<LayerSource> (renderer);
+    });
+    installLayerSourceDecoder (RendererKind::camera, [] (const Json& payload, const CodingPath& path) {
+        auto renderer = std::make_shared<CameraRenderer>();
+        JsonCoder<CameraRenderer>::decodeInto (*renderer, payload, path);
         return std::static_pointer_cast<LayerSource> (renderer);
     });
     installLayerSourceDecoder (RendererKind::image, [] (const Json& payload, const CodingPath& path) {
