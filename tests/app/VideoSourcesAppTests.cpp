@@ -1,6 +1,7 @@
 // The running instance with a project whose track plays a movie: the package opens, the layer
 // loads its movie when its chain resumes, the main renderer's frames show the movie, and the
-// project saved and opened again plays the same movie. Each other source kind shows and shows
+// project saved and opened again plays the same movie, its entry's thumbnail and its clip's
+// length filled in. Each other source kind shows and shows
 // again after saving; a camera opens by its stored name, and a missing one keeps its name.
 
 #include "AppInstanceSupport.h"
@@ -80,6 +81,13 @@ TEST_F (VideoSourcesApp, APackageWithAVideoTrackPlaysItsMovieAndPlaysItAgainAfte
     ASSERT_NE (layer->player(), nullptr);
     EXPECT_FALSE (layer->needsSetupExternal());
     EXPECT_EQ (layer->player()->url(), "file://" + fs::absolute (movie).string());
+    // The playlist entry's thumbnail and the clip's length arrive on the message thread.
+    const auto entry = layer->videoValue().sources().get().front();
+    ASSERT_TRUE (waitUntil ([&] { return entry->nsImage().get().has_value(); })) << "the entry never had its thumbnail";
+    EXPECT_EQ (entry->nsImage().get()->width, test::movieWidth);
+    EXPECT_NEAR (entry->nsImage().get()->rgba[0], 255, 6);
+    ASSERT_TRUE (waitUntil ([&] { return layer->clip()->timeRange().maxDuration().seconds() > 1.9; }));
+    EXPECT_NEAR (layer->clip()->timeRange().maxDuration().seconds(), 2.0, 0.05);
 
     // Saved and opened again: the same layer record, and the movie plays once more.
     const auto saved = instance->fileManager().saveProject (home / "Saved.qvl");
