@@ -2,13 +2,16 @@
 // loads its movie when its chain resumes, the main renderer's frames show the movie, and the
 // project saved and opened again plays the same movie, its entry's thumbnail and its clip's
 // length filled in. Each other source kind shows and shows
-// again after saving; a camera opens by its stored name, and a missing one keeps its name.
+// again after saving; a camera opens by its stored name, and a missing one keeps its name. Image
+// and video previews show over the output, and a movie picked for a layer's clip list joins the
+// list.
 
 #include "AppInstanceSupport.h"
 
 #include "platform/coding/Json.h"
 #include "platform/files/FileURL.h"
 #include "platform/image/PNGEncoder.h"
+#include "plugin/appstate/AppState.h"
 #include "project/Project.h"
 #include "render/chain/ISFRenderWrapper.h"
 #include "render/chain/LayerSource.h"
@@ -16,7 +19,9 @@
 #include "render/gpu/GPUTestSupport.h"
 #include "render/renderer/ISFRenderer.h"
 #include "sources/video/CameraRenderer.h"
+#include "sources/video/ImageRenderer.h"
 #include "sources/video/VideoRenderer.h"
+#include "sources/video/VideoSources.h"
 
 #include "support/TemporaryFolder.h"
 #include "support/TestCameras.h"
@@ -219,6 +224,51 @@ TEST_F (VideoSourcesApp, ACameraLayerShowsItsCameraAndAMissingCameraKeepsItsName
     ASSERT_TRUE (savedAgain) << savedAgain.error();
     std::ifstream (*savedAgain / "project") >> written;
     EXPECT_EQ (written["tracks"][0]["modules"][0]["video_effects"][0]["renderer"]["camera"]["_0"]["selected_source"], "Stage Camera");
+}
+
+TEST_F (VideoSourcesApp, ImageAndVideoPreviewsShowOverTheOutputAndAPickedMovieJoinsTheLayersClipList)
+{
+    const auto first = test::colourMovie (movies, "orange", "0xFF8000", 60);
+    const auto opened = instance->openPackage (packageOf (test::projectWithItems ({ test::videoLayerItem (first) }), "Clips"));
+    ASSERT_TRUE (opened) << opened.error().message;
+    const test::Pixel orange { 255, 128, 0, 255 };
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), orange, 10); }));
+    const auto& ui = *instance->appState();
+
+    // An image previewed over the whole output shows where the track's movie did.
+    std::vector<std::uint8_t> bluePixels;
+    for (int i = 0; i < 16 * 9; ++i)
+        bluePixels.insert (bluePixels.end(), { 0, 0, 255, 255 });
+    ASSERT_TRUE (writePNGFile (movies / "blue.png", { bluePixels, 16, 9, 0 }));
+    const auto image = std::make_shared<ImageRenderer> (fileURL (movies / "blue.png"));
+    instance->appState()->preview (PreviewedEffect::Source { image }, AddTarget { AddTarget::NewTrack {} });
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), { 0, 0, 255, 255 }, 10); }))
+        << "the image preview never showed";
+
+    // A video previewed in its place plays; replaced by the next preview, its player stops.
+    const auto green = test::colourMovie (movies, "green", "0x00FF00", 60);
+    const auto video = VideoRenderer::create (LocalVideo { "file://" + fs::absolute (green).string() });
+    instance->appState()->preview (PreviewedEffect::Source { video }, AddTarget { AddTarget::NewTrack {} });
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), { 0, 255, 0, 255 }, 10); }))
+        << "the video preview never showed";
+    ASSERT_NE (video->player(), nullptr);
+    instance->appState()->setPreviewedFX (nullptr);
+    EXPECT_EQ (video->player(), nullptr) << "the replaced video preview let go of its player";
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), orange, 10); }));
+
+    // A movie picked while the add pane targets the layer's clip list joins the list and plays;
+    // the project gains no item and the pane closes.
+    const auto& chain = instance->project()->tracks().get().front()->modules().get().front();
+    const auto layer = firstVideoLayer();
+    const auto target = VideoSelectValue::addTarget (layer->videoValue().shared_from_this(), chain);
+    instance->appState()->setRightPane (AppState::RightPane::add (target));
+    addVideoSource (*instance->project(), target, LocalVideo { "file://" + fs::absolute (green).string() }, "green");
+    EXPECT_FALSE (ui.rightPane().get().has_value());
+    EXPECT_EQ (chain->videoEffects().get().size(), 1u);
+    ASSERT_EQ (layer->videoValue().sources().get().size(), 2u);
+    EXPECT_EQ (layer->videoValue().selected().get(), 1);
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), { 0, 255, 0, 255 }, 10); }))
+        << "the picked movie never played in the layer";
 }
 
 TEST_F (VideoSourcesApp, AMovieThatCannotBeOpenedLeavesTheRestOfTheProjectRendering)
