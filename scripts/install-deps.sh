@@ -28,6 +28,8 @@ packages=(
     libgif-dev
     # media layer: recording and export (H.264 + AAC in MP4)
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+    # camera capture (v4l2 devices; the tests open its lavfi input)
+    libavdevice-dev
     # the movies of the video tests (lavfi sources, H.264 and Hap) and the decode benchmark baseline
     ffmpeg
     # the audio analyser's FFT (single precision)

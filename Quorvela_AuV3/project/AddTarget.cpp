@@ -9,12 +9,10 @@ namespace qv {
 
 namespace {
 
-// The number of each case as the targets are numbered when hashed: the clip-list case of the
-// video sources, when it exists, is 3.
+// The number of each case as the targets are numbered when hashed: their order.
 constexpr std::size_t caseNumber (const AddTarget& target) noexcept
 {
-    constexpr std::size_t numbers[] = { 0, 1, 2, 4, 5 };
-    return numbers[target.target.index()];
+    return target.target.index();
 }
 
 bool sameChain (const std::shared_ptr<Chain>& a, const std::shared_ptr<Chain>& b)
@@ -40,6 +38,10 @@ std::optional<Uuid> AddTarget::targetId() const
         {
             return add.chain != nullptr ? std::optional (add.chain->id()) : std::nullopt;
         },
+        [] (const VideoSource& list) -> std::optional<Uuid>
+        {
+            return list.chain != nullptr ? std::optional (list.chain->id()) : std::nullopt;
+        },
         [] (const NewTrack&) -> std::optional<Uuid> { return std::nullopt; },
         [] (const auto& onTrack) -> std::optional<Uuid>
         {
@@ -57,6 +59,11 @@ bool AddTarget::operator== (const AddTarget& other) const
         [&] (const Add& add) { return sameChain (add.chain, std::get<Add> (other.target).chain); },
         [&] (const AddPost& post) { return sameTrack (post.track, std::get<AddPost> (other.target).track); },
         [&] (const AddPre& pre) { return sameTrack (pre.track, std::get<AddPre> (other.target).track); },
+        [&] (const VideoSource& list)
+        {
+            const auto& otherList = std::get<VideoSource> (other.target);
+            return list.sourceId == otherList.sourceId && sameChain (list.chain, otherList.chain);
+        },
         [&] (const NewChain& chain) { return sameTrack (chain.track, std::get<NewChain> (other.target).track); },
         [] (const NewTrack&) { return true; },
     }, target);
@@ -69,6 +76,11 @@ std::size_t AddTarget::hashValue() const
         [seed] (const Add& add)
         {
             return add.chain != nullptr ? combineHash (seed, add.chain->hashValue()) : seed;
+        },
+        [seed] (const VideoSource& list)
+        {
+            const auto withList = combineHashOf (seed, list.sourceId);
+            return list.chain != nullptr ? combineHash (withList, list.chain->hashValue()) : withList;
         },
         [seed] (const NewTrack&) { return seed; },
         [seed] (const auto& onTrack)

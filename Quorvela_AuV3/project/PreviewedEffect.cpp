@@ -4,6 +4,7 @@
 #include "project/Chain.h"
 #include "project/Project.h"
 #include "project/Track.h"
+#include "render/chain/LayerSource.h"
 #include "render/chain/VideoEffect.h"
 #include "render/mix/ISFMixer.h"
 #include "values/FrameBuffer.h"
@@ -21,6 +22,12 @@ std::shared_ptr<FrameBuffer> PreviewedEffect::render (const std::shared_ptr<Fram
     // The previewed track or chain belongs to no project, so no other preview can aim at it:
     // none is spliced into it, which also keeps a preview from drawing itself again.
     return std::visit (Overloaded {
+        [&] (const Source& source) -> std::shared_ptr<FrameBuffer>
+        {
+            if (source.layer == nullptr)
+                return nullptr;
+            return source.layer->render (track, project, size);
+        },
         [&] (const std::shared_ptr<VideoEffect>& effect) -> std::shared_ptr<FrameBuffer>
         {
             if (effect == nullptr)
@@ -57,6 +64,11 @@ std::shared_ptr<FrameBuffer> PreviewedEffect::renderMixed (const std::shared_ptr
 void PreviewedEffect::clear() const
 {
     std::visit (Overloaded {
+        [] (const Source& source)
+        {
+            if (source.layer != nullptr && source.layer->kind() == RendererKind::externalVideo)
+                source.layer->clear();
+        },
         [] (const std::shared_ptr<VideoEffect>& effect)
         {
             if (effect != nullptr)

@@ -41,6 +41,11 @@ void Project::add (std::shared_ptr<VideoEffect> item, const AddTarget& target, b
             into.track->setLockedPreEffects (appended (into.track->lockedPreEffects().get(), item));
             copyBlendMode();
         },
+        [&] (const AddTarget::VideoSource&)
+        {
+            // The media went into the layer's clip list; the project gains no item.
+            copyBlendMode();
+        },
         [&] (const AddTarget::NewChain& into)
         {
             into.track->addChain (std::make_shared<Chain> (Chain::EffectList { item }), true);

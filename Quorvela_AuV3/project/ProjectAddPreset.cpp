@@ -65,6 +65,10 @@ void Project::addChainPreset (const ChainPreset& preset, const AddTarget& target
         {
             into.track->setLockedPreEffects (appended (into.track->lockedPreEffects().get(), recordCopies (chain->videoEffects())));
         },
+        [&] (const AddTarget::VideoSource&)
+        {
+            // A clip list takes no chain: nothing is inserted and the copies are dropped.
+        },
         [&] (const AddTarget::NewChain& into)
         {
             into.track->addChain (chain, true);

@@ -1,21 +1,30 @@
 // The running instance with a project whose track plays a movie: the package opens, the layer
 // loads its movie when its chain resumes, the main renderer's frames show the movie, and the
-// project saved and opened again plays the same movie.
+// project saved and opened again plays the same movie, its entry's thumbnail and its clip's
+// length filled in. Each other source kind shows and shows
+// again after saving; a camera opens by its stored name, and a missing one keeps its name. Image
+// and video previews show over the output, and a movie picked for a layer's clip list joins the
+// list.
 
 #include "AppInstanceSupport.h"
 
 #include "platform/coding/Json.h"
 #include "platform/files/FileURL.h"
 #include "platform/image/PNGEncoder.h"
+#include "plugin/appstate/AppState.h"
 #include "project/Project.h"
 #include "render/chain/ISFRenderWrapper.h"
 #include "render/chain/LayerSource.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUTestSupport.h"
 #include "render/renderer/ISFRenderer.h"
+#include "sources/video/CameraRenderer.h"
+#include "sources/video/ImageRenderer.h"
 #include "sources/video/VideoRenderer.h"
+#include "sources/video/VideoSources.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/TestCameras.h"
 #include "support/TestMovies.h"
 #include "support/VideoLayerRecords.h"
 
@@ -77,6 +86,13 @@ TEST_F (VideoSourcesApp, APackageWithAVideoTrackPlaysItsMovieAndPlaysItAgainAfte
     ASSERT_NE (layer->player(), nullptr);
     EXPECT_FALSE (layer->needsSetupExternal());
     EXPECT_EQ (layer->player()->url(), "file://" + fs::absolute (movie).string());
+    // The playlist entry's thumbnail and the clip's length arrive on the message thread.
+    const auto entry = layer->videoValue().sources().get().front();
+    ASSERT_TRUE (waitUntil ([&] { return entry->nsImage().get().has_value(); })) << "the entry never had its thumbnail";
+    EXPECT_EQ (entry->nsImage().get()->width, test::movieWidth);
+    EXPECT_NEAR (entry->nsImage().get()->rgba[0], 255, 6);
+    ASSERT_TRUE (waitUntil ([&] { return layer->clip()->timeRange().maxDuration().seconds() > 1.9; }));
+    EXPECT_NEAR (layer->clip()->timeRange().maxDuration().seconds(), 2.0, 0.05);
 
     // Saved and opened again: the same layer record, and the movie plays once more.
     const auto saved = instance->fileManager().saveProject (home / "Saved.qvl");
@@ -165,6 +181,95 @@ INSTANTIATE_TEST_SUITE_P (
                          return test::sourceItem ("gif", record);
                      } }),
     [] (const auto& test) { return std::string (test.param.label); });
+
+TEST_F (VideoSourcesApp, ACameraLayerShowsItsCameraAndAMissingCameraKeepsItsNameThroughSaving)
+{
+    test::ScopedCameras cameras ({ test::colourCamera ("Stage Camera", "0xFF8000") });
+    Json record = Json::object();
+    record["selected_source"] = "Stage Camera";
+    const auto opened = instance->openPackage (packageOf (test::projectWithItems ({ test::sourceItem ("camera", record) }), "Camera"));
+    ASSERT_TRUE (opened) << opened.error().message;
+    const auto camera = [&] {
+        const auto& items = instance->project()->tracks().get().front()->modules().get().front()->videoEffects().get();
+        return std::dynamic_pointer_cast<CameraRenderer> (items.front()->renderer().get().sharedLayerSource());
+    };
+    ASSERT_NE (camera(), nullptr) << "the track's item is a camera layer";
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), { 255, 128, 0, 255 }, 10); }))
+        << "the instance's frames never showed the camera";
+    EXPECT_EQ (camera()->shownName().get(), "Stage Camera");
+
+    const auto saved = instance->fileManager().saveProject (home / "Saved.qvl");
+    ASSERT_TRUE (saved) << saved.error();
+    Json written;
+    std::ifstream (*saved / "project") >> written;
+    const auto& stored = written["tracks"][0]["modules"][0]["video_effects"][0]["renderer"]["camera"]["_0"];
+    EXPECT_EQ (stored["selected_source"], "Stage Camera");
+    EXPECT_EQ (stored["name"], "Stage Camera");
+
+    // Opened where that camera is not connected: nothing shows, the layer says "No Camera", and
+    // saving again keeps the camera's name.
+    installCaptureDeviceLister ([] { return std::vector<CaptureDevice> {}; });
+    const auto copy = home / "Copy.qvl";
+    fs::copy (*saved, copy, fs::copy_options::recursive);
+    const auto before = camera();
+    ASSERT_TRUE (instance->openPackage (copy));
+    ASSERT_TRUE (waitUntil ([&] { return camera() != nullptr && camera() != before; }));
+    ASSERT_TRUE (waitUntil ([&] {
+        const auto middle = middleOfLatestFrame();
+        return middle.red >= 0 && middle.red <= 2 && middle.green <= 2 && middle.blue <= 2;
+    }));
+    EXPECT_FALSE (camera()->isCapturing());
+    EXPECT_EQ (camera()->shownName().get(), "No Camera");
+    const auto savedAgain = instance->fileManager().saveProject (home / "Again.qvl");
+    ASSERT_TRUE (savedAgain) << savedAgain.error();
+    std::ifstream (*savedAgain / "project") >> written;
+    EXPECT_EQ (written["tracks"][0]["modules"][0]["video_effects"][0]["renderer"]["camera"]["_0"]["selected_source"], "Stage Camera");
+}
+
+TEST_F (VideoSourcesApp, ImageAndVideoPreviewsShowOverTheOutputAndAPickedMovieJoinsTheLayersClipList)
+{
+    const auto first = test::colourMovie (movies, "orange", "0xFF8000", 60);
+    const auto opened = instance->openPackage (packageOf (test::projectWithItems ({ test::videoLayerItem (first) }), "Clips"));
+    ASSERT_TRUE (opened) << opened.error().message;
+    const test::Pixel orange { 255, 128, 0, 255 };
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), orange, 10); }));
+    const auto& ui = *instance->appState();
+
+    // An image previewed over the whole output shows where the track's movie did.
+    std::vector<std::uint8_t> bluePixels;
+    for (int i = 0; i < 16 * 9; ++i)
+        bluePixels.insert (bluePixels.end(), { 0, 0, 255, 255 });
+    ASSERT_TRUE (writePNGFile (movies / "blue.png", { bluePixels, 16, 9, 0 }));
+    const auto image = std::make_shared<ImageRenderer> (fileURL (movies / "blue.png"));
+    instance->appState()->preview (PreviewedEffect::Source { image }, AddTarget { AddTarget::NewTrack {} });
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), { 0, 0, 255, 255 }, 10); }))
+        << "the image preview never showed";
+
+    // A video previewed in its place plays; replaced by the next preview, its player stops.
+    const auto green = test::colourMovie (movies, "green", "0x00FF00", 60);
+    const auto video = VideoRenderer::create (LocalVideo { "file://" + fs::absolute (green).string() });
+    instance->appState()->preview (PreviewedEffect::Source { video }, AddTarget { AddTarget::NewTrack {} });
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), { 0, 255, 0, 255 }, 10); }))
+        << "the video preview never showed";
+    ASSERT_NE (video->player(), nullptr);
+    instance->appState()->setPreviewedFX (nullptr);
+    EXPECT_EQ (video->player(), nullptr) << "the replaced video preview let go of its player";
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), orange, 10); }));
+
+    // A movie picked while the add pane targets the layer's clip list joins the list and plays;
+    // the project gains no item and the pane closes.
+    const auto& chain = instance->project()->tracks().get().front()->modules().get().front();
+    const auto layer = firstVideoLayer();
+    const auto target = VideoSelectValue::addTarget (layer->videoValue().shared_from_this(), chain);
+    instance->appState()->setRightPane (AppState::RightPane::add (target));
+    addVideoSource (*instance->project(), target, LocalVideo { "file://" + fs::absolute (green).string() }, "green");
+    EXPECT_FALSE (ui.rightPane().get().has_value());
+    EXPECT_EQ (chain->videoEffects().get().size(), 1u);
+    ASSERT_EQ (layer->videoValue().sources().get().size(), 2u);
+    EXPECT_EQ (layer->videoValue().selected().get(), 1);
+    ASSERT_TRUE (waitUntil ([&] { return test::near (middleOfLatestFrame(), { 0, 255, 0, 255 }, 10); }))
+        << "the picked movie never played in the layer";
+}
 
 TEST_F (VideoSourcesApp, AMovieThatCannotBeOpenedLeavesTheRestOfTheProjectRendering)
 {

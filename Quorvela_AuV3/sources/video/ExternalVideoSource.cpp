@@ -2,8 +2,11 @@
 
 #include "platform/Hashing.h"
 #include "platform/coding/DecodingError.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 #include "platform/files/FileURL.h"
 #include "platform/media/MovieDecoder.h"
+#include "sources/video/VideoClip.h"
 
 #include <algorithm>
 #include <array>
@@ -100,8 +103,21 @@ void ExternalVideoSourceWrapper::loadThumbnail()
     }
     else if (const auto* local = std::get_if<LocalVideo> (&videoSource))
     {
-        if (! local->url.empty())
-            localThumbnail = thumbnailOfMovie (local->url);
+        const auto generation = ++thumbnailGeneration;
+        thumbnailPending = ! local->url.empty();
+        if (! thumbnailPending)
+            return;
+        // Decoding a frame takes a while: the main thread only takes the result.
+        mediaInformationQueue().async ([url = local->url, generation, weak = std::weak_ptr (alive)] {
+            auto thumbnail = thumbnailOfMovie (url);
+            MainQueue::shared().post ([thumbnail = std::move (thumbnail), generation, weak]() mutable {
+                const auto self = weak.lock();
+                if (self == nullptr || (*self)->thumbnailGeneration != generation)
+                    return;
+                (*self)->thumbnailPending = false;
+                (*self)->localThumbnail = std::move (thumbnail);
+            });
+        });
     }
 }
 

@@ -97,7 +97,8 @@ std::size_t hashValue (const ExternalVideoSource& source) noexcept;
 
 // One entry of a video layer's playlist: a source with an identity kept in project files and a
 // thumbnail for the views (a local file's frame at 1/60 s, a stock video's image address). Made
-// and read on the main thread. Held by std::shared_ptr.
+// and read on the main thread; a local file's frame is decoded on the media-information queue and
+// set on the main thread. Held by std::shared_ptr.
 class ExternalVideoSourceWrapper
 {
 public:
@@ -118,11 +119,16 @@ public:
         int height = 0;
         std::vector<std::uint8_t> rgba;
     };
+    // Set on the main thread once the frame is decoded; none while decoding and when the file has
+    // no frame to give.
     const Published<std::optional<Thumbnail>>& nsImage() const noexcept { return localThumbnail; }
+    // Whether a local file's frame is still being decoded.
+    bool isLoadingThumbnail() const noexcept { return thumbnailPending; }
     // A stock video's image address.
     const Published<std::optional<std::string>>& urlImage() const noexcept { return imageLink; }
 
-    // Sets the thumbnail field of the source's case.
+    // Sets the thumbnail field of the source's case; a local file's frame follows on the main
+    // thread, unless the wrapper is gone or has asked again meanwhile.
     void loadThumbnail();
 
     bool operator== (const ExternalVideoSourceWrapper& other) const noexcept { return identity == other.identity; }
@@ -139,6 +145,10 @@ private:
     ExternalVideoSource videoSource;
     Published<std::optional<Thumbnail>> localThumbnail;
     Published<std::optional<std::string>> imageLink;
+    std::uint64_t thumbnailGeneration = 0;
+    bool thumbnailPending = false;
+    // Expires with the wrapper, so a decoded frame arriving later finds it gone.
+    const std::shared_ptr<ExternalVideoSourceWrapper*> alive = std::make_shared<ExternalVideoSourceWrapper*> (this);
 };
 
 } // namespace qv

@@ -79,9 +79,11 @@ GIFRenderer::GIFRenderer()
 
 GIFRenderer::~GIFRenderer() = default;
 
-std::shared_ptr<GIFRenderer> GIFRenderer::create()
+std::shared_ptr<GIFRenderer> GIFRenderer::create (std::weak_ptr<FloatValue> mix)
 {
-    return std::make_shared<GIFRenderer>();
+    auto renderer = std::make_shared<GIFRenderer>();
+    renderer->mix = std::move (mix);
+    return renderer;
 }
 
 std::optional<std::string> GIFRenderer::downloadURL (const Gif& gif)
@@ -224,6 +226,9 @@ std::shared_ptr<FrameBuffer> GIFRenderer::render (const TrackModulation* track, 
         shownFrame = -1;
         position = 0.0f;
     }
+
+    if (const auto mixValue = mix.lock())
+        mixValue->update (track, &project);
 
     const auto count = static_cast<int> (decoded->pictures.size());
     if (renderTimeActive.load())

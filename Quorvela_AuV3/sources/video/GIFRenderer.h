@@ -39,7 +39,9 @@ public:
     GIFRenderer();
     ~GIFRenderer() override;
 
-    static std::shared_ptr<GIFRenderer> create();
+    // A layer that, while it shows frames, also refreshes the rendered value of mix each frame as
+    // long as the value's owner keeps it (the layer does not).
+    static std::shared_ptr<GIFRenderer> create (std::weak_ptr<FloatValue> mix = {});
 
     //==============================================================================
     // Main thread.
@@ -92,6 +94,8 @@ private:
     void fail (std::string reason);
 
     Uuid identity = Uuid::random();
+    // Set at creation only; read (locked) on the render thread.
+    std::weak_ptr<FloatValue> mix;
     Published<std::optional<Gif>> record;
     std::optional<std::string> localURL;
     std::shared_ptr<FloatValue> speedValue;

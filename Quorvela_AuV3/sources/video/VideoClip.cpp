@@ -12,13 +12,6 @@ namespace qv {
 
 namespace {
 
-// Where the clips' lengths are read, one after another, away from the main and render threads.
-SerialQueue& clipQueue()
-{
-    static NoDestructor<SerialQueue> queue ([] { return SerialQueue ("qv.media.clips"); });
-    return queue.get();
-}
-
 MediaTime durationOf (const std::string& url)
 {
     const auto path = pathFromFileURL (url);
@@ -32,6 +25,12 @@ MediaTime durationOf (const std::string& url)
 
 } // namespace
 
+SerialQueue& mediaInformationQueue()
+{
+    static NoDestructor<SerialQueue> queue ([] { return SerialQueue ("qv.media.clips"); });
+    return queue.get();
+}
+
 std::shared_ptr<VideoClip> VideoClip::create (std::string url)
 {
     auto clip = std::make_shared<VideoClip> (std::move (url));
@@ -44,7 +43,7 @@ VideoClip::VideoClip (std::string assetURL) : url (std::move (assetURL)) {}
 void VideoClip::readDuration()
 {
     // Held until the length is in; it lands in the range the clip holds by then.
-    clipQueue().async ([clip = shared_from_this()] {
+    mediaInformationQueue().async ([clip = shared_from_this()] {
         clip->range->setMaxDuration (durationOf (clip->url));
     });
 }

@@ -2,12 +2,19 @@
 
 #include "platform/coding/JsonCoder.h"
 #include "platform/coding/Uuid.h"
+#include "sources/video/VideoClipThumbnails.h"
 #include "values/TimeRange.h"
 
 #include <memory>
 #include <string>
 
 namespace qv {
+
+class SerialQueue;
+
+// Where the lengths of clips and the thumbnails of local movies are read, one after another,
+// away from the main and render threads.
+SerialQueue& mediaInformationQueue();
 
 // One piece of media: its url and the time range played of it, whose full length is read from
 // the media in the background. A new one for every url a video layer loads. Main thread; the
@@ -24,6 +31,8 @@ public:
     const Uuid& id() const noexcept { return identity; }
     const std::string& assetURL() const noexcept { return url; }
     TimeRange& timeRange() const noexcept { return *range; }
+    // The clip's thumbnail strip: none, as nothing makes one for a clip.
+    const std::shared_ptr<VideoClipThumbnails>& thumbnails() const noexcept { return strip; }
 
 private:
     friend struct JsonCoder<VideoClip>;
@@ -33,6 +42,7 @@ private:
     Uuid identity = Uuid::random();
     std::string url;
     std::shared_ptr<TimeRange> range = std::make_shared<TimeRange>();
+    std::shared_ptr<VideoClipThumbnails> strip;
 };
 
 // {"asset_u_r_l", "time_range"}, both required; the length is read again from the media. A

@@ -3,6 +3,7 @@
 #include "platform/coding/JsonCoder.h"
 #include "platform/coding/Uuid.h"
 #include "platform/dispatch/Published.h"
+#include "project/AddTarget.h"
 #include "sources/video/ExternalVideoSource.h"
 #include "values/AutoPlayer.h"
 
@@ -66,6 +67,12 @@ public:
     void autoPlayNext() override;
 
     bool operator== (const VideoSelectValue& other) const noexcept { return identity == other.identity; }
+
+    // The add target of this list in the chain that holds its layer.
+    static AddTarget addTarget (const std::shared_ptr<VideoSelectValue>& list, std::shared_ptr<Chain> chain)
+    {
+        return { AddTarget::VideoSource { list, list != nullptr ? list->id() : Uuid(), std::move (chain) } };
+    }
 
 private:
     friend struct JsonCoder<VideoSelectValue>;

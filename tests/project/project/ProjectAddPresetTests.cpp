@@ -128,6 +128,18 @@ TEST_F (PresetFixture, AsPostOrPreEffectsOnlyTheChainsItemsAreAdded)
     EXPECT_EQ (track->modules().get().size(), 1u);
 }
 
+TEST_F (PresetFixture, IntoAVideoLayersClipListNothingIsInsertedAndThePaneCloses)
+{
+    project->setTracks ({ track });
+    project->addChainPreset (*preset, AddTarget { AddTarget::VideoSource { nullptr, Uuid::random(), chain } }, true);
+    EXPECT_EQ (chain->videoEffects().get().size(), 1u);
+    EXPECT_TRUE (chain->postFeedback().get().empty());
+    EXPECT_TRUE (track->lockedEffects().get().empty());
+    EXPECT_EQ (track->modules().get().size(), 1u);
+    EXPECT_EQ (project->tracks().get().size(), 1u);
+    EXPECT_EQ (ui->paneClosings, 1);
+}
+
 TEST_F (PresetFixture, AddedTwiceAsNewChainsItGivesTwoSelectedCopiesAndTheLockedItemsGoToThePostEffects)
 {
     project->addChainPreset (*preset, AddTarget { AddTarget::NewChain { track } }, true);

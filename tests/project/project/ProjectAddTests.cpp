@@ -50,12 +50,13 @@ TEST_F (AddFixture, AnItemAddedToAnEmptyChainNamesItAndTheNextOneLeavesTheName)
 struct TargetCase
 {
     const char* what;
-    int target; // 0 add, 1 post, 2 pre, 3 new chain
+    int target; // 0 add, 1 post, 2 pre, 3 new chain, 4 a video layer's clip list
 };
 
 TEST_F (AddFixture, EachTargetTakesTheItemAndThePreviewBlendModeWhenAsked)
 {
-    const TargetCase cases[] = { { "into the chain", 0 }, { "post effects", 1 }, { "pre effects", 2 }, { "new chain", 3 } };
+    const TargetCase cases[] = { { "into the chain", 0 }, { "post effects", 1 }, { "pre effects", 2 }, { "new chain", 3 },
+                                 { "a clip list", 4 } };
     project->previewMixer().setBlendMode (BlendMode::add);
 
     for (const auto& each : cases)
@@ -66,6 +67,7 @@ TEST_F (AddFixture, EachTargetTakesTheItemAndThePreviewBlendModeWhenAsked)
             item->mixer().blackOut().setIsOn (false);
             item->mixer().setBlendMode (BlendMode::max);
             const auto chainsBefore = track->modules().get().size();
+            const auto itemsBefore = chain->videoEffects().get().size();
             const int closingsBefore = ui->paneClosings;
 
             AddTarget target { AddTarget::NewTrack {} };
@@ -74,7 +76,8 @@ TEST_F (AddFixture, EachTargetTakesTheItemAndThePreviewBlendModeWhenAsked)
                 case 0: target = AddTarget { AddTarget::Add { chain } }; break;
                 case 1: target = AddTarget { AddTarget::AddPost { track } }; break;
                 case 2: target = AddTarget { AddTarget::AddPre { track } }; break;
-                default: target = AddTarget { AddTarget::NewChain { track } }; break;
+                case 3: target = AddTarget { AddTarget::NewChain { track } }; break;
+                default: target = AddTarget { AddTarget::VideoSource { nullptr, Uuid::random(), chain } }; break;
             }
             project->add (item, target, applyPreviewMix, "Name");
             // A new chain is selected by a task on the main queue.
@@ -92,6 +95,11 @@ TEST_F (AddFixture, EachTargetTakesTheItemAndThePreviewBlendModeWhenAsked)
                 case 2:
                     EXPECT_EQ (track->lockedPreEffects().get().back(), item);
                     EXPECT_TRUE (track->isPreFXEnabled().isOn());
+                    break;
+                case 4:
+                    // The media go into the list; the project gains nothing.
+                    EXPECT_EQ (chain->videoEffects().get().size(), itemsBefore);
+                    EXPECT_EQ (track->modules().get().size(), chainsBefore);
                     break;
                 default:
                 {
@@ -200,14 +208,17 @@ TEST (AddTarget, TargetIdsAndEqualityFollowTheCase)
     const AddTarget pre { AddTarget::AddPre { track } };
     const AddTarget newChain { AddTarget::NewChain { track } };
     const AddTarget newTrack { AddTarget::NewTrack {} };
+    const Uuid listId = Uuid::random();
+    const AddTarget clips { AddTarget::VideoSource { nullptr, listId, chain } };
 
     EXPECT_EQ (add.targetId(), chain->id());
     EXPECT_EQ (post.targetId(), track->id());
     EXPECT_EQ (pre.targetId(), track->id());
     EXPECT_EQ (newChain.targetId(), track->id());
     EXPECT_EQ (newTrack.targetId(), std::nullopt);
+    EXPECT_EQ (clips.targetId(), chain->id());
 
-    const AddTarget all[] = { add, post, pre, newChain, newTrack };
+    const AddTarget all[] = { add, post, pre, newChain, newTrack, clips };
     for (std::size_t i = 0; i < std::size (all); ++i)
         for (std::size_t j = 0; j < std::size (all); ++j)
             EXPECT_EQ (all[i] == all[j], i == j) << i << " against " << j;
@@ -217,6 +228,13 @@ TEST (AddTarget, TargetIdsAndEqualityFollowTheCase)
     EXPECT_EQ (post.hashValue(), (AddTarget { AddTarget::AddPost { twin } }).hashValue());
     EXPECT_NE (post, (AddTarget { AddTarget::AddPost { otherTrack } }));
     EXPECT_NE (post.hashValue(), pre.hashValue()) << "the case number is hashed";
+
+    // Clip lists by the list's id and the chain.
+    const AddTarget sameList { AddTarget::VideoSource { nullptr, listId, Chain::fromTransferText (chain->transferText()) } };
+    EXPECT_EQ (clips, sameList);
+    EXPECT_EQ (clips.hashValue(), sameList.hashValue());
+    EXPECT_NE (clips, (AddTarget { AddTarget::VideoSource { nullptr, Uuid::random(), chain } }));
+    EXPECT_NE (clips, (AddTarget { AddTarget::VideoSource { nullptr, listId, std::make_shared<Chain>() } }));
 }
 
 TEST (AddTarget, ChainTargetsCompareTheChainsIdItemsAndName)

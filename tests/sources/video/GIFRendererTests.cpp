@@ -76,6 +76,27 @@ TEST_F (GIFLayer, StepsByItsSpeedAndLoopsAtTheEnd)
     EXPECT_EQ (shown, (std::vector<int> { 1, 1, 1, 2, 2, 2, 2, 3 }));
 }
 
+TEST_F (GIFLayer, RefreshesItsMixValueEachShownFrameWhileTheValuesOwnerKeepsIt)
+{
+    // A smoothed value only moves as its frames are rendered.
+    auto mix = std::make_shared<FloatValue> (0.0f);
+    mix->setManualSmoothing (0.5f);
+    mix->setValueFromControl (1.0f);
+    auto layer = GIFRenderer::create (mix);
+    layer->loadGif (gifURL());
+    ASSERT_GE (firstShown (*layer), 0);
+    const float afterFirst = mix->renderedValue();
+    EXPECT_GT (afterFirst, 0.0f);
+    renderOnce (*layer);
+    EXPECT_GT (mix->renderedValue(), afterFirst);
+
+    // The owner lets it go: the layer goes on without it.
+    const std::weak_ptr<FloatValue> held = mix;
+    mix.reset();
+    EXPECT_TRUE (held.expired()) << "the layer does not keep its mix value";
+    EXPECT_GE (renderOnce (*layer), 0);
+}
+
 TEST_F (GIFLayer, FollowsItsTimeValueAsAFractionOfTheGIF)
 {
     auto layer = GIFRenderer::create();

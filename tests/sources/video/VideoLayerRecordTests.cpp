@@ -11,6 +11,7 @@
 #include "render/chain/LayerSource.h"
 
 #include "support/TemporaryFolder.h"
+#include "support/TestMovies.h"
 
 #include <gtest/gtest.h>
 
@@ -154,12 +155,50 @@ TEST (VideoLayerRecord, FailsWithItsMessageWhereAKeyThatMattersIsBad)
     }
 }
 
+TEST (VideoLayerRecord, ALocalEntrysThumbnailIsDecodedAwayFromTheMainThreadAndSetThere)
+{
+    testing::TemporaryFolder folder;
+    const auto movie = test::colourMovie (folder, "orange", "0xFF8000", 10);
+    const auto url = "file://" + std::filesystem::absolute (movie).string();
+
+    auto entry = std::make_shared<ExternalVideoSourceWrapper> (LocalVideo { url });
+    // Only the main thread sets it: until the queue runs there, there is none.
+    EXPECT_TRUE (entry->isLoadingThumbnail());
+    EXPECT_FALSE (entry->nsImage().get().has_value());
+    ASSERT_TRUE (MainQueue::shared().pumpUntil ([&] { return ! entry->isLoadingThumbnail(); }, std::chrono::seconds (30)));
+    ASSERT_TRUE (entry->nsImage().get().has_value());
+    const auto& thumbnail = *entry->nsImage().get();
+    EXPECT_EQ (thumbnail.width, test::movieWidth);
+    EXPECT_EQ (thumbnail.height, test::movieHeight);
+    ASSERT_EQ (thumbnail.rgba.size(), static_cast<std::size_t> (test::movieWidth * test::movieHeight * 4));
+    EXPECT_NEAR (thumbnail.rgba[0], 255, 6);
+    EXPECT_NEAR (thumbnail.rgba[1], 128, 6);
+    EXPECT_NEAR (thumbnail.rgba[2], 0, 6);
+
+    // Read again from its record: the old picture goes, and only the newest request lands.
+    JsonCoder<ExternalVideoSourceWrapper>::decodeInto (*entry, localEntry ("file:///nowhere/b.mp4"), CodingPath());
+    EXPECT_FALSE (entry->nsImage().get().has_value());
+    JsonCoder<ExternalVideoSourceWrapper>::decodeInto (*entry, localEntry (url), CodingPath());
+    ASSERT_TRUE (MainQueue::shared().pumpUntil ([&] { return ! entry->isLoadingThumbnail(); }, std::chrono::seconds (30)));
+    EXPECT_TRUE (entry->nsImage().get().has_value());
+
+    // An entry that goes before its picture is decoded is left alone.
+    auto gone = std::make_shared<ExternalVideoSourceWrapper> (LocalVideo { url });
+    gone.reset();
+    auto other = std::make_shared<ExternalVideoSourceWrapper> (LocalVideo { url });
+    ASSERT_TRUE (MainQueue::shared().pumpUntil ([&] { return ! other->isLoadingThumbnail(); }, std::chrono::seconds (30)));
+
+    // A clip has no thumbnail strip.
+    EXPECT_EQ (VideoClip::create (url)->thumbnails(), nullptr);
+}
+
 TEST (VideoLayerRecord, PlaylistEntriesKeepTheirIdentityAndReportBadSources)
 {
     const auto entry = fromJson<std::shared_ptr<ExternalVideoSourceWrapper>> (localEntry ("file:///nowhere/a.mp4"));
     const auto dropped = ExternalVideoSourceWrapper::fromTransferText (entry->transferText());
     EXPECT_EQ (dropped->id(), entry->id());
     EXPECT_EQ (std::get<LocalVideo> (dropped->source()).url, "file:///nowhere/a.mp4");
+    ASSERT_TRUE (MainQueue::shared().pumpUntil ([&] { return ! dropped->isLoadingThumbnail(); }, std::chrono::seconds (30)));
     EXPECT_FALSE (dropped->nsImage().get().has_value()) << "a missing file has no thumbnail";
 
     const auto twoKeys = Json::parse (R"({ "local": { "_0": "file:///a" }, "gif": { "_0": {} } })");
