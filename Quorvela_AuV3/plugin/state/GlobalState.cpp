@@ -4,6 +4,7 @@
 #include "control/LinkManager.h"
 #include "control/MIDIModule.h"
 #include "library/AddItemsManager.h"
+#include "library/GiphyManager.h"
 #include "library/ISFSourceManager.h"
 #include "library/SavedTracksManager.h"
 #include "online/APIManager.h"
@@ -79,6 +80,8 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       link (LinkManager::create()),
       shaderLibrary (decodedShaderLibrary != nullptr ? std::move (decodedShaderLibrary) : ISFSourceManager::create (shaderLibrarySetup())),
       savedTracks (std::make_shared<SavedTracksManager>()),
+      gifSearch (GiphyManager::create (std::make_shared<const GiphyAPIClient> (AppSettings::current().gifServiceAPIKey,
+                                                                               AppSettings::current().gifServiceBaseURL))),
       addItems (std::make_shared<AddItemsManager>())
 {
     mainRenderer->setBeatSource (link);

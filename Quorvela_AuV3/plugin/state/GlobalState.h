@@ -19,6 +19,7 @@ class Chain;
 class ChainPreview;
 class DSPProcessor;
 class FrameReadbackOutput;
+class GiphyManager;
 class ISFSourceManager;
 class ISFRenderer;
 class LinkManager;
@@ -163,6 +164,9 @@ public:
     // The add browser's shader library, saved as "isf_a_p_i": made fresh, or decoded from the
     // file (a fresh one when that entry is absent or no object). Never null.
     const std::shared_ptr<ISFSourceManager>& isfAPI() const noexcept { return shaderLibrary; }
+    // The add browser's GIF search over the GIF service's key and address settings (empty: it
+    // asks nothing). Not saved.
+    const std::shared_ptr<GiphyManager>& gifManager() const noexcept { return gifSearch; }
     // The add browser's saved tracks and the state it keeps between showings; neither is saved.
     const std::shared_ptr<SavedTracksManager>& savedTracksManager() const noexcept { return savedTracks; }
     const std::shared_ptr<AddItemsManager>& addItemsManager() const noexcept { return addItems; }
@@ -251,6 +255,7 @@ private:
     std::shared_ptr<LinkManager> link;
     std::shared_ptr<ISFSourceManager> shaderLibrary;
     std::shared_ptr<SavedTracksManager> savedTracks;
+    std::shared_ptr<GiphyManager> gifSearch;
     std::shared_ptr<AddItemsManager> addItems;
 
     std::optional<std::string> fileLoadError;

@@ -1,10 +1,12 @@
-// The shader library through the running instance: the instance's library reads the site from
-// the settings, lists the maker's account from a local site, adds a shader to the open project
-// and previews one, and keeps its accounts and selection across a restart.
+// The add browser's collections through the running instance: the shader library reads the site
+// from the settings, lists the maker's account from a local site, adds a shader to the open
+// project and previews one, and keeps its accounts and selection across a restart; the GIF search
+// adds a GIF layer; saved tracks come back after a restart with new ids.
 
 #include "AppInstanceSupport.h"
 
 #include "library/AddItemsManager.h"
+#include "library/GiphyManager.h"
 #include "library/ISFSourceManager.h"
 #include "library/SavedTracksManager.h"
 #include "platform/coding/JsonCoder.h"
@@ -13,6 +15,8 @@
 #include "project/AddTarget.h"
 #include "project/Project.h"
 #include "project/Track.h"
+#include "render/chain/ISFRenderWrapper.h"
+#include "sources/video/GIFRenderer.h"
 
 #include "../library/ShaderSiteFixtures.h"
 #include "support/LocalHttpServer.h"
@@ -29,10 +33,10 @@ using test::waitUntil;
 
 const std::string orangeSource = "/*{\"ISFVSN\": \"2\", \"INPUTS\": []}*/\nvoid main() { gl_FragColor = vec4(1.0, 0.5, 0.0, 1.0); }\n";
 
-class ShaderLibraryApp : public test::SmallInstanceTest<>
+class ContentLibrariesApp : public test::SmallInstanceTest<>
 {
 protected:
-    ShaderLibraryApp()
+    ContentLibrariesApp()
     {
         server.route ("/api/tessellum-studio/profile", { 200, {}, test::siteAnswer ({
             { "abcdef123", "../Orange/Glow", "2023", "generator", { "Color" }, {}, orangeSource },
@@ -41,7 +45,8 @@ protected:
         // The instance reads its settings when it starts: start it again with the site set.
         fs::create_directories (home.applicationSupport());
         std::ofstream (home.applicationSupport() / "settings.json")
-            << R"({"shader_site_base_url": ")" << server.url() << R"(", "shader_image_host_url": "https://images.example/image/upload/"})";
+            << R"({"shader_site_base_url": ")" << server.url() << R"(", "shader_image_host_url": "https://images.example/image/upload/", "gif_service_base_url": ")"
+            << server.url ("/v1/gifs") << R"(", "gif_service_api_key": "key"})";
         restart();
     }
 
@@ -66,7 +71,7 @@ protected:
     testing::LocalHttpServer server;
 };
 
-TEST_F (ShaderLibraryApp, TheMakersShadersAreListedAddedAndPreviewed)
+TEST_F (ContentLibrariesApp, TheMakersShadersAreListedAddedAndPreviewed)
 {
     ASSERT_TRUE (instance->openPackage (exampleCopy ("Base")));
     const auto project = instance->project();
@@ -106,7 +111,7 @@ TEST_F (ShaderLibraryApp, TheMakersShadersAreListedAddedAndPreviewed)
     EXPECT_EQ (server.requestCount ("/api/tessellum-studio/profile"), 1);
 }
 
-TEST_F (ShaderLibraryApp, AddedAccountsAndTheSelectionSurviveARestart)
+TEST_F (ContentLibrariesApp, AddedAccountsAndTheSelectionSurviveARestart)
 {
     library().addUsername ("vidvox");
     library().setSelectedSourceIndex (2);
@@ -124,7 +129,7 @@ TEST_F (ShaderLibraryApp, AddedAccountsAndTheSelectionSurviveARestart)
     EXPECT_EQ (server.requestCount ("/api/vidvox/profile"), 1) << "the restarted instance's answer came from the disk cache";
 }
 
-TEST_F (ShaderLibraryApp, ASavedTrackIsListedAfterARestartAndAddedWithNewIds)
+TEST_F (ContentLibrariesApp, ASavedTrackIsListedAfterARestartAndAddedWithNewIds)
 {
     ASSERT_TRUE (instance->openPackage (exampleCopy ("Base")));
     const auto original = instance->project()->tracks().get().front();
@@ -153,6 +158,32 @@ TEST_F (ShaderLibraryApp, ASavedTrackIsListedAfterARestartAndAddedWithNewIds)
     const auto scene = test::firstScene (*tracks[before + 1]);
     ASSERT_NE (scene, nullptr);
     EXPECT_TRUE (waitUntil ([&] { return test::renders (scene); })) << "the added track never rendered";
+}
+
+TEST_F (ContentLibrariesApp, AGifFoundBySearchIsAddedAsAGifLayer)
+{
+    server.route ("/v1/gifs/search", { 200, {}, R"({"data": [{"id": "g1", "title": "Cat", "images": {
+        "fixed_width_downsampled": {"url": "https://media.example/g1.gif", "width": "200", "height": "100"},
+        "fixed_width": {"url": "https://media.example/g1w.gif", "width": "200", "height": "100"},
+        "fixed_height": {"url": "https://media.example/g1h.gif", "width": "200", "height": "100"}}}]})" });
+    ASSERT_TRUE (instance->openPackage (exampleCopy ("Base")));
+    const auto project = instance->project();
+    const auto before = project->tracks().get().size();
+
+    auto& gifs = *instance->globalState()->gifManager();
+    gifs.reload();
+    gifs.setSearchText ("cat");
+    ASSERT_TRUE (waitUntil ([&] { return gifs.items().get().size() == 1; }));
+    EXPECT_EQ (server.requests().back().target, "/v1/gifs/search?api_key=key&q=cat&offset=0&limit=25");
+
+    ASSERT_TRUE (gifs.addItem (*project, gifs.items().get().front(), AddTarget { AddTarget::NewTrack {} }));
+    ASSERT_EQ (project->tracks().get().size(), before + 1);
+    const auto& items = project->tracks().get().back()->modules().get().front()->videoEffects().get();
+    ASSERT_EQ (items.size(), 1u);
+    const auto layer = std::dynamic_pointer_cast<GIFRenderer> (items.front()->renderer().get().sharedLayerSource());
+    ASSERT_NE (layer, nullptr) << "the item is a GIF layer";
+    ASSERT_TRUE (layer->gif().get().has_value());
+    EXPECT_EQ (layer->gif().get()->id, "g1");
 }
 
 } // namespace
