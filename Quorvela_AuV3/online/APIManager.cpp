@@ -1,30 +1,11 @@
 #include "online/APIManager.h"
 
 #include "platform/coding/JsonCoder.h"
+#include "platform/net/URLEncoding.h"
 
 namespace qv {
 
 namespace {
-
-// Percent-encodes everything but the unreserved characters of a URL.
-void appendEncoded (std::string& url, std::string_view text)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    for (const char c : text)
-    {
-        const auto byte = static_cast<unsigned char> (c);
-        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
-                                || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (unreserved)
-        {
-            url.push_back (c);
-            continue;
-        }
-        url.push_back ('%');
-        url.push_back (digits[byte >> 4]);
-        url.push_back (digits[byte & 0x0f]);
-    }
-}
 
 // The service's bodies are small records; deep nesting is no answer of it.
 constexpr JsonLimits bodyLimits { APIManager::maxBodyBytes, 64 };
@@ -47,16 +28,7 @@ std::string APIManager::requestURL (std::string_view path, const std::vector<Que
     std::string url = serviceBaseURL;
     url += '/';
     url += path;
-    char separator = '?';
-    for (const auto& [name, value] : queryItems)
-    {
-        url.push_back (separator);
-        separator = '&';
-        appendEncoded (url, name);
-        url.push_back ('=');
-        appendEncoded (url, value);
-    }
-    return url;
+    return appendingQuery (std::move (url), queryItems);
 }
 
 std::optional<std::string> APIManager::authorization() const

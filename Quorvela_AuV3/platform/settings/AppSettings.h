@@ -16,7 +16,7 @@ using AppSettingsReading = Result<AppSettings, std::string>;
 // The text settings of the program, read from <application support>/settings.json at every call,
 // so a change to the file counts from the next use. No setting has a built-in value: an absent
 // file, key or null value reads as empty, and the features that need a setting stay off while it
-// is empty (no online service, no GIF search, no stock videos). A plain value; any thread.
+// is empty (no online service, no GIF search, no stock videos, no shader site). A plain value; any thread.
 //
 // The file is one JSON object of strings:
 //     {
@@ -24,8 +24,12 @@ using AppSettingsReading = Result<AppSettings, std::string>;
 //       "gif_service_base_url": "https://example.com/v1/gifs",
 //       "gif_service_api_key": "...",
 //       "stock_video_api_key": "...",
+//       "shader_site_base_url": "https://example.com",
+//       "shader_image_host_url": "https://example.com/image/upload/",
 //       "osc_listen_address": "0.0.0.0"
 //     }
+// "shader_site_base_url" is the shader-sharing site's address (scheme and host, no trailing slash)
+// and "shader_image_host_url" the delivery address of its thumbnails.
 // "osc_listen_address" is the interface the OSC echo input listens on (empty: 127.0.0.1 only).
 // Any other key or value type makes the whole file malformed, so a misspelt key is found rather
 // than silently ignored.
@@ -36,6 +40,8 @@ struct AppSettings
     std::string gifServiceAPIKey;
     std::string stockVideoAPIKey;
     std::string oscListenAddress;
+    std::string shaderSiteBaseURL;
+    std::string shaderImageHostURL;
 
     bool operator== (const AppSettings&) const = default;
 

@@ -3,6 +3,10 @@
 #include "audio/DSPProcessor.h"
 #include "control/LinkManager.h"
 #include "control/MIDIModule.h"
+#include "library/AddItemsManager.h"
+#include "library/GiphyManager.h"
+#include "library/ISFSourceManager.h"
+#include "library/SavedTracksManager.h"
 #include "online/APIManager.h"
 #include "online/GlobalDataFetch.h"
 #include "online/PayloadGlobalData.h"
@@ -16,6 +20,7 @@
 #include "platform/files/FileError.h"
 #include "platform/settings/AppSettings.h"
 #include "plugin/state/SavedManagerRecords.h"
+#include "plugin/state/ShaderLibrarySetup.h"
 #include "project/Chain.h"
 #include "render/loop/RenderManager.h"
 #include "render/loop/RenderSettings.h"
@@ -53,7 +58,14 @@ std::filesystem::path GlobalState::file()
 
 // In the order the managers depend on each other: the update state first, then the renderers and
 // the render loop they subscribe to, the records of the managers kept only as records last.
-GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings, std::shared_ptr<MIDIModule> decodedMidiModule)
+ISFSourceManager::Setup shaderLibrarySetup()
+{
+    const auto current = AppSettings::current();
+    return { current.shaderSiteBaseURL, current.shaderImageHostURL, nullptr, &MainQueue::shared() };
+}
+
+GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings, std::shared_ptr<MIDIModule> decodedMidiModule,
+                          std::shared_ptr<ISFSourceManager> decodedShaderLibrary)
     : updates (std::make_shared<UpdateManager>()),
       mainRenderer (std::make_shared<ISFRenderer>()),
       recorder (std::make_shared<VideoRecorder>()),
@@ -66,7 +78,12 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       analyser (std::make_shared<DSPProcessor>()),
       records (std::make_unique<SavedManagerRecords> (SavedManagerRecords::fresh())),
       midi (decodedMidiModule != nullptr ? std::move (decodedMidiModule) : MIDIModule::create()),
-      link (LinkManager::create())
+      link (LinkManager::create()),
+      shaderLibrary (decodedShaderLibrary != nullptr ? std::move (decodedShaderLibrary) : ISFSourceManager::create (shaderLibrarySetup())),
+      savedTracks (std::make_shared<SavedTracksManager>()),
+      gifSearch (GiphyManager::create (std::make_shared<const GiphyAPIClient> (AppSettings::current().gifServiceAPIKey,
+                                                                               AppSettings::current().gifServiceBaseURL))),
+      addItems (std::make_shared<AddItemsManager>())
 {
     mainRenderer->setBeatSource (link);
     // Every project the state opens reads its video layers as sources that play, and its 3-D

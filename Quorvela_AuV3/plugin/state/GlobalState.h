@@ -14,15 +14,19 @@
 namespace qv {
 
 class APIManager;
+class AddItemsManager;
 class Chain;
 class ChainPreview;
 class DSPProcessor;
 class FrameReadbackOutput;
+class GiphyManager;
+class ISFSourceManager;
 class ISFRenderer;
 class LinkManager;
 class MIDIModule;
 class RenderManager;
 class RenderSettings;
+class SavedTracksManager;
 class UpdateManager;
 class VideoRecorder;
 struct PayloadGlobalData;
@@ -157,6 +161,15 @@ public:
     const std::shared_ptr<MIDIModule>& midiModule() const noexcept { return midi; }
     // The Link session, disabled until a project is shown; the main renderer's beat source.
     const std::shared_ptr<LinkManager>& linkKit() const noexcept { return link; }
+    // The add browser's shader library, saved as "isf_a_p_i": made fresh, or decoded from the
+    // file (a fresh one when that entry is absent or no object). Never null.
+    const std::shared_ptr<ISFSourceManager>& isfAPI() const noexcept { return shaderLibrary; }
+    // The add browser's GIF search over the GIF service's key and address settings (empty: it
+    // asks nothing). Not saved.
+    const std::shared_ptr<GiphyManager>& gifManager() const noexcept { return gifSearch; }
+    // The add browser's saved tracks and the state it keeps between showings; neither is saved.
+    const std::shared_ptr<SavedTracksManager>& savedTracksManager() const noexcept { return savedTracks; }
+    const std::shared_ptr<AddItemsManager>& addItemsManager() const noexcept { return addItems; }
     // The recorder of the main renderer's output, made with the state; it makes the
     // "recordings" folder when a recording starts.
     const std::shared_ptr<VideoRecorder>& videoRecorder() const noexcept { return recorder; }
@@ -196,8 +209,9 @@ public:
     bool hasAddedExample() const noexcept { return addedExample; }
     const std::vector<Example>& addedExamples() const noexcept { return examplesAdded; }
 
-    // The saved form of the managers the state keeps only as records (MIDI, account, shader
-    // site, local files): read from the file and written back unchanged, so none is lost.
+    // The saved form of the managers as read from the file (MIDI, account, shader site, local
+    // files): their owners' members are written over them, so members of a later version are
+    // kept; the account and the local files are only ever kept.
     const SavedManagerRecords& managerRecords() const noexcept { return *records; }
 
 private:
@@ -210,7 +224,8 @@ public:
     // settings in place of fresh ones. Use create, decode or load. The main renderer's frame
     // output feeds frame sharing and the recorder from one read-back.
     explicit GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings = nullptr,
-                          std::shared_ptr<MIDIModule> decodedMidiModule = nullptr);
+                          std::shared_ptr<MIDIModule> decodedMidiModule = nullptr,
+                          std::shared_ptr<ISFSourceManager> decodedShaderLibrary = nullptr);
 
 private:
     // Lets the managers that save the state on their own changes reach it (held weakly).
@@ -238,6 +253,10 @@ private:
     std::unique_ptr<SavedManagerRecords> records;
     std::shared_ptr<MIDIModule> midi;
     std::shared_ptr<LinkManager> link;
+    std::shared_ptr<ISFSourceManager> shaderLibrary;
+    std::shared_ptr<SavedTracksManager> savedTracks;
+    std::shared_ptr<GiphyManager> gifSearch;
+    std::shared_ptr<AddItemsManager> addItems;
 
     std::optional<std::string> fileLoadError;
     // Set when a file that could not be used could not be moved aside either: saving would

@@ -2,10 +2,12 @@
 
 #include "audio/DSPProcessor.h"
 #include "control/MIDIModule.h"
+#include "library/ISFSourceManager.h"
 #include "platform/Console.h"
 #include "platform/coding/JsonCoder.h"
 #include "plugin/state/ExampleProjects.h"
 #include "plugin/state/SavedManagerRecords.h"
+#include "plugin/state/ShaderLibrarySetup.h"
 #include "project/Chain.h"
 #include "render/loop/RenderSettings.h"
 #include "sources/generated/scene/SceneSources.h"
@@ -30,6 +32,8 @@ struct DecodedState
     // None when the file has none, or none that decodes: the state makes a fresh one.
     std::shared_ptr<DSPProcessor> analyser;
     std::shared_ptr<MIDIModule> midiModule;
+    // None when the file has no shader library record that is an object: the state makes a fresh one.
+    std::shared_ptr<ISFSourceManager> shaderLibrary;
 };
 
 using RecordCheck = void (*) (const Json&, const CodingPath&);
@@ -65,18 +69,6 @@ std::optional<V> lenientMember (const Json& object, std::string_view key, const 
     }
 }
 
-std::optional<Json> lenientRecord (const Json& object, std::string_view key, const CodingPath& path, RecordCheck check)
-{
-    try
-    {
-        return presentRecord (object, key, path, check);
-    }
-    catch (const DecodingError&)
-    {
-        return std::nullopt;
-    }
-}
-
 DecodedState decodeState (const Json& object, const CodingPath& path)
 {
     requireObject (object, path);
@@ -100,8 +92,12 @@ DecodedState decodeState (const Json& object, const CodingPath& path)
     state.hasAddedExample = lenientMember<bool> (object, "has_added_example", path).value_or (false);
     if (auto examples = lenientMember<std::vector<GlobalState::Example>> (object, "added_examples", path))
         state.addedExamples = std::move (*examples);
-    if (auto site = lenientRecord (object, "isf_a_p_i", path, SavedRecordCheck::shaderSite))
+    // The library passes over members of the wrong type; one that is no object gives a fresh one.
+    if (auto site = lenientMember<Json> (object, "isf_a_p_i", path); site && site->is_object())
+    {
+        state.shaderLibrary = ISFSourceManager::decode (*site, path.child ("isf_a_p_i"), shaderLibrarySetup());
         state.records.isfAPI = std::move (*site);
+    }
     // A bad analyser costs only its bands and gain: its own decoding prints why.
     try
     {
@@ -152,7 +148,8 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
         throw DecodingError::recordFailure (root, "Wrong type for GlobalState", underlying);
     }
 
-    auto state = std::make_shared<GlobalState> (PassKey {}, std::move (decoded.renderSettings), std::move (decoded.midiModule));
+    auto state = std::make_shared<GlobalState> (PassKey {}, std::move (decoded.renderSettings), std::move (decoded.midiModule),
+                                                std::move (decoded.shaderLibrary));
     state->connectManagers();
     *state->records = std::move (decoded.records);
     state->presets = std::move (decoded.savedPresets);
@@ -185,7 +182,11 @@ std::string GlobalState::encode() const
     object["has_added_example"] = addedExample;
     encodeMember (object, "added_examples", examplesAdded);
     encodeMember (object, "ui_update_interval", interfaceInterval);
-    object["isf_a_p_i"] = records->isfAPI;
+    Json siteRecord = records->isfAPI.is_object() ? records->isfAPI : Json::object();
+    const Json libraryMembers = shaderLibrary->encode();
+    for (const auto& [key, value] : libraryMembers.items())
+        siteRecord[key] = value;
+    object["isf_a_p_i"] = std::move (siteRecord);
     return prettyJson (object);
 }
 

@@ -73,12 +73,6 @@ void midiModule (const Json& record, const CodingPath& path)
     requireObject (record, path);
 }
 
-void shaderSite (const Json& record, const CodingPath& path)
-{
-    decodeMemberIfPresent<std::vector<std::string>> (record, "added_usernames", path);
-    decodeMemberIfPresent<std::int64_t> (record, "selected_source_index", path);
-}
-
 void localFiles (const Json& record, const CodingPath& path)
 {
     requireObject (record, path);

@@ -10,9 +10,9 @@ namespace qv {
 class CodingPath;
 
 // The saved form of the managers that the global state keeps for parts of the program that own
-// them: the MIDI module, the account, the shader-site collection and the local-file collection. Each is kept exactly as read and written back
-// unchanged, unknown members included, so that a setting written by a newer version or by the
-// owning part is never lost. A plain value; main thread.
+// them: the MIDI module, the account, the shader-site collection and the local-file collection.
+// Each is kept as read, unknown members included, and the owner's own members are written over
+// it, so that a setting written by a newer version is never lost. A plain value; main thread.
 //
 // A fresh state holds, for each, what the owner reads as its own fresh form:
 //     "midi_module"      {"selected_connection": null, "selected_name": null,
@@ -20,7 +20,7 @@ class CodingPath;
 //                        (no "mappings": the owner makes its default mapping set; the smoothing
 //                        is written because an absent one reads as 0, not as the fresh 0.4)
 //     "auth_a_p_i"       {"auth": null}: nobody signed in
-//     "isf_a_p_i"        {}: no added user names, the first source
+//     "isf_a_p_i"        {}: the shader library writes its own two members over it
 // "local_manager" is only ever read; none in a fresh state.
 struct SavedManagerRecords
 {
@@ -49,9 +49,6 @@ namespace SavedRecordCheck {
 void account (const Json& record, const CodingPath& path);
 // An object.
 void midiModule (const Json& record, const CodingPath& path);
-// An object whose "added_usernames", when present, is an array of strings and whose
-// "selected_source_index", when present, is an integer.
-void shaderSite (const Json& record, const CodingPath& path);
 // An object.
 void localFiles (const Json& record, const CodingPath& path);
 

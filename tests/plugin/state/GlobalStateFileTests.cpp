@@ -1,5 +1,6 @@
 #include "GlobalStateTestSupport.h"
 #include "audio/DSPProcessor.h"
+#include "library/ISFSourceManager.h"
 
 #include "platform/coding/DecodingError.h"
 #include "online/PayloadGlobalData.h"
@@ -66,7 +67,7 @@ TEST_F (FreshState, WritesWhatEachOwnerReadsAsItsFreshForm)
     EXPECT_EQ (saved["has_added_example"], false);
     EXPECT_EQ (saved["added_examples"], Json::array());
     EXPECT_EQ (saved["ui_update_interval"], 0.125);
-    EXPECT_EQ (saved["isf_a_p_i"], Json::object());
+    EXPECT_EQ (saved["isf_a_p_i"], parseJson (R"({"added_usernames": [], "selected_source_index": 1})"));
     EXPECT_EQ (saved["auth_a_p_i"], parseJson (R"({"auth": null})"));
     // An absent smoothing would read as 0; the fresh module has 0.4.
     EXPECT_EQ (saved["midi_module"]["controller_smoothing"], 0.4);
@@ -140,7 +141,7 @@ TEST_F (DecodingState, MembersFromALaterVersionAreWrittenBackUnchanged)
 {
     Json file = parseJson (R"({
         "added_examples": ["pointCloud", "base"],
-        "isf_a_p_i": {"added_usernames": ["vidvox"], "selected_source_index": 3, "future_sort": {"by": "date"}},
+        "isf_a_p_i": {"added_usernames": ["vidvox"], "selected_source_index": 2, "future_sort": {"by": "date"}},
         "midi_module": {"selected_connection": null, "selected_name": null, "controller_smoothing": 0.2,
                         "future_learn": [1, 2, {"pad": true}]},
         "auth_a_p_i": {"auth": null, "future_region": "eu"},
@@ -453,7 +454,10 @@ INSTANTIATE_TEST_SUITE_P (Members, LenientStateMember, ::testing::Values (
     LenientMember { "IntervalNotANumber", "ui_update_interval", R"("fast")",
         [] (const GlobalState& state, const Json&) { EXPECT_EQ (state.uiUpdateInterval(), 0.125); } },
     LenientMember { "ShaderSiteNamesNotText", "isf_a_p_i", R"({"added_usernames": [1, 2]})",
-        [] (const GlobalState&, const Json& saved) { EXPECT_EQ (saved["isf_a_p_i"], SavedManagerRecords::fresh().isfAPI); } },
+        [] (const GlobalState& state, const Json& saved) {
+            EXPECT_TRUE (state.isfAPI()->addedUsernames().empty());
+            EXPECT_EQ (saved["isf_a_p_i"], parseJson (R"({"added_usernames": [], "selected_source_index": 1})"));
+        } },
     LenientMember { "AnalyserWithoutFilters", "dsp_processor", R"({"gain": 0.9})",
         [] (const GlobalState&, const Json& saved) { EXPECT_EQ (saved["dsp_processor"], toJson (DSPProcessor())); } },
     LenientMember { "AnalyserGainNotANumber", "dsp_processor", R"({"filters": [], "gain": "loud"})",
