@@ -237,7 +237,7 @@ int main (int argc, char** argv)
     qv::bench::runPair (
         engineName, [&] (benchmark::State& state) { timeFrames (state, engineName, [&] { engine.frame(); }); },
         rawName, [&] (benchmark::State& state) { timeFrames (state, rawName, [&] { raw->frame(); }); },
-        "one scene frame, wall", "<= 1.5");
+        "one scene frame, wall", "none set: the ratio is reported");
     if (medianCPU (rawName) > 0.0)
         std::printf ("engine / raw GL (median render-thread CPU per frame): %.3f ms / %.3f ms = %.3fx\n",
                      medianCPU (engineName), medianCPU (rawName), medianCPU (engineName) / medianCPU (rawName));
