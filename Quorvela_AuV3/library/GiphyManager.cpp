@@ -1,5 +1,7 @@
 #include "library/GiphyManager.h"
 
+#include "library/CollectionReply.h"
+
 #include "platform/Console.h"
 #include "project/AddTarget.h"
 #include "project/ListAppend.h"
@@ -120,18 +122,8 @@ void GiphyManager::fetchPage (bool append)
             const auto self = weak.lock();
             if (self == nullptr)
                 return;
-            if (asked != self->generation)
-            {
-                ++self->droppedAnswers;
+            if (! takeCollectionReply (reply, asked, self->generation, self->droppedAnswers, self->loading, self->requestError))
                 return;
-            }
-            self->loading = false;
-            if (! reply)
-            {
-                self->requestError = reply.error();
-                return;
-            }
-            self->requestError = std::nullopt;
             auto gifs = std::move (reply).value();
             if (append)
             {

@@ -1,5 +1,7 @@
 #include "library/ISFSourceManager.h"
 
+#include "library/CollectionReply.h"
+
 #include "platform/Console.h"
 #include "platform/coding/DecodingError.h"
 #include "platform/coding/JsonCoder.h"
@@ -383,21 +385,11 @@ void ISFSourceManager::send (ISFEditorAPI::Request request,
         mainQueue.post ([weak = std::move (weak), asked, reply = std::move (reply), apply = std::move (apply)]() mutable
         {
             const auto self = weak.lock();
-            // An answer to a selection or search that has been replaced meanwhile is no answer.
             if (self == nullptr)
                 return;
-            if (asked != self->generation)
-            {
-                ++self->droppedAnswers;
+            // An answer to a selection or search that has been replaced meanwhile is no answer.
+            if (! takeCollectionReply (reply, asked, self->generation, self->droppedAnswers, self->loading, self->requestError))
                 return;
-            }
-            self->loading = false;
-            if (! reply)
-            {
-                self->requestError = reply.error();
-                return;
-            }
-            self->requestError = std::nullopt;
             apply (*self, std::move (reply).value());
         });
     }).detach();
