@@ -4,12 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
 namespace qv::test {
 
 namespace {
+
+// Lets the timed blocks that earlier cases of this program left on the main queue (the debounced
+// announcements of control sets) run first, so a case that counts the posts it causes counts only
+// its own.
+void waitOutEarlierTimers()
+{
+    MainQueue::shared().pumpUntil ([] { return MainQueue::shared().pendingTimers() == 0; },
+                                   std::chrono::seconds (30));
+}
 
 // The settings a control would give a range, applied through the setters.
 struct Shaping
@@ -206,6 +216,7 @@ TEST (MinMaxValue, NonFiniteSettingsAreRefused)
 
 TEST (MinMaxValue, ObserversHearOfAChangedOutputOnceAHopLater)
 {
+    waitOutEarlierTimers();
     auto scale = makeScale();
     int announcements = 0;
     const auto subscription = scale->subscribe ([&] { ++announcements; });
@@ -240,6 +251,7 @@ TEST (MinMaxValue, OutputsOfManyFramesWhileAHopIsOnItsWayFollowInOneMore)
 
 TEST (MinMaxValue, UnobservedOutputPostsNothing)
 {
+    waitOutEarlierTimers();
     auto scale = makeScale();
     {
         const auto subscription = scale->subscribe ([] {});
