@@ -80,16 +80,21 @@ TEST_F (LinkBPMViewTest, TheSessionsTempoMovesTheSliderWithoutBeingWrittenBackRo
 
 TEST_F (LinkBPMViewTest, TheFirstDragAlreadySetsTheSessionTempo)
 {
+    // Link hands a commit to its own thread, which can briefly give back the commit before it, so
+    // the session's tempo is awaited rather than read at once.
+    const auto sessionSettlesAt = [&] (double bpm)
+    { return runMessagesUntil ([&] { return std::abs (link->tempo() - bpm) < 1e-9; }, patience); };
+
     drag (30.0);
     const auto dragged = view.position();
     EXPECT_GT (dragged, LinkBPMView::positionFor (120.0));
-    EXPECT_NEAR (link->tempo(), LinkBPMView::tempoFor (dragged), 1e-9);
+    EXPECT_TRUE (sessionSettlesAt (LinkBPMView::tempoFor (dragged))) << link->tempo();
     EXPECT_EQ (view.label(), LinkBPMView::labelFor (link->tempo()));
 
     // To the top and beyond: 300 BPM, the most the session takes.
     drag (1000.0);
     EXPECT_EQ (view.position(), 1.0f);
-    EXPECT_DOUBLE_EQ (link->tempo(), 300.0);
+    EXPECT_TRUE (sessionSettlesAt (300.0)) << link->tempo();
 }
 
 class LinkSettingsViewTest : public ::testing::Test
