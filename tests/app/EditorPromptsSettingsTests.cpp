@@ -27,15 +27,7 @@ struct Session
 {
     Session()
     {
-        const auto example = GlobalState::url (GlobalState::Example::base);
-        EXPECT_TRUE (example.has_value());
-        if (example.has_value())
-        {
-            EXPECT_TRUE (processor->instance().openPackage (*example));
-        }
-        editor = std::make_unique<QuorvelaEditor> (*processor);
-        editor->setVisible (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor = showExampleInEditor (*processor);
         runFor (std::chrono::milliseconds (100));
     }
 

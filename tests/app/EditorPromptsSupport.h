@@ -2,6 +2,9 @@
 
 #include "platform/coding/Json.h"
 #include "platform/dispatch/MainQueue.h"
+#include "plugin/host/QuorvelaAudioProcessor.h"
+#include "plugin/host/QuorvelaEditor.h"
+#include "plugin/instance/PluginInstance.h"
 #include "plugin/state/GlobalState.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/root/QuorvelaRootView.h"
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -37,6 +41,22 @@ inline bool runUntil (const std::function<bool()>& condition, std::chrono::milli
 inline void runFor (std::chrono::milliseconds time)
 {
     runUntil ([] { return false; }, time);
+}
+
+// Opens the shipped example in the processor's instance and puts an editor of it on the desktop,
+// as a host shows the plug-in's window.
+inline std::unique_ptr<QuorvelaEditor> showExampleInEditor (QuorvelaAudioProcessor& processor)
+{
+    const auto example = GlobalState::url (GlobalState::Example::base);
+    EXPECT_TRUE (example.has_value());
+    if (example.has_value())
+    {
+        EXPECT_TRUE (processor.instance().openPackage (*example));
+    }
+    auto editor = std::make_unique<QuorvelaEditor> (processor);
+    editor->setVisible (true);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    return editor;
 }
 
 // The showing button with that text somewhere inside the component; null when there is none.

@@ -26,15 +26,7 @@ class ExternalControlEditor : public ::testing::Test
 protected:
     ExternalControlEditor()
     {
-        const auto example = GlobalState::url (GlobalState::Example::base);
-        EXPECT_TRUE (example.has_value());
-        if (example.has_value())
-        {
-            EXPECT_TRUE (processor->instance().openPackage (*example));
-        }
-        editor = std::make_unique<QuorvelaEditor> (*processor);
-        editor->setVisible (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor = showExampleInEditor (*processor);
         EXPECT_TRUE (runUntil ([&] { return editor->rootView().showsEditor(); }, patience));
     }
 
