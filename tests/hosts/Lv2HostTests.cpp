@@ -2,7 +2,14 @@
 // host must offer and every port connected, the way a DAW runs it.
 
 #include "HostExpectations.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
 #include "support/TestPaths.h"
+
+// The frames the plug-in shares are read as any other program reads them, through the client of
+// the frame-share format.
+#include "platform/frameshare/FrameShareClient.h"
+#include "platform/frameshare/FrameShareError.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -23,9 +30,14 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -648,6 +660,138 @@ TEST_F (Lv2Host, TheBundleNamesItsPresetAndItsAuthor)
     const Node email { lilv_plugin_get_author_email (plugin) };
     if (email != nullptr)
         EXPECT_TRUE (std::string (lilv_node_as_string (email.get())).starts_with ("mailto:")) << lilv_node_as_string (email.get());
+}
+
+// The plug-in in a home of its own, as a user who set it up has one: globalState.json turns frame
+// sharing on at a small size and puts the high band's edge below 1 kHz, and the project is a
+// shader whose grey level is the high band. The host plays blocks at the pace of real time.
+class Lv2HostAudioReactive : public Lv2Host
+{
+protected:
+    void SetUp() override
+    {
+        const auto config = home.path / ".config";
+        environment.set ("HOME", home.path.string());
+        environment.set ("XDG_CONFIG_HOME", config.string());
+        environment.set ("XDG_DOCUMENTS_DIR", (home.path / "Documents").string());
+        environment.set ("XDG_CACHE_HOME", (home.path / ".cache").string());
+        environment.set ("XDG_DATA_HOME", (home.path / ".local" / "share").string());
+        environment.set ("XDG_RUNTIME_DIR", (home.path / "run").string());
+
+        std::filesystem::create_directories (config / "Quorvela");
+        std::ofstream (config / "Quorvela" / "globalState.json") << globalState;
+        const auto package = home.path / "Band.qvl";
+        std::filesystem::create_directories (package / "shaders");
+        std::filesystem::copy_file (test::sourcePath ("tests/tools/qv-render/fixtures/AudioBand.json"), package / "project");
+        environment.set ("QUORVELA_TEST_PROJECT", package.string());
+
+        Lv2Host::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Lv2Host::TearDown();
+        instance.reset();
+    }
+
+    // One cycle of a tone (0 Hz: silence) on both channels; the audio must come out unchanged.
+    void playBlock (double hertz, float amplitude)
+    {
+        forgeInput ({});
+        atomOut.prepareForOutput (urids.map (LV2_ATOM__Chunk));
+        for (int i = 0; i < hostBlockSize; ++i, phase += 2.0 * std::numbers::pi * hertz / hostSampleRate)
+            audioIn[0][static_cast<std::size_t> (i)] = audioIn[1][static_cast<std::size_t> (i)]
+                = static_cast<float> (amplitude * std::sin (phase));
+        lilv_instance_run (instance.get(), hostBlockSize);
+        for (std::size_t channel = 0; channel < 2; ++channel)
+        {
+            ASSERT_TRUE (bitIdentical (audioIn[channel].data(), audioOut[channel].data(), hostBlockSize)) << "channel " << channel;
+        }
+    }
+
+    // Plays blocks at the pace of real time, reading the shared frames, until the grey level of
+    // the newest one passes the test or a generous time is up. Gives the last grey level read.
+    std::optional<int> playUntil (double hertz, float amplitude, const std::function<bool (int)>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        std::optional<int> grey;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            playBlock (hertz, amplitude);
+            if (HasFatalFailure())
+                return grey;
+            if (const auto newest = newestGrey())
+            {
+                grey = newest;
+                if (done (*grey))
+                    return grey;
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (static_cast<int> (1.0e6 * hostBlockSize / hostSampleRate)));
+        }
+        ADD_FAILURE() << "the shared frames did not get there in time; the last grey level was "
+                      << (grey ? std::to_string (*grey) : "none");
+        return grey;
+    }
+
+    // The red channel in the middle of the newest shared frame, when one came since the last read.
+    std::optional<int> newestGrey()
+    {
+        try
+        {
+            if (! client)
+                client.emplace (qv::FrameShareClient::connectByName ("Quorvela"));
+            if (! client->pull (frame) || frame.width == 0 || frame.height == 0)
+                return std::nullopt;
+            const auto middle = (static_cast<std::size_t> (frame.height / 2) * frame.width + frame.width / 2) * 4;
+            return frame.pixels.at (middle);
+        }
+        catch (const qv::FrameShareError&)
+        {
+            // Not serving yet.
+            return std::nullopt;
+        }
+    }
+
+    static constexpr const char* globalState = R"({
+        "midi_module": {},
+        "auth_a_p_i": {},
+        "dsp_processor": {
+            "filters": [
+                { "position": 0.25, "name": "Low End", "is_envelope": true, "type": "lowPass",
+                  "envelope": { "attack": 0.0, "release": 0.8, "fall_speed": 0.1, "treshold": 1.0 } },
+                { "position": 0.4, "name": "High End", "is_envelope": true, "type": "highPass",
+                  "envelope": { "attack": 0.0, "release": 0.8, "fall_speed": 0.1, "treshold": 1.0 } }
+            ],
+            "gain": 0.4
+        },
+        "render_settings": {
+            "render_size": { "width": 160.0, "height": 90.0, "render_size": 1, "aspect_ratio": 1 },
+            "fps": 30,
+            "syphon_settings": { "output_enabled": true }
+        }
+    })";
+
+    testing::TemporaryFolder home;
+    testing::ScopedEnvironment environment;
+    std::optional<qv::FrameShareClient> client;
+    qv::SharedFrame frame;
+    double phase = 0.0;
+};
+
+TEST_F (Lv2HostAudioReactive, ABurstRaisesTheValueMappedToItsBandInTheSharedPictureAndSilenceLetsItFall)
+{
+    // Silence: the plug-in shares its picture, and the value rests at 0 (black).
+    const auto resting = playUntil (0.0, 0.0f, [] (int grey) { return grey < 10; });
+    ASSERT_FALSE (HasFailure());
+    ASSERT_TRUE (resting.has_value());
+
+    // A 1 kHz burst lies in the high band (from about 844 Hz): the grey level follows it up.
+    const auto raised = playUntil (1000.0, 0.5f, [] (int grey) { return grey > 150; });
+    ASSERT_FALSE (HasFailure()) << "grey " << raised.value_or (-1);
+
+    // Silence lets it fall again.
+    const auto fallen = playUntil (0.0, 0.0f, [] (int grey) { return grey < 50; });
+    EXPECT_FALSE (HasFailure()) << "grey " << fallen.value_or (-1);
 }
 
 } // namespace

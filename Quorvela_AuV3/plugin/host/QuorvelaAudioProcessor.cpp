@@ -13,6 +13,8 @@
 #include "ui/root/SettingsWindow.h"
 #include "ui/screens/WindowManager.h"
 
+#include <cstdlib>
+
 namespace qv {
 
 namespace {
@@ -22,6 +24,9 @@ constexpr int hostDeliveryHz = 60;
 
 // The unit allocates for at least this many frames, as the unit expects by default.
 constexpr int minimumFramesToRender = 1024;
+
+// Names a project package for a plug-in (not the standalone app) to open when it comes up.
+constexpr const char* testProjectVariable = "QUORVELA_TEST_PROJECT";
 
 } // namespace
 
@@ -107,6 +112,14 @@ void QuorvelaAudioProcessor::bringUpInstance()
             if (! opened)
                 consoleLine (opened.error().message);
         }
+    }
+    else if (const auto* package = std::getenv (testProjectVariable); package != nullptr && *package != '\0')
+    {
+        // A test hook: a plug-in picks its project in the editor, which a host test driving the
+        // built binary cannot reach, so such a test names the package in the environment.
+        const auto opened = pluginInstance->openPackage (package);
+        if (! opened)
+            consoleLine (opened.error().message);
     }
 }
 
