@@ -70,13 +70,14 @@ private:
     std::weak_ptr<DSPProcessor> analyser;
 };
 
-PluginInstance::PluginInstance (FilePanel& panel, const HostModel& hostModel, MainQueue& mainQueue)
+PluginInstance::PluginInstance (FilePanel& filePanelToUse, const HostModel& hostModel, MainQueue& mainQueue)
     : painter (JucePainterScope::acquire()),
+      panel (filePanelToUse),
       queue (mainQueue),
       host (hostModel),
       centre (std::make_shared<NotificationCenter>()),
       global (GlobalState::load()),
-      files (std::make_unique<ProjectFileManager> (panel, centre, &mainQueue)),
+      files (std::make_unique<ProjectFileManager> (filePanelToUse, centre, &mainQueue)),
       uiState (std::make_shared<AppState> (mainQueue)),
       audioInput (std::make_shared<RecordingAudioInput> (*this)),
       analyserInput (std::make_shared<AnalyserAudioInput> (global->dspProcessor()))

@@ -50,6 +50,8 @@ public:
     const std::shared_ptr<NotificationCenter>& notifications() const noexcept { return centre; }
     const std::shared_ptr<GlobalState>& globalState() const noexcept { return global; }
     ProjectFileManager& fileManager() const noexcept { return *files; }
+    // The open and save panels the instance was given.
+    FilePanel& filePanel() const noexcept { return panel; }
     const std::shared_ptr<AppState>& appState() const noexcept { return uiState; }
 
     // Whether the package lies in one of the folders the shipped examples are found in.
@@ -90,6 +92,7 @@ private:
 
     // First, so that the pictures of text and masks can be drawn for every project this opens.
     std::shared_ptr<JucePainterScope> painter;
+    FilePanel& panel;
     MainQueue& queue;
     const HostModel& host;
     std::shared_ptr<NotificationCenter> centre;

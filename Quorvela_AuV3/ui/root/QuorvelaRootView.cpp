@@ -8,6 +8,9 @@
 #include "project/ProjectFileManager.h"
 
 #include "online/APIManager.h"
+#include "audio/DSPProcessor.h"
+#include "audio/MediaPlayer.h"
+#include "ui/audio/MediaPlayerControlView.h"
 #include "ui/control/LinkBPMView.h"
 #include "ui/controls/ControlEnvironment.h"
 #include "ui/controls/LoadingAPIView.h"
@@ -99,12 +102,40 @@ public:
         tempo->setBounds (area.removeFromLeft (LinkBPMView::preferredWidth).withSizeKeepingCentre (LinkBPMView::preferredWidth,
                                                                                                     tempo->getHeight()));
         area.removeFromLeft (6);
+        if (transport != nullptr && transport->isVisible())
+        {
+            const auto width = std::min (MediaPlayerControlView::maximumWidth, area.getWidth() / 2);
+            transport->setBounds (area.removeFromLeft (width).withSizeKeepingCentre (width, std::min (area.getHeight(), transport->getHeight())));
+            area.removeFromLeft (6);
+        }
         name.setBounds (area);
+    }
+
+    // The media player's transport bar of the project shown, or none; it shows while the player
+    // plays its clip (the source is the audio file).
+    void setTransport (std::unique_ptr<MediaPlayerControlView> bar, MediaPlayer* player)
+    {
+        sourceWatch = {};
+        transport = std::move (bar);
+        if (transport != nullptr && player != nullptr)
+        {
+            addChildComponent (*transport);
+            const auto follow = [this] (const std::optional<AudioSource>& source)
+            {
+                transport->setVisible (source == AudioSource::audioFile);
+                resized();
+            };
+            sourceWatch = player->audioSource().subscribe (follow);
+            follow (player->audioSource().get());
+        }
+        resized();
     }
 
     std::vector<std::unique_ptr<StyledButton>> buttons;
     StyledButton* recordButton = nullptr;
     std::unique_ptr<LinkBPMView> tempo;
+    std::unique_ptr<MediaPlayerControlView> transport;
+    Subscription sourceWatch;
     juce::Label name;
 };
 
@@ -291,6 +322,15 @@ void QuorvelaRootView::rebuild()
             addAndMakeVisible (*topBar);
         }
         saveInfoWatch = project->saveInfo().subscribe ([this] (const auto&) { updateTopBar(); });
+        // Without a host the project's own player feeds the pictures: its transport bar, with the
+        // button that opens an audio file, sits in the top bar.
+        if (! instance.globalState()->dspProcessor()->isAuv3())
+            topBar->setTransport (std::make_unique<MediaPlayerControlView> (
+                                      project, instance.filePanel(), instance.globalState(), true,
+                                      ControlEnvironment { instance.appState(), project }),
+                                  &project->mediaPlayer());
+        else
+            topBar->setTransport (nullptr, nullptr);
 
         if (! instance.globalState()->skipDefaultRender.get())
         {

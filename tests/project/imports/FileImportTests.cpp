@@ -1,5 +1,7 @@
 #include "ImportTestSupport.h"
 
+#include "audio/MediaPlayer.h"
+#include "project/AudioFileImport.h"
 #include "project/FilePanel.h"
 #include "project/ProjectFileManager.h"
 
@@ -183,6 +185,20 @@ TEST (OpenPanel, OffersTheTypesAndHandsOnlyAConfirmedChoiceToTheHandler)
         panel.answer (each.answer);
         EXPECT_EQ (picked, each.picked) << each.name;
     }
+}
+
+TEST (FileImport, AnAudioFileThatCannotBeCopiedLeavesThePlayersClipAsItWas)
+{
+    TemporaryHome home;
+    writeFile (home.root() / "music", "a file where the folder belongs");
+    writeFile (home.folder / "song.wav", "audio");
+    const auto player = std::make_shared<MediaPlayer>();
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE (copyAudioFile (*player, home.folder / "song.wav"));
+    EXPECT_FALSE (copyAudioFile (*player, home.folder / "missing.wav"));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ (player->audioClip().get(), nullptr);
 }
 
 //==============================================================================
