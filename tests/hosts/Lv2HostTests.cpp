@@ -794,5 +794,21 @@ TEST_F (Lv2HostAudioReactive, ABurstRaisesTheValueMappedToItsBandInTheSharedPict
     EXPECT_FALSE (HasFailure()) << "grey " << fallen.value_or (-1);
 }
 
+// A host that removes the plug-in and adds it again: the toolkit closes its X display with the
+// last instance, and the instance made after it renders and shares its picture again.
+TEST_F (Lv2HostAudioReactive, AnInstanceMadeAfterTheLastOneWentRendersAgain)
+{
+    ASSERT_TRUE (playUntil (0.0, 0.0f, [] (int grey) { return grey < 10; }).has_value());
+    ASSERT_FALSE (HasFailure());
+
+    client.reset();
+    instantiate();
+    ASSERT_FALSE (HasFatalFailure());
+    activate();
+
+    const auto raised = playUntil (1000.0, 0.5f, [] (int grey) { return grey > 150; });
+    EXPECT_FALSE (HasFailure()) << "grey " << raised.value_or (-1);
+}
+
 } // namespace
 } // namespace qv::hosts

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -88,26 +89,35 @@ struct GLXSharedContext::Handles
 
     ~Handles()
     {
-        if (context == nullptr)
+        if (display == nullptr)
             return;
 
-        const ScopedDisplayLock lock (display);
-        if (glXGetCurrentContext() == context)
-            glXMakeContextCurrent (display, None, None, nullptr);
-        // Still current on another thread, GLX frees it once that thread lets go.
-        glXDestroyContext (display, context);
+        if (context != nullptr)
+        {
+            const ScopedDisplayLock lock (display);
+            if (glXGetCurrentContext() == context)
+                glXMakeContextCurrent (display, None, None, nullptr);
+            // Still current on another thread, GLX frees it once that thread lets go.
+            glXDestroyContext (display, context);
+        }
+        XCloseDisplay (display);
     }
 };
 
 GLXSharedContext::GLXSharedContext (void* display)
     : handles (std::make_unique<Handles>())
 {
-    auto* dpy = static_cast<Display*> (display);
-    if (dpy == nullptr)
+    auto* viewsDisplay = static_cast<Display*> (display);
+    if (viewsDisplay == nullptr)
         throw GLError ("No OpenGL context: there is no X display");
+    // The same server and screen as the views, on a connection of our own.
+    const std::string serverName = std::string (DisplayString (viewsDisplay));
+    const int screen = DefaultScreen (viewsDisplay);
+    auto* dpy = XOpenDisplay (serverName.c_str());
+    if (dpy == nullptr)
+        throw GLError ("No OpenGL context: the X server " + serverName + " refused a connection");
     handles->display = dpy;
 
-    const int screen = DefaultScreen (dpy);
     if (! hasExtension (glXQueryExtensionsString (dpy, screen), "GLX_ARB_create_context_profile"))
         throw GLError ("No OpenGL context: GLX cannot make core profile contexts (GLX_ARB_create_context_profile)");
 

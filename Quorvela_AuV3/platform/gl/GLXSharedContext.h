@@ -8,16 +8,19 @@
 
 namespace qv {
 
-// The engine's context on an X display, for a process that shows windows: GLX, desktop OpenGL,
-// core profile, 3.3 or newer, made on the display the views use so their contexts can share
+// The engine's context on an X server, for a process that shows windows: GLX, desktop OpenGL,
+// core profile, 3.3 or newer, on the server and screen the views use so their contexts can share
 // objects with it. It has no drawable of its own (everything is drawn into framebuffer objects).
-// The display is the caller's and must outlive the context. Any thread may make it current,
-// one at a time.
+// It holds its own connection to the server: the views' toolkit closes its display when its last
+// window user goes (a plug-in host unloading the last instance) and opens a new one for the
+// next, while this context lives as long as the process. Any thread may make it current, one at
+// a time.
 class GLXSharedContext final : public GLContext
 {
 public:
-    // display: the X Display* the views' contexts live on. Throws GLError saying which step
-    // failed when no such context can be made (also for a null display).
+    // display: an X Display* of the views, naming the server to connect to; it is only read
+    // here. Throws GLError saying which step failed when no such context can be made (also for a
+    // null display or a server that refuses the connection).
     explicit GLXSharedContext (void* display);
     ~GLXSharedContext() override;
 
