@@ -95,8 +95,8 @@ BENCHMARK (rawFFTW)->Name ("fftw/execute_512_frames")->Repetitions (5)->ReportAg
 
 //==============================================================================
 // Onset to response on a simulated timeline: host blocks arrive as each 512 frames end, the
-// render loop ticks at 60 fps, and within a tick the renderer's value pass runs before the
-// analyser, as the render loop orders them. A value mapped to "Audio Bass" responds at the
+// render loop ticks at 60 fps, and within a tick the analyser runs before the renderer's value
+// pass, as the render loop orders them. A value mapped to "Audio Bass" responds at the
 // first tick whose rendered value passes half way.
 struct Response
 {
@@ -134,10 +134,10 @@ Response onsetToResponse (double onsetSeconds)
         qv::renderQueue().sync ([&] {
             if (! latest.empty())
                 analyser->storeLastSamples (latest, static_cast<float> (hostRate));
+            analyser->render();
             value->update (nullptr, project.get());
             if (now > onsetSeconds && value->renderedValue() > 0.5f)
                 response.seconds = now - onsetSeconds;
-            analyser->render();
         });
         qv::MainQueue::shared().pump();
     }
