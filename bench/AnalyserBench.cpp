@@ -8,6 +8,7 @@
 #include "values/FloatValue.h"
 #include "values/ParameterSourceData.h"
 
+#include "BenchMachine.h"
 #include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -183,8 +184,10 @@ int main (int argc, char** argv)
     const auto tick = reporter.median ("analyser/tick_512_frames");
     const auto raw = reporter.median ("fftw/execute_512_frames");
     if (tick > 0.0 && raw > 0.0)
-        std::printf ("\nanalyser tick / raw FFTW execute (median, 512 frames): %.2fx (target <= 1.5x)\n", tick / raw);
+        std::printf ("\nanalyser tick %.0f ns, raw FFTW execute %.0f ns (median, 512 frames): %.2fx (target <= 1.5x)\n",
+                     tick, raw, tick / raw);
     reportLatency();
+    qv::bench::printMachine (nullptr);
     benchmark::Shutdown();
     return 0;
 }
