@@ -8,6 +8,7 @@
 #include "values/FloatValue.h"
 #include "values/ParameterSourceData.h"
 
+#include "BenchMachine.h"
 #include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -95,8 +96,8 @@ BENCHMARK (rawFFTW)->Name ("fftw/execute_512_frames")->Repetitions (5)->ReportAg
 
 //==============================================================================
 // Onset to response on a simulated timeline: host blocks arrive as each 512 frames end, the
-// render loop ticks at 60 fps, and within a tick the renderer's value pass runs before the
-// analyser, as the render loop orders them. A value mapped to "Audio Bass" responds at the
+// render loop ticks at 60 fps, and within a tick the analyser runs before the renderer's value
+// pass, as the render loop orders them. A value mapped to "Audio Bass" responds at the
 // first tick whose rendered value passes half way.
 struct Response
 {
@@ -134,10 +135,10 @@ Response onsetToResponse (double onsetSeconds)
         qv::renderQueue().sync ([&] {
             if (! latest.empty())
                 analyser->storeLastSamples (latest, static_cast<float> (hostRate));
+            analyser->render();
             value->update (nullptr, project.get());
             if (now > onsetSeconds && value->renderedValue() > 0.5f)
                 response.seconds = now - onsetSeconds;
-            analyser->render();
         });
         qv::MainQueue::shared().pump();
     }
@@ -183,8 +184,10 @@ int main (int argc, char** argv)
     const auto tick = reporter.median ("analyser/tick_512_frames");
     const auto raw = reporter.median ("fftw/execute_512_frames");
     if (tick > 0.0 && raw > 0.0)
-        std::printf ("\nanalyser tick / raw FFTW execute (median, 512 frames): %.2fx (target <= 1.5x)\n", tick / raw);
+        std::printf ("\nanalyser tick %.0f ns, raw FFTW execute %.0f ns (median, 512 frames): %.2fx (target <= 1.5x)\n",
+                     tick, raw, tick / raw);
     reportLatency();
+    qv::bench::printMachine (nullptr);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
 // One frame's per-frame update of 10,000 mapped float values, side by side with a plain loop
-// that does the same arithmetic (the source read and the range shaping) on an array.
+// that does the same arithmetic (the source read and the range shaping) on an array. Both are
+// timed on the render thread, inside the block that runs there; the hop onto the render queue
+// that carries each frame is measured on its own.
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
@@ -7,10 +9,12 @@
 #include "project/Track.h"
 #include "values/FloatValue.h"
 
+#include "BenchMachine.h"
 #include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -97,11 +101,14 @@ void mappedValuesFrame (benchmark::State& state)
     for (auto _ : state)
     {
         const float level = levelOfFrame (frame++);
-        qv::renderQueue().sync ([&]
+        const double seconds = qv::renderQueue().sync ([&]
         {
+            const auto started = std::chrono::steady_clock::now();
             mapped.project.setAudioLevels (level, 0.0f);
             qv::FloatValue::updateAll (mapped.values, &mapped.track, &mapped.project);
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
         });
+        state.SetIterationTime (seconds);
         benchmark::DoNotOptimize (mapped.values.back()->renderedValue());
 
         // The main side shows the new outputs between frames, as its loop does.
@@ -118,7 +125,13 @@ void plainLoopFrame (benchmark::State& state)
     for (auto _ : state)
     {
         const float level = levelOfFrame (frame++);
-        qv::renderQueue().sync ([&] { plain.update (level); });
+        const double seconds = qv::renderQueue().sync ([&]
+        {
+            const auto started = std::chrono::steady_clock::now();
+            plain.update (level);
+            return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        });
+        state.SetIterationTime (seconds);
         benchmark::DoNotOptimize (plain.rendered.back());
 
         state.PauseTiming();
@@ -126,8 +139,16 @@ void plainLoopFrame (benchmark::State& state)
     }
 }
 
-BENCHMARK (mappedValuesFrame)->Name ("float_values/update_10000_mapped")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
-BENCHMARK (plainLoopFrame)->Name ("plain_loop/same_arithmetic_10000")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
+// The hop alone: an empty block run on the render queue and waited for.
+void renderQueueHop (benchmark::State& state)
+{
+    for (auto _ : state)
+        qv::renderQueue().sync ([] {});
+}
+
+BENCHMARK (mappedValuesFrame)->Name ("float_values/update_10000_mapped")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK (plainLoopFrame)->Name ("plain_loop/same_arithmetic_10000")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK (renderQueueHop)->Name ("render_queue/hop")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
 
 } // namespace
 
@@ -139,8 +160,13 @@ int main (int argc, char** argv)
 
     const auto mapped = reporter.median ("float_values/update_10000_mapped");
     const auto plain = reporter.median ("plain_loop/same_arithmetic_10000");
+    const auto hop = reporter.median ("render_queue/hop");
     if (mapped > 0.0 && plain > 0.0)
-        std::printf ("\nmapped float values / plain loop (median, one frame of 10,000): %.2fx (target <= 3x)\n", mapped / plain);
+        std::printf ("\non the render thread, one frame of 10,000 (median): mapped float values %.1f us, plain loop %.1f us: "
+                     "%.2fx (target <= 2x)\n",
+                     mapped, plain, mapped / plain);
+    std::printf ("hop onto the render queue and back (median, not in the figures above): %.1f us\n", hop);
+    qv::bench::printMachine (nullptr);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,12 +1,14 @@
 // Publishing a 1280 x 720 RGBA frame to a frame server and reading it back through a client, side
-// by side with one memcpy of the same bytes, and the ratio. The mark is twice the memcpy for
-// publishing plus a reader that looks at the frame in place (it reads every byte, as an upload
-// to a texture would). The copying read is printed too, with two plain memcpys through a buffer
-// in between: the least any copy-out design can cost on the machine at hand.
+// by side with one memcpy of the same bytes, and the ratio. The mark (2.2 memcpys) is judged on
+// what a consumer does: publishing plus a read that copies the frame into the reader's own
+// memory. Two plain memcpys through a buffer in between are printed as the floor (the least any
+// copy-out design can cost on the machine at hand), and the reader that only looks at the frame
+// in place (it reads every byte) as context.
 
 #include "platform/frameshare/FrameShareClient.h"
 #include "platform/frameshare/FrameShareServer.h"
 
+#include "BenchMachine.h"
 #include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -145,11 +147,12 @@ int main (int argc, char** argv)
     const double copied = reporter.median ("memcpy");
     const double twice = reporter.median ("memcpyTwice");
     if (viewed > 0.0 && shared > 0.0 && copied > 0.0 && twice > 0.0)
-        std::printf ("\n1280 x 720 RGBA (median)  publish + view in place %8.1f us   memcpy %8.1f us   ratio %.2f (mark 2)"
-                     "\n                          publish + copying read %8.1f us   ratio %.2f"
-                     "   [two memcpys %8.1f us, ratio %.2f]\n",
-                     viewed / 1000.0, copied / 1000.0, viewed / copied, shared / 1000.0, shared / copied,
-                     twice / 1000.0, twice / copied);
+        std::printf ("\n1280 x 720 RGBA (median)  publish + copying read %8.1f us   memcpy %8.1f us   ratio %.2f (mark 2.2)"
+                     "\n                          floor: two memcpys %8.1f us   ratio %.2f"
+                     "\n                          publish + view in place %8.1f us   ratio %.2f\n",
+                     shared / 1000.0, copied / 1000.0, shared / copied, twice / 1000.0, twice / copied,
+                     viewed / 1000.0, viewed / copied);
+    qv::bench::printMachine (nullptr);
 
     benchmark::Shutdown();
     std::error_code ignored;

@@ -1,7 +1,9 @@
 // Decoding a 1080p H.264 movie and a 1080p Hap movie through the video player against the ffmpeg
 // program decoding the same file with the same thread count ("ffmpeg -threads N -i FILE -f null
 // -"), side by side: frames per second of each and their ratio (mark: 0.9 or more), and the
-// render thread's time per frame spent uploading the decoded picture, p50 and p99.
+// render thread's time per frame spent uploading the decoded picture, p50 and p99. ffmpeg's side is
+// its own decode time ("-benchmark" real time), without the program's start-up; the player's is
+// its render thread asking for each frame in turn, as a render loop running flat out would.
 //
 //     qv_bench_video_decode [THREADS]     (default: 4)
 
@@ -11,10 +13,13 @@
 #include "render/gpu/GPUBufferPool.h"
 #include "sources/video/AVPlayerWithSeek.h"
 
+#include "BenchMachine.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -28,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr int frames = 150;
+constexpr int frames = 300;
 
 bool run (const std::string& command)
 {
@@ -48,12 +53,22 @@ std::filesystem::path makeMovie (const std::filesystem::path& folder, const std:
     return file;
 }
 
+// ffmpeg's own real time for the decode ("-benchmark": from its first packet to its last frame),
+// so the program's start-up does not count against it.
 double ffmpegFramesPerSecond (const std::filesystem::path& movie, int threads)
 {
-    const auto started = Clock::now();
-    run ("ffmpeg -hide_banner -loglevel error -nostdin -threads " + std::to_string (threads) + " -i '" + movie.string()
-         + "' -f null -");
-    return frames / Seconds (Clock::now() - started).count();
+    const auto command = "ffmpeg -hide_banner -loglevel info -nostdin -benchmark -threads " + std::to_string (threads)
+                       + " -i '" + movie.string() + "' -f null - 2>&1";
+    std::FILE* output = ::popen (command.c_str(), "r");
+    if (output == nullptr)
+        return 0.0;
+    double seconds = 0.0;
+    char line[512];
+    while (std::fgets (line, sizeof line, output) != nullptr)
+        if (const char* found = std::strstr (line, "rtime="))
+            seconds = std::atof (found + 6);
+    ::pclose (output);
+    return seconds > 0.0 ? frames / seconds : 0.0;
 }
 
 struct PlayerRun
@@ -63,8 +78,10 @@ struct PlayerRun
     double uploadP99 = 0;
 };
 
-// Every frame in order through the player: asked for on the render thread, decoded by its
-// worker, handed over through the render queue and uploaded there.
+// Every frame in order through the player, as the render loop asks for them: on the render
+// thread, each frame is asked for and, once the worker has it, uploaded into a pooled buffer;
+// the next frame is asked for as soon as one is shown. Only the time spent in pixelBuffer
+// (with the upload finished) counts as upload.
 PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads)
 {
     qv::AVPlayerWithSeek::Options options;
@@ -76,26 +93,37 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     std::vector<double> uploads;
-    const auto started = Clock::now();
-    for (int frame = 0; frame <= frames; ++frame)
-    {
-        while (! player->isSettled())
-            std::this_thread::yield();
-        qv::renderQueue().sync ([&] {
-            qv::GLPlatform::shared().makeCurrent();
-            const auto before = Clock::now();
-            player->pixelBuffer (&qv::GPUBufferPool::shared());
-            glFinish();
-            if (frame > 0)
-                uploads.push_back (Milliseconds (Clock::now() - before).count());
+    Clock::time_point started;
+    Clock::time_point ended;
+    qv::renderQueue().sync ([&] {
+        qv::GLPlatform::shared().makeCurrent();
+        // Frame N at step N: no offset on the synced clock, so the movie plays once from its start.
+        player->setSyncOffset (0.0f);
+        started = Clock::now();
+        for (int frame = 0; frame < frames; ++frame)
+        {
             player->seek ((static_cast<float> (frame) + 0.5f) / frames);
-            player->syncTick();
-            player->pixelBuffer (nullptr);
-            qv::GPUBufferPool::shared().endFrame();
-        });
-    }
+            for (;;)
+            {
+                const auto before = Clock::now();
+                player->pixelBuffer (&qv::GPUBufferPool::shared());
+                glFinish();
+                const bool shown = player->shownFrame() == frame;
+                if (shown)
+                    uploads.push_back (Milliseconds (Clock::now() - before).count());
+                if (shown)
+                {
+                    // One rendered frame: the pool's free textures wait frames, not polls.
+                    qv::GPUBufferPool::shared().endFrame();
+                    break;
+                }
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        }
+        ended = Clock::now();
+    });
     PlayerRun result;
-    result.framesPerSecond = frames / Seconds (Clock::now() - started).count();
+    result.framesPerSecond = frames / Seconds (ended - started).count();
     std::sort (uploads.begin(), uploads.end());
     if (! uploads.empty())
     {
@@ -123,6 +151,12 @@ int main (int argc, char** argv)
         { "Hap 1080p", makeMovie (folder, "hap.mov", "-c:v hap -format hap") },
     };
 
+    const auto renderer = qv::renderQueue().sync ([] {
+        qv::GLPlatform::shared().makeCurrent();
+        const auto* name = reinterpret_cast<const char*> (glGetString (GL_RENDERER));
+        return std::string (name != nullptr ? name : "unknown");
+    });
+    qv::bench::printMachine (renderer.c_str());
     std::printf ("%-12s %8s %12s %12s %7s %12s %12s\n", "movie", "threads", "ffmpeg fps", "player fps", "ratio",
                  "upload p50", "upload p99");
     for (const auto& movie : movies)
@@ -130,8 +164,11 @@ int main (int argc, char** argv)
         const double baseline = ffmpegFramesPerSecond (movie.file, threads);
         const auto player = playerFramesPerSecond (movie.file, threads);
         std::printf ("%-12s %8d %12.1f %12.1f %7.2f %9.2f ms %9.2f ms\n", movie.label, threads, baseline,
-                     player.framesPerSecond, player.framesPerSecond / baseline, player.uploadP50, player.uploadP99);
+                     player.framesPerSecond, baseline > 0.0 ? player.framesPerSecond / baseline : 0.0, player.uploadP50,
+                     player.uploadP99);
     }
+    std::printf ("target: player fps >= 0.9 x ffmpeg fps\n");
+    std::printf ("load average afterwards: %s\n", qv::bench::loadAverages().c_str());
     std::error_code ignored;
     std::filesystem::remove_all (folder, ignored);
     return 0;

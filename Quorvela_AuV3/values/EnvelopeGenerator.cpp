@@ -214,19 +214,26 @@ void EnvelopeGenerator::process (float input)
 
 float EnvelopeGenerator::stepAverage (float x, float dt)
 {
+    // The mean and peak of the history are kept as it changes: a running sum, and the entries
+    // that can still become the peak (each larger than every later one), so a frame costs the
+    // same whatever the window.
     history.push_back (x);
+    historySum += x;
+    while (! peakCandidates.empty() && peakCandidates.back() < x)
+        peakCandidates.pop_back();
+    peakCandidates.push_back (x);
     // One entry out per frame at most: a shrunken window leaves the history at its length.
     if (history.size() > historyLimit (fallValue))
-        history.pop_front();
-
-    float sum = 0.0f;
-    float peak = history.front();
-    for (const float entry : history)
     {
-        sum += entry;
-        peak = std::max (peak, entry);
+        const float oldest = history.front();
+        history.pop_front();
+        historySum -= oldest;
+        if (peakCandidates.front() == oldest)
+            peakCandidates.pop_front();
     }
-    const float mean = sum / static_cast<float> (history.size());
+
+    const float peak = peakCandidates.front();
+    const float mean = static_cast<float> (historySum / static_cast<double> (history.size()));
 
     // Not a number when peak equals mean; then neither stage moves.
     const float target = std::pow ((x - mean) / (peak - mean), targetExponent);

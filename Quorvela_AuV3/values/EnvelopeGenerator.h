@@ -169,6 +169,10 @@ private:
     float maxInput = 0.0f;
     float lastPeak = 0.0f;
     std::deque<float> history;
+    // The history's sum, and its entries that are larger than every later one (the first is the
+    // peak).
+    double historySum = 0.0;
+    std::deque<float> peakCandidates;
     double lastUpdateTime = 0.0;
     bool hasResettedTreshold = false;
     // What the main side was last sent, so unchanged frames post nothing.

@@ -271,7 +271,7 @@ void waitForMedia (const Project& project)
         MainQueue::shared().pump();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
-    // The decoded frames are on the render queue by now.
+    // The decoded frames wait in their players for the next frame to take them.
 }
 
 // "a; b; c"

@@ -39,9 +39,11 @@ void ISFRenderer::start (std::shared_ptr<Project> newProject, std::shared_ptr<Pr
     subscribedAnalyser = analyser;
     if (renderManager == nullptr)
         return;
-    renderManager->subscribeOnRenderQueue (shared_from_this());
+    // The analyser ticks first, so each frame renders with the levels of the audio that reached
+    // it before the frame rather than one tick later.
     if (analyser != nullptr)
         renderManager->subscribeOnRenderQueue (std::move (analyser));
+    renderManager->subscribeOnRenderQueue (shared_from_this());
 }
 
 void ISFRenderer::stop()

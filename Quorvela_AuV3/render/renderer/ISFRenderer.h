@@ -34,9 +34,10 @@ public:
     //==============================================================================
     // Main thread.
 
-    // Holds the project and the UI state weakly, then subscribes to the manager's loop, and the
-    // analyser (when given) after it: within a tick the renderer runs first, so each frame uses
-    // the band levels of the previous tick's analysis. The subscriptions wait for the render queue.
+    // Holds the project and the UI state weakly, then subscribes the analyser (when given) and
+    // itself to the manager's loop, in that order: within a tick the analyser runs first, so each
+    // frame uses the band levels of the audio that arrived before it. The subscriptions wait for
+    // the render queue.
     void start (std::shared_ptr<Project> project, std::shared_ptr<ProjectAppState> appState,
                 std::shared_ptr<RenderManager> manager, std::shared_ptr<RenderSubscriber> analyser = nullptr);
     // While the manager of the last start still exists: unsubscribes the renderer and the

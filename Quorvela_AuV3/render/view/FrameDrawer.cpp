@@ -5,6 +5,7 @@
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLProgramBuilder.h"
 
+#include <algorithm>
 
 namespace qv {
 
@@ -62,6 +63,18 @@ void fitting (int frameWidth, int frameHeight, int viewportWidth, int viewportHe
         x = static_cast<float> (frameAspect / viewAspect);
 }
 
+// Whether the fitted and transformed quad reaches every edge of the view, so that the draw (with
+// blending off) writes every pixel and clearing first would be wasted.
+bool coversView (float fitX, float fitY, const FrameTransform& transform)
+{
+    const float left = (-fitX + transform.translateX) * transform.scaleW;
+    const float right = (fitX + transform.translateX) * transform.scaleW;
+    const float bottom = -fitY * transform.scaleH;
+    const float top = fitY * transform.scaleH;
+    return std::min (left, right) <= -1.0f && std::max (left, right) >= 1.0f && std::min (bottom, top) <= -1.0f
+        && std::max (bottom, top) >= 1.0f;
+}
+
 } // namespace
 
 struct FrameDrawer::Objects
@@ -105,21 +118,28 @@ FrameDrawer::~FrameDrawer() = default;
 
 void FrameDrawer::clear (int viewportWidth, int viewportHeight)
 {
+    prepareViewport (viewportWidth, viewportHeight);
+    glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT);
+}
+
+void FrameDrawer::prepareViewport (int viewportWidth, int viewportHeight)
+{
     glViewport (0, 0, viewportWidth, viewportHeight);
     glDisable (GL_SCISSOR_TEST);
     glColorMask (GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
-    glClear (GL_COLOR_BUFFER_BIT);
 }
 
 void FrameDrawer::draw (unsigned int texture, int frameWidth, int frameHeight, const FrameTransform& transform,
                         int viewportWidth, int viewportHeight)
 {
-    clear (viewportWidth, viewportHeight);
-
     float fitX = 1.0f;
     float fitY = 1.0f;
     fitting (frameWidth, frameHeight, viewportWidth, viewportHeight, fitX, fitY);
+    if (coversView (fitX, fitY, transform))
+        prepareViewport (viewportWidth, viewportHeight);
+    else
+        clear (viewportWidth, viewportHeight);
 
     glDisable (GL_BLEND);
     glDisable (GL_DEPTH_TEST);

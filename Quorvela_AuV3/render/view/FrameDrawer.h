@@ -20,8 +20,9 @@ public:
     FrameDrawer (const FrameDrawer&) = delete;
     FrameDrawer& operator= (const FrameDrawer&) = delete;
 
-    // Clears the viewport (x, y, width, height of the current framebuffer, in pixels) to black,
-    // then draws the texture (a 2-D RGBA texture of frameWidth × frameHeight) into it.
+    // Draws the texture (a 2-D RGBA texture of frameWidth × frameHeight) into the viewport (0, 0,
+    // width, height of the current framebuffer, in pixels); what the frame leaves uncovered is
+    // cleared to black first (nothing is cleared when it covers the whole view).
     void draw (unsigned int texture, int frameWidth, int frameHeight, const FrameTransform& transform,
                int viewportWidth, int viewportHeight);
 
@@ -29,6 +30,8 @@ public:
     static void clear (int viewportWidth, int viewportHeight);
 
 private:
+    static void prepareViewport (int viewportWidth, int viewportHeight);
+
     struct Objects;
     std::unique_ptr<Objects> objects;
 };

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace qv {
 
@@ -118,15 +119,20 @@ void AVPlayerWithSeek::workerLoop()
     const auto weak = weak_from_this();
     std::unique_ptr<MovieDecoder> decoder;
     std::uint64_t opened = 0;
-    std::int64_t delivered = -1;
+    std::size_t aheadLimit = 0;
+    bool aheadStopped = false;
 
     for (;;)
     {
         std::unique_lock guard (lock);
-        wake_.wait (guard, [&] {
-            return stopping || requestedGeneration != opened
-                || (decoder != nullptr && wantedGeneration == opened && wantedFrame >= 0 && wantedFrame != delivered);
-        });
+        const auto asked = [&] {
+            return decoder != nullptr && wantedGeneration == opened && wantedFrame >= 0
+                && ! (answeredGeneration == opened && answeredFrame == wantedFrame);
+        };
+        const auto mayReadAhead = [&] {
+            return decoder != nullptr && answeredGeneration == opened && ! aheadStopped && readyFrames.size() < aheadLimit;
+        };
+        wake_.wait (guard, [&] { return stopping || requestedGeneration != opened || asked() || mayReadAhead(); });
         if (stopping)
             return;
 
@@ -135,10 +141,11 @@ void AVPlayerWithSeek::workerLoop()
             // Only the newest request is opened; those that came before it are dropped.
             opened = requestedGeneration;
             const auto url = requestedURL;
+            readyFrames.clear();
             guard.unlock();
 
             decoder.reset();
-            delivered = -1;
+            aheadStopped = false;
             const auto location = openable (url);
             auto result = location.empty() ? MediaResult<std::unique_ptr<MovieDecoder>> (qv::failure (MediaError { "Cannot open " + url + ": not a local file" }))
                                            : MovieDecoder::open (location, settings.decodeThreads);
@@ -153,6 +160,8 @@ void AVPlayerWithSeek::workerLoop()
             }
             decoder = std::move (result).value();
             const auto& info = decoder->info();
+            const auto frameBytes = static_cast<std::size_t> (info.width) * static_cast<std::size_t> (info.height) * 4;
+            aheadLimit = std::clamp<std::size_t> (readAheadBytes / std::max<std::size_t> (frameBytes, 1), 1, readAheadFrames);
             renderQueue().async ([weak, generation = opened,
                                   facts = MovieFacts { info.framesPerSecond, info.totalFrames, info.durationSeconds }] {
                 if (const auto self = weak.lock())
@@ -161,26 +170,109 @@ void AVPlayerWithSeek::workerLoop()
             continue;
         }
 
-        const auto target = wantedFrame;
-        guard.unlock();
+        if (! asked())
+        {
+            // Nothing asked: one more frame ahead, and back to see whether a request came meanwhile.
+            guard.unlock();
+            auto frame = takeSpare();
+            frame->generation = opened;
+            auto decoded = decoder->next (frame->picture, frame->index);
+            if (decoded && ! *decoded)
+            {
+                // The end: the movie goes on from its first frame, as a loop plays it.
+                frame->index = 0;
+                decoded = decoder->frame (0, frame->picture);
+            }
+            if (! decoded)
+                consoleLine (decoded.error().message);
+            guard.lock();
+            if (decoded && *decoded && requestedGeneration == opened)
+                readyFrames.push_back (std::move (frame));
+            else
+                aheadStopped = true;
+            continue;
+        }
 
-        auto frame = std::make_shared<Decoded>();
-        frame->generation = opened;
-        frame->index = target;
-        const auto decoded = decoder->frame (target, frame->picture);
-        delivered = target;
-        if (! decoded)
-            consoleLine (decoded.error().message);
-        else if (*decoded)
-            renderQueue().async ([weak, frame = std::move (frame)]() mutable {
-                if (const auto self = weak.lock())
-                    self->acceptFrame (std::move (frame));
-            });
-        // Answered once the frame is on its way to the render queue.
-        guard.lock();
+        const auto target = wantedFrame;
+        const auto sequence = wantedSequence;
+        auto frame = takeReady (target, opened);
+        if (frame == nullptr)
+        {
+            // A seek: what was read ahead lies elsewhere.
+            readyFrames.clear();
+            guard.unlock();
+            aheadStopped = false;
+            frame = takeSpare();
+            frame->generation = opened;
+            frame->index = target;
+            const auto decoded = decoder->frame (target, frame->picture);
+            if (! decoded)
+            {
+                consoleLine (decoded.error().message);
+                aheadStopped = true;
+            }
+            if (! decoded || ! *decoded)
+                frame.reset();
+            guard.lock();
+        }
+        std::shared_ptr<Decoded> replaced;
+        if (frame != nullptr)
+        {
+            // The render thread takes it at its next frame.
+            frame->sequence = sequence;
+            if (frame->generation == requestedGeneration)
+                loading = false;
+            replaced = std::exchange (answer, std::move (frame));
+        }
         answeredFrame = target;
         answeredGeneration = opened;
+        guard.unlock();
+        recycle (std::move (replaced));
     }
+}
+
+std::shared_ptr<AVPlayerWithSeek::Decoded> AVPlayerWithSeek::takeReady (std::int64_t frame, std::uint64_t generation)
+{
+    // The first frame read ahead at or past the one asked for, when the one read before it lies
+    // before it (a stream with gaps); the frames before it are dropped.
+    for (std::size_t i = 0; i < readyFrames.size(); ++i)
+    {
+        const auto index = readyFrames[i]->index;
+        const bool lands = index == frame || (index > frame && i > 0 && readyFrames[i - 1]->index < frame);
+        if (! lands)
+            continue;
+        if (readyFrames[i]->generation != generation)
+            return nullptr;
+        auto found = std::move (readyFrames[i]);
+        readyFrames.erase (readyFrames.begin(), readyFrames.begin() + static_cast<std::ptrdiff_t> (i) + 1);
+        found->index = frame;
+        return found;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<AVPlayerWithSeek::Decoded> AVPlayerWithSeek::takeSpare()
+{
+    {
+        const std::lock_guard guard (lock);
+        if (! spareFrames.empty())
+        {
+            auto frame = std::move (spareFrames.back());
+            spareFrames.pop_back();
+            return frame;
+        }
+    }
+    return std::make_shared<Decoded>();
+}
+
+void AVPlayerWithSeek::recycle (std::shared_ptr<Decoded> frame)
+{
+    // Only a frame nobody else holds is reused, and only a few are kept.
+    if (frame == nullptr || frame.use_count() != 1)
+        return;
+    const std::lock_guard guard (lock);
+    if (spareFrames.size() < spareFrameLimit)
+        spareFrames.push_back (std::move (frame));
 }
 
 //==============================================================================
@@ -206,14 +298,14 @@ void AVPlayerWithSeek::acceptMovie (std::uint64_t generation, MovieFacts facts)
 
 void AVPlayerWithSeek::acceptFrame (std::shared_ptr<Decoded> frame)
 {
-    if (frame->generation != shownGeneration)
-        return;
+    // A frame that answers an earlier request than the one shown last comes too late.
+    if (frame->generation != shownGeneration || frame->sequence < acceptedSequence)
     {
-        const std::lock_guard guard (lock);
-        if (frame->generation == requestedGeneration)
-            loading = false;
+        recycle (std::move (frame));
+        return;
     }
-    pending = std::move (frame);
+    acceptedSequence = frame->sequence;
+    recycle (std::exchange (pending, std::move (frame)));
 }
 
 bool AVPlayerWithSeek::isSettled() const
@@ -233,14 +325,28 @@ void AVPlayerWithSeek::acceptFailure (std::uint64_t generation, std::string reas
 
 void AVPlayerWithSeek::want (std::int64_t frame)
 {
+    std::shared_ptr<Decoded> ready;
     {
         const std::lock_guard guard (lock);
         if (wantedFrame == frame && wantedGeneration == shownGeneration)
             return;
         wantedFrame = frame;
         wantedGeneration = shownGeneration;
+        ++wantedSequence;
+        // A frame the worker has read ahead answers at once.
+        ready = takeReady (frame, shownGeneration);
+        if (ready != nullptr)
+        {
+            ready->sequence = wantedSequence;
+            if (ready->generation == requestedGeneration)
+                loading = false;
+            answeredFrame = frame;
+            answeredGeneration = shownGeneration;
+        }
     }
     wake_.notify_all();
+    if (ready != nullptr)
+        acceptFrame (std::move (ready));
 }
 
 //==============================================================================
@@ -299,6 +405,13 @@ std::shared_ptr<GPUBuffer> AVPlayerWithSeek::pixelBuffer (GPUBufferPool* pool)
         advanceFreePlayback();
     if (frameCount > 0)
         want (displayFrame);
+    std::shared_ptr<Decoded> answered;
+    {
+        const std::lock_guard guard (lock);
+        answered = std::move (answer);
+    }
+    if (answered != nullptr)
+        acceptFrame (std::move (answered));
 
     if (pending != nullptr && pool != nullptr)
     {
@@ -311,6 +424,7 @@ std::shared_ptr<GPUBuffer> AVPlayerWithSeek::pixelBuffer (GPUBufferPool* pool)
             uploadedIndex = pending->index;
             shownSeconds = framesPerSecond > 0 ? static_cast<double> (uploadedIndex) / framesPerSecond : 0.0;
         }
+        recycle (std::move (pending));
         pending.reset();
     }
     return uploaded;

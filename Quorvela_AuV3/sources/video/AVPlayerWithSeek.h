@@ -6,12 +6,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qv {
 
@@ -30,8 +32,10 @@ std::int64_t wrapFrame (std::int64_t value, std::int64_t count) noexcept;
 
 // The media player of one video layer. A worker thread of its own opens the movie and decodes the
 // frames the render thread asks for (H.264, ProRes, Hap and whatever else FFmpeg reads, all into
-// RGBA); each decoded frame reaches the render thread through the render queue and is uploaded
-// there into a pooled buffer. The render thread keeps the play position: free playback by the
+// RGBA) and, between requests, reads a few frames on past the last one (the first frame again
+// after the end), within a memory bound. The render thread takes a frame read ahead as it asks
+// for it, and any other once the worker has decoded it; decoded frames are never written again
+// once handed over. Either way it is uploaded there into a pooled buffer. The render thread keeps the play position: free playback by the
 // media clock, looping at the end, or in synced mode a frame clock driven by a progress value and
 // an offset. Loads are served in order and only the newest request is opened, so the last movie
 // chosen plays. The settings and published fields belong to the main thread, which hands each
@@ -132,6 +136,8 @@ private:
     {
         std::uint64_t generation = 0;
         std::int64_t index = 0;
+        // The request it answers; a frame for an older request than the one shown is dropped.
+        std::uint64_t sequence = 0;
         RgbaFrame picture;
     };
     struct MovieFacts
@@ -141,12 +147,24 @@ private:
         double durationSeconds = 0;
     };
 
+    // Frames the worker reads ahead: at most this many, and no more than fit in the bytes.
+    static constexpr std::size_t readAheadFrames = 3;
+    static constexpr std::size_t readAheadBytes = std::size_t { 32 } << 20;
+    // Pictures handed back by the render side for the worker to decode into again.
+    static constexpr std::size_t spareFrameLimit = 2;
+
     explicit AVPlayerWithSeek (Options options);
 
     void startWorker();
     void workerLoop();
     void request (std::string url);
-    // Render thread: the worker's results.
+    // Under the lock: the frame read ahead that answers a request for the frame, if any.
+    std::shared_ptr<Decoded> takeReady (std::int64_t frame, std::uint64_t generation);
+    // A frame to decode into: a spare one handed back, else a new one.
+    std::shared_ptr<Decoded> takeSpare();
+    // Keeps a frame that only the caller holds for another decode.
+    void recycle (std::shared_ptr<Decoded> frame);
+    // Render thread: the worker's results (acceptMovie and acceptFailure through the render queue).
     void acceptMovie (std::uint64_t generation, MovieFacts facts);
     void acceptFrame (std::shared_ptr<Decoded> frame);
     void acceptFailure (std::uint64_t generation, std::string reason);
@@ -189,6 +207,7 @@ private:
     std::int64_t lastSyncedOffset = -1;
     double lastRenderTime = 0;
     std::shared_ptr<Decoded> pending;
+    std::uint64_t acceptedSequence = 0;
     std::shared_ptr<GPUBuffer> uploaded;
     std::int64_t uploadedIndex = -1;
 
@@ -199,10 +218,16 @@ private:
     std::uint64_t requestedGeneration = 0;
     std::int64_t wantedFrame = -1;
     std::uint64_t wantedGeneration = 0;
+    std::uint64_t wantedSequence = 0;
     std::int64_t answeredFrame = -1;
     std::uint64_t answeredGeneration = 0;
     bool stopping = false;
     std::optional<std::string> loadFailure;
+    // The worker's answer to a request that nothing read ahead answered.
+    std::shared_ptr<Decoded> answer;
+    // Frames read ahead in stream order, and pictures to decode into again.
+    std::deque<std::shared_ptr<Decoded>> readyFrames;
+    std::vector<std::shared_ptr<Decoded>> spareFrames;
     std::atomic<bool> loading { false };
     // Progress for the time stamp: the shown frame's time and the movie's length, in seconds.
     std::atomic<double> shownSeconds { -1.0 };

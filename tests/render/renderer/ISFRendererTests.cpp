@@ -303,6 +303,39 @@ TEST_F (MainRendererTest, StartSubscribesToTheLoopAndStopLetsGo)
     });
 }
 
+// Within a tick the analyser runs before the renderer, so a frame renders with the levels of the
+// audio that arrived before it: at the analyser's first tick no frame has been rendered yet.
+TEST_F (MainRendererTest, TheAnalyserTicksBeforeTheRendererWithinAFrame)
+{
+    struct Analyser final : RenderSubscriber
+    {
+        ISFRenderer* renderer = nullptr;
+        Uuid identity = Uuid::random();
+        int ticks = 0;
+        bool frameBeforeFirstTick = false;
+        Uuid id() const override { return identity; }
+        void render() override
+        {
+            if (ticks++ == 0)
+                frameBeforeFirstTick = renderer->latestTexture() != nullptr;
+        }
+    };
+    const auto analyser = std::make_shared<Analyser>();
+    analyser->renderer = renderer.get();
+    const auto manager = std::make_shared<RenderManager>();
+    project->setTracks ({ trackOf ({ shaders.item ("Solid") }) });
+    renderer->start (project, appState, manager, analyser);
+
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (onRenderThread ([&] { return renderer->latestTexture() == nullptr || analyser->ticks < 2; })
+           && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_GE (onRenderThread ([&] { return analyser->ticks; }), 2);
+    EXPECT_FALSE (onRenderThread ([&] { return analyser->frameBeforeFirstTick; }));
+    renderer->stop();
+    EXPECT_TRUE (manager->isStopped());
+}
+
 TEST_F (MainRendererTest, StopAfterTheManagerIsGoneChangesNothing)
 {
     {

@@ -87,6 +87,45 @@ TEST (FrameDrawer, PlacesTheFrameByItsTransformAndAspect)
     }
 }
 
+// A frame that covers the view replaces every pixel of what the view held; one that leaves bars
+// clears them to black. The view starts red, so a skipped clear would show.
+TEST (FrameDrawer, ReplacesEveryPixelOfAViewItCoversAndClearsTheBarsOfOneItDoesNot)
+{
+    const Pixel red { 200, 10, 10, 255 };
+    struct Case
+    {
+        const char* label;
+        FrameTransform transform;
+        int viewWidth, viewHeight;
+        bool covers;
+    };
+    for (const auto& each : { Case { "as it is", {}, 128, 64, true }, Case { "flipped", { -1.0f, -1.0f, 0.0f }, 128, 64, true },
+                              Case { "split left", { 2.0f, 1.0f, 0.5f }, 128, 64, true },
+                              Case { "shrunk", { 0.5f, 0.5f, 0.0f }, 128, 64, false },
+                              Case { "letterboxed", {}, 64, 64, false } })
+    {
+        const auto pixels = onRenderThread ([&]
+        {
+            const auto frame = uploadedBuffer (blockFrameWidth, blockFrameHeight, blockPixels());
+            const auto target = uploadedBuffer (each.viewWidth, each.viewHeight, solidPixels (each.viewWidth, each.viewHeight, red));
+            FrameDrawer drawer;
+            target->bindForDrawing();
+            drawer.draw (frame->texture(), frame->width(), frame->height(), each.transform, each.viewWidth, each.viewHeight);
+            glBindFramebuffer (GL_FRAMEBUFFER, 0);
+            return readPixels (*target);
+        });
+        int redLeft = 0;
+        for (int y = 0; y < each.viewHeight; ++y)
+            for (int x = 0; x < each.viewWidth; ++x)
+                redLeft += near (pixelAt (pixels, each.viewWidth, x, y), red, 8) ? 1 : 0;
+        EXPECT_EQ (redLeft, 0) << each.label;
+        if (! each.covers)
+        {
+            EXPECT_TRUE (near (pixelAt (pixels, each.viewWidth, 2, 2), opaqueBlack, 8)) << each.label;
+        }
+    }
+}
+
 TEST (FrameDrawer, ClearLeavesTheWholeViewBlack)
 {
     const auto pixels = onRenderThread ([&]

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -176,6 +177,29 @@ TEST_F (PlayerTest, SyncedClockFollowsProgressAndOffsetAndRunsWhenReleased)
     EXPECT_EQ (waitForShown (*player, 42), 42);
     clock.advance (0.5);
     EXPECT_EQ (waitForShown (*player, 6), 6);
+}
+
+// Stepping frame by frame through the end and on from the start takes the frames the worker read
+// ahead (the loop's first frames included); a jump back decodes the frame itself. Each picture
+// shown carries the number of the frame asked for.
+TEST_F (PlayerTest, FramesReadAheadAndJumpsBackShowTheFrameAskedFor)
+{
+    constexpr int frames = 30;
+    auto player = makePlayer (test::numberedMovie (folder, "24", frames), false, true);
+    waitForMovie (*player, frames);
+    onRender (*player, [&] { player->setSyncOffset (0.0f); });
+
+    std::vector<int> steps;
+    for (int frame = 20; frame < frames; ++frame)
+        steps.push_back (frame);
+    for (const int frame : { 0, 1, 2, 3, 10, 11, 4, 29, 0 })
+        steps.push_back (frame);
+    for (const int frame : steps)
+    {
+        onRender (*player, [&] { player->seek ((static_cast<float> (frame) + 0.5f) / frames); });
+        EXPECT_EQ (waitForShown (*player, frame), frame) << "asked for frame " << frame;
+        EXPECT_EQ (test::onRenderThread ([&] { return player->shownFrame(); }), frame);
+    }
 }
 
 TEST_F (PlayerTest, PlaysTheLastMovieChosenWhenLoadsFollowEachOther)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace qv::bench {
+
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+inline std::string loadAverages()
+{
+    std::ifstream file ("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (! (file >> one >> five >> fifteen))
+        return "unknown";
+    return one + " " + five + " " + fifteen;
+}
+
+// Where a figure came from: the load now and the GL renderer (none for a benchmark without GL).
+inline void printMachine (const char* glRenderer)
+{
+    std::printf ("load average (1, 5, 15 min): %s\n", loadAverages().c_str());
+    std::printf ("GL renderer: %s\n", glRenderer != nullptr ? glRenderer : "none (no GL in this benchmark)");
+}
+
+} // namespace qv::bench
