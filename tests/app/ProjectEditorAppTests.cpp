@@ -21,6 +21,7 @@
 #include "ui/project/ProjectView.h"
 #include "ui/project/TrackFaderView.h"
 #include "ui/project/TrackListView.h"
+#include "ui/project/TrackOverviewView.h"
 #include "ui/renderview/RenderViewComponent.h"
 #include "ui/root/QuorvelaRootView.h"
 #include "ui/screens/WindowManager.h"
@@ -139,8 +140,8 @@ protected:
 TEST_F (ProjectEditorApp, EditorShowsTheProjectsTracksAroundItsRenderView)
 {
     const auto project = openExample();
-    auto& editor = showEditor();
-    auto* screen = editor.projectView();
+    auto& root = showEditor();
+    auto* screen = root.projectView();
     ASSERT_NE (screen, nullptr);
     ASSERT_NE (screen->trackList(), nullptr);
     const auto cards = screen->trackList()->cards();
@@ -148,19 +149,19 @@ TEST_F (ProjectEditorApp, EditorShowsTheProjectsTracksAroundItsRenderView)
     for (std::size_t i = 0; i < cards.size(); ++i)
         EXPECT_EQ (cards[i]->track(), project->tracks().get()[i]);
     EXPECT_TRUE (cards[0]->isCurrent()) << "the first track is current on opening";
-    ASSERT_NE (editor.renderView(), nullptr);
-    EXPECT_EQ (screen->renderArea(), editor.renderView());
-    EXPECT_TRUE (editor.renderView()->isShowing());
+    ASSERT_NE (root.renderView(), nullptr);
+    EXPECT_EQ (screen->renderArea(), root.renderView());
+    EXPECT_TRUE (root.renderView()->isShowing());
 
     // The render view draws the project.
     std::optional<juce::Image> frame;
-    editor.renderView()->readBackNextFrame ([&frame] (juce::Image image) { frame = std::move (image); });
+    root.renderView()->readBackNextFrame ([&frame] (juce::Image image) { frame = std::move (image); });
     ASSERT_TRUE (runUntil ([&] { return frame.has_value(); }));
     EXPECT_GT (frame->getWidth(), 0);
 
     // The window's picture: the bar across the top, the track list at the left with its cards,
     // the render view beside it.
-    const auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    const auto shot = root.createComponentSnapshot (root.getLocalBounds(), true, 1.0f);
     const auto bar = screen->topBar().getBounds();
     EXPECT_EQ (bar, juce::Rectangle<int> (0, 0, 1100, ProjectTopView::height));
     // Most of a region is the panels' background colour.
@@ -177,21 +178,43 @@ TEST_F (ProjectEditorApp, EditorShowsTheProjectsTracksAroundItsRenderView)
     EXPECT_EQ (list.getX(), 0);
     EXPECT_EQ (list.getY(), ProjectTopView::height);
     EXPECT_EQ (list.getWidth(), TrackListView::panelWidth);
-    const auto firstCard = editor.getLocalArea (cards[0], cards[0]->getLocalBounds());
+    const auto firstCard = root.getLocalArea (cards[0], cards[0]->getLocalBounds());
     EXPECT_TRUE (list.contains (firstCard));
     // Below the cards, the list is its background.
-    const auto lastCard = editor.getLocalArea (cards[1], cards[1]->getLocalBounds());
+    const auto lastCard = root.getLocalArea (cards[1], cards[1]->getLocalBounds());
     EXPECT_GT (backgroundShare (list.withTop (lastCard.getBottom() + 12).withTrimmedBottom (60)), 0.8);
     EXPECT_LT (backgroundShare (firstCard), 0.8) << "a card is drawn over the list";
-    EXPECT_EQ (editor.renderView()->getBounds().getX(), list.getRight());
-    EXPECT_EQ (editor.renderView()->getBounds().getRight(), 1100);
+    EXPECT_EQ (root.renderView()->getBounds().getX(), list.getRight());
+    EXPECT_EQ (root.renderView()->getBounds().getRight(), 1100);
+}
+
+TEST_F (ProjectEditorApp, TheTrackManagerButtonSwapsTheTrackListForTheOverview)
+{
+    const auto project = openExample();
+    auto& root = showEditor();
+    auto* screen = root.projectView();
+    ASSERT_NE (screen, nullptr);
+    screen->topBar().symbolButton ("list.bullet.rectangle")->triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return screen->trackOverview() != nullptr; }));
+    EXPECT_EQ (screen->trackList(), nullptr);
+    const auto cards = screen->trackOverview()->cards();
+    ASSERT_EQ (cards.size(), 2u);
+    EXPECT_EQ (cards[1]->track(), project->tracks().get()[1]);
+    EXPECT_TRUE (screen->trackOverview()->isShowing());
+
+    // Playing the first track's chain from its row keeps it playing; a second press closes the page.
+    ASSERT_FALSE (cards[0]->rows().empty());
+    EXPECT_TRUE (cards[0]->rows()[0]->isPlaying());
+    screen->topBar().symbolButton ("list.bullet.rectangle.fill")->triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return screen->trackOverview() == nullptr; }));
+    EXPECT_NE (screen->trackList(), nullptr);
 }
 
 TEST_F (ProjectEditorApp, CardFaderDragMovesTheTrackAndTheHostFader)
 {
     const auto project = openExample();
-    auto& editor = showEditor();
-    auto& card = *editor.projectView()->trackList()->cards().at (1);
+    auto& root = showEditor();
+    auto& card = *root.projectView()->trackList()->cards().at (1);
     const auto& track = *project->tracks().get()[1];
     const auto before = track.fader().inputValue();
 
@@ -256,27 +279,27 @@ TEST_F (ProjectEditorApp, ClosingTheEditorKeepsTheProjectItsAutosaveAndItsHostBi
     EXPECT_TRUE (runUntil ([&] { return std::abs (project->tracks().get()[1]->fader().inputValue() - 0.25f) < 1e-5f; }));
 
     // A new editor shows the same project.
-    auto& editor = showEditor();
-    ASSERT_NE (editor.projectView(), nullptr);
-    EXPECT_EQ (editor.projectView()->trackList()->cards().size(), 2u);
+    auto& root = showEditor();
+    ASSERT_NE (root.projectView(), nullptr);
+    EXPECT_EQ (root.projectView()->trackList()->cards().size(), 2u);
 }
 
 TEST_F (ProjectEditorApp, BarCloseClosesASavedProjectAtOnceAndAsksAboutAnEditedOne)
 {
     auto project = openExample();
-    auto& editor = showEditor();
-    auto* close = editor.projectView()->topBar().symbolButton ("chevron.left");
+    auto& root = showEditor();
+    auto* close = root.projectView()->topBar().symbolButton ("chevron.left");
     ASSERT_NE (close, nullptr);
     close->triggerClick();
-    ASSERT_TRUE (runUntil ([&] { return instance->project() == nullptr || ! editor.showsEditor(); }));
-    EXPECT_EQ (editor.unsavedChangesPrompt(), nullptr);
+    ASSERT_TRUE (runUntil ([&] { return instance->project() == nullptr || ! root.showsEditor(); }));
+    EXPECT_EQ (root.unsavedChangesPrompt(), nullptr);
 
     project = openExample();
-    ASSERT_TRUE (runUntil ([&] { return editor.projectView() != nullptr; }));
+    ASSERT_TRUE (runUntil ([&] { return root.projectView() != nullptr; }));
     project->tracks().get()[0]->setName ("Edited");
-    editor.projectView()->topBar().symbolButton ("chevron.left")->triggerClick();
-    ASSERT_TRUE (runUntil ([&] { return editor.unsavedChangesPrompt() != nullptr; }));
-    EXPECT_EQ (editor.unsavedChangesPrompt()->messageText(), "Project Mine contains unsaved changes");
+    root.projectView()->topBar().symbolButton ("chevron.left")->triggerClick();
+    ASSERT_TRUE (runUntil ([&] { return root.unsavedChangesPrompt() != nullptr; }));
+    EXPECT_EQ (root.unsavedChangesPrompt()->messageText(), "Project Mine contains unsaved changes");
     EXPECT_EQ (instance->project(), project);
 }
 

@@ -6,6 +6,7 @@
 #include "project/Project.h"
 #include "ui/controls/Theme.h"
 #include "ui/project/TrackListView.h"
+#include "ui/project/TrackOverviewView.h"
 
 namespace qv {
 
@@ -14,7 +15,8 @@ ProjectView::ProjectView (std::shared_ptr<Project> shown, std::shared_ptr<AppSta
     : project (std::move (shown)),
       appState (std::move (state)),
       globalState (std::move (global)),
-      render (std::move (renderArea))
+      render (std::move (renderArea)),
+      controls (environment)
 {
     setOpaque (true);
     top = std::make_unique<ProjectTopView> (project, appState, globalState, environment, std::move (actions));
@@ -65,6 +67,16 @@ void ProjectView::updateVisibility()
     top->setVisible (! fullscreen);
     tracks->setVisible (! fullscreen && ! globalState->skipDefaultRender.get() && ! managesTracks);
     bottomArea.setVisible (! fullscreen);
+
+    // The track manager, or a window that does not draw the project, shows the overview.
+    const bool showsOverview = managesTracks || globalState->skipDefaultRender.get();
+    if (showsOverview && overview == nullptr)
+    {
+        overview = std::make_unique<TrackOverviewView> (controls);
+        overlayArea.addAndMakeVisible (*overview);
+    }
+    else if (! showsOverview)
+        overview.reset();
     resized();
 }
 
@@ -85,6 +97,8 @@ void ProjectView::resized()
         tracks->setBounds (area.removeFromLeft (TrackListView::panelWidth));
     render->setBounds (area);
     overlayArea.setBounds (area);
+    if (overview != nullptr)
+        overview->setBounds (overlayArea.getLocalBounds());
 }
 
 void ProjectView::mouseUp (const juce::MouseEvent& event)

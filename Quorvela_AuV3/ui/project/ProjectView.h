@@ -14,10 +14,12 @@ class AppState;
 class GlobalState;
 class Project;
 class TrackListView;
+class TrackOverviewView;
 
 // The editor screen of an open project: the top bar over a row of the track list and the render
 // area with the project overlay on it, over the bottom panel. Full screen leaves only the render
-// area; the track list also goes while the main renderer is disabled or the track manager shows.
+// area; the track list also goes while the main renderer is disabled or the track manager shows,
+// and the track overview covers the picture then.
 // A click on the background closes one thing at a time: the selected parameter, then the right
 // pane, then full screen. An empty project opens with the add browser for a new track. The
 // project's connection to the running system belongs to the instance, not to this view. Message
@@ -44,6 +46,8 @@ public:
     TrackListView* trackList() const noexcept;
     juce::Component* renderArea() const noexcept { return render.get(); }
     juce::Component& overlay() noexcept { return overlayArea; }
+    // The track overview over the picture; null while it does not show.
+    TrackOverviewView* trackOverview() const noexcept { return overview.get(); }
     juce::Component& bottomPanel() noexcept { return bottomArea; }
 
 private:
@@ -55,6 +59,8 @@ private:
     std::unique_ptr<ProjectTopView> top;
     std::unique_ptr<TrackListView> tracks;
     std::unique_ptr<juce::Component> render;
+    std::unique_ptr<TrackOverviewView> overview;
+    ControlEnvironment controls;
     juce::Component overlayArea;
     juce::Component bottomArea;
     ModelObserver observer { *this };

@@ -80,7 +80,7 @@ void TrackFaderView::rebuildMods()
     mods.clear();
     if (! hideMods)
     {
-        const auto& flags = shownTrack->activeMods().get();
+        const auto& inUse = shownTrack->activeMods().get();
         const auto add = [this] (bool used, FloatValue& value, const char* text)
         {
             if (! used)
@@ -91,9 +91,9 @@ void TrackFaderView::rebuildMods()
             slider->addMouseListener (this, true);
             mods.push_back (std::move (slider));
         };
-        add (flags.mod1, shownTrack->mod1(), "Mod 1");
-        add (flags.mod2, shownTrack->mod2(), "Mod 2");
-        add (flags.mod3, shownTrack->mod3(), "Mod 3");
+        add (inUse.mod1, shownTrack->mod1(), "Mod 1");
+        add (inUse.mod2, shownTrack->mod2(), "Mod 2");
+        add (inUse.mod3, shownTrack->mod3(), "Mod 3");
     }
     resized();
 }

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P (Modes, ProjectViewVisibility,
                                              VisibilityCase { "fullscreen", true, false, false, false, false },
                                              VisibilityCase { "trackManager", false, true, false, true, false },
                                              VisibilityCase { "noMainRender", false, false, true, true, false }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& each) { return std::string (each.param.name); });
 
 TEST_F (ProjectViewTest, EmptyProjectOpensTheAddBrowserForANewTrack)
 {
