@@ -355,8 +355,19 @@ void Project::takeOver (const Project& loaded)
 void Project::removeTrack (const Track& track)
 {
     auto list = trackList.get();
+    const auto found = std::find_if (list.begin(), list.end(), [&track] (const auto& each) { return each->id() == track.id(); });
+    if (found == list.end())
+        return;
+    const auto position = static_cast<std::size_t> (found - list.begin());
+    // Keeps the removed track alive until the UI state has let go of it.
+    const auto removed = *found;
     std::erase_if (list, [&track] (const auto& each) { return each->id() == track.id(); });
+    std::shared_ptr<Track> replacement;
+    if (! list.empty())
+        replacement = list[std::min (position, list.size() - 1)];
     setTracks (std::move (list));
+    if (auto state = appState())
+        state->trackRemoved (*removed, replacement);
 }
 
 void Project::moveTrackUp (const Track& track)

@@ -142,7 +142,8 @@ public:
     // Moves a loaded project's tracks and save info into this one.
     void takeOver (const Project& loaded);
 
-    // Removes every track with the track's id.
+    // Removes every track with the track's id. The UI state that shows the project then moves its
+    // current track to the one now at the removed track's place (or the new last one).
     void removeTrack (const Track& track);
     // Swap the track with its neighbour through two assignments; nothing past either end.
     void moveTrackUp (const Track& track);

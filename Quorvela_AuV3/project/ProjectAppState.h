@@ -18,6 +18,13 @@ public:
     virtual void setCurrentTrack (std::shared_ptr<Track> track) = 0;
     // Closing the pane also ends the preview.
     virtual void closeRightPane() = 0;
+    // A track left the project: a state that shows it as current moves to the replacement (none
+    // when the project has no tracks left) and lets go of selections inside it. Nothing by default.
+    virtual void trackRemoved (const Track& removed, const std::shared_ptr<Track>& replacement)
+    {
+        (void) removed;
+        (void) replacement;
+    }
     virtual std::shared_ptr<const PreviewedEffect> previewedFX() const = 0;
 };
 

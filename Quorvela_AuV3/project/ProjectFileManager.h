@@ -101,6 +101,9 @@ public:
     // the project afterwards when asked and the package was written. The completion runs with the
     // result once a write was attempted (not when the panel is cancelled).
     void save (bool closeAfter, SaveCompletion completion = {});
+    // Always offers the save panel: a confirmed location is written and becomes the project's save
+    // location, so later saves go to the copy. A cancelled panel changes nothing.
+    void saveAs (SaveCompletion completion = {});
     // Writes the open project's package to the path (a path inside the program's bundle, or the
     // autosave itself, is redirected to a new name in the projects folder) and makes it the save
     // location. Prints "Wrote project <url>", or "Failed to write JSON data: <reason>" and leaves
@@ -213,6 +216,8 @@ public:
 private:
     void publish (std::shared_ptr<Project> project);
     SaveResult write (Project& project, const std::filesystem::path& url);
+    // The panel half of save: a confirmed location is written, then the project closed when asked.
+    void saveThroughPanel (bool closeAfter, SaveCompletion completion);
 
     FilePanel& panel;
     std::weak_ptr<NotificationCenter> notifications;

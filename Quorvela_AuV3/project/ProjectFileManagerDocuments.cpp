@@ -220,6 +220,16 @@ void ProjectFileManager::save (bool closeAfter, SaveCompletion completion)
         }
     }
 
+    saveThroughPanel (closeAfter, std::move (completion));
+}
+
+void ProjectFileManager::saveAs (SaveCompletion completion)
+{
+    saveThroughPanel (false, std::move (completion));
+}
+
+void ProjectFileManager::saveThroughPanel (bool closeAfter, SaveCompletion completion)
+{
     std::weak_ptr<ProjectFileManager*> manager = self;
     panel.presentSave (packagePanel ("Save Project"), [manager, closeAfter, completion = std::move (completion)] (std::optional<fs::path> chosen) {
         const auto alive = manager.lock();

@@ -1,6 +1,11 @@
 #include "plugin/appstate/AppState.h"
 
 #include "platform/Hashing.h"
+#include "project/Chain.h"
+#include "project/Track.h"
+#include "render/chain/VideoEffect.h"
+
+#include <algorithm>
 
 #include <type_traits>
 
@@ -94,6 +99,32 @@ void AppState::showToast (std::string image, std::string text)
         if (const auto self = weakSelf.lock())
             (*self)->shownToast.set (std::nullopt);
     });
+}
+
+void AppState::trackRemoved (const Track& removed, const std::shared_ptr<Track>& replacement)
+{
+    if (const auto& current = track.get(); current == nullptr || current->id() == removed.id())
+        setCurrentTrack (replacement);
+
+    if (const auto& id = selectedId.get())
+    {
+        const auto holds = [&id] (const Track::EffectList& items)
+        {
+            return std::any_of (items.begin(), items.end(), [&id] (const auto& item) { return item->id() == *id; });
+        };
+        bool inTrack = holds (removed.lockedEffects().get()) || holds (removed.lockedPreEffects().get());
+        for (const auto& chain : removed.modules().get())
+            inTrack = inTrack || holds (chain->videoEffects().get());
+        if (inTrack)
+            selectedId.set (std::nullopt);
+    }
+
+    if (const auto& selected = parameter.get())
+    {
+        const auto& value = std::get<SelectedParameter::Float> (selected->parameter()).value.get();
+        if (value == &removed.fader() || value == &removed.mod1() || value == &removed.mod2() || value == &removed.mod3())
+            parameter.set (nullptr);
+    }
 }
 
 void AppState::setRightPane (std::optional<RightPane> pane)

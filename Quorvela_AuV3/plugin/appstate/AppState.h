@@ -130,6 +130,9 @@ public:
 
     const Published<std::shared_ptr<Track>>& currentTrack() const noexcept { return track; }
     void setCurrentTrack (std::shared_ptr<Track> newTrack) override { track.set (std::move (newTrack)); }
+    // The current track moves to the replacement when it was the removed one; a selected item or
+    // parameter of the removed track is let go.
+    void trackRemoved (const Track& removed, const std::shared_ptr<Track>& replacement) override;
 
     // The parameter in the inspector. Every assignment goes through selectParameter(), which
     // also guards it against the selection change of the same gesture for the guard time.

@@ -13,6 +13,8 @@
 #include "plugin/state/SavedManagerRecords.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
+#include "project/Track.h"
+#include "values/FloatValue.h"
 #include "render/loop/RenderSettings.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "render/output/VideoRecorder.h"
@@ -20,6 +22,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -170,6 +174,8 @@ void PluginInstance::projectChanged (const std::shared_ptr<Project>& project)
 void PluginInstance::detachProject()
 {
     hook.clear();
+    tracksWatch = {};
+    trackHooks.clear();
     externalControl.reset();
     if (connected == nullptr)
         return;
@@ -222,6 +228,52 @@ void PluginInstance::bindGlobalHook()
     follow ("color", [] (Project& project, float value) { project.modSources().color().setValue (value); });
     follow ("speed", [] (Project& project, float value) { project.clock().speed().set (value); });
     follow ("master", [] (Project& project, float value) { project.setMasterOutput (value); });
+
+    tracksWatch = connected->tracks().subscribe ([this] (const auto&) { bindTrackHooks(); });
+    bindTrackHooks();
+}
+
+void PluginInstance::bindTrackHooks()
+{
+    trackHooks.clear();
+    const auto model = host.get();
+    if (connected == nullptr || model == nullptr)
+        return;
+
+    const auto faders = model->faderParameters();
+    const auto mods1 = model->mod1Parameters();
+    const auto mods2 = model->mod2Parameters();
+    const auto mods3 = model->mod3Parameters();
+    const auto& tracks = connected->tracks().get();
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto at = [i] (const auto& list) { return i < list.size() ? list[i] : nullptr; };
+        const std::array parameters { at (faders), at (mods1), at (mods2), at (mods3) };
+        // A track follows the host only with all four of its parameters there.
+        if (std::any_of (parameters.begin(), parameters.end(), [] (const auto& each) { return each == nullptr; }))
+            continue;
+
+        // Held weakly: a removed track is not kept alive, and its values are looked up at each change.
+        const std::weak_ptr<Track> weakTrack = tracks[i];
+        using Pick = FloatValue& (*) (Track&);
+        const std::array<Pick, 4> values {
+            [] (Track& track) -> FloatValue& { return track.fader(); },
+            [] (Track& track) -> FloatValue& { return track.mod1(); },
+            [] (Track& track) -> FloatValue& { return track.mod2(); },
+            [] (Track& track) -> FloatValue& { return track.mod3(); },
+        };
+        for (std::size_t control = 0; control < parameters.size(); ++control)
+        {
+            // Only changes act: the host value present now waits until it next changes.
+            trackHooks.push_back (parameters[control]->subscribe ([weakTrack, pick = values[control]] (const float& value)
+            {
+                if (! std::isfinite (value))
+                    return;
+                if (const auto track = weakTrack.lock())
+                    pick (*track).setValueFromControl (value / hostScale);
+            }));
+        }
+    }
 }
 
 //==============================================================================

@@ -29,7 +29,8 @@ class ProjectExternalControl;
 // notification centre, the app-wide state, the project file manager and the UI state. It keeps
 // the open project connected (the UI state, the host parameters, the MIDI controller smoothing,
 // the 30-second autosave) with the main renderer running on it, and lets the host's "color",
-// "speed" and "master" parameters drive the project without any view. A project that goes
+// "speed" and "master" parameters, and the fader and mods of the first eight tracks, drive the
+// project without any view. A project that goes
 // (closed, replaced, or the instance ending) is detached, which writes its autosave once more.
 // Main thread.
 class PluginInstance
@@ -88,6 +89,7 @@ private:
     void hostModelChanged (const std::shared_ptr<AudioUnitModel>& model);
     void linkAnalyser (const std::shared_ptr<AudioUnitModel>& model);
     void bindGlobalHook();
+    void bindTrackHooks();
     void appendRecordingAudio (std::span<const float> mono);
 
     // First, so that the pictures of text and masks can be drawn for every project this opens.
@@ -107,6 +109,9 @@ private:
     // MIDI and Link for the connected project; made on connecting, dropped on detaching.
     std::unique_ptr<ProjectExternalControl> externalControl;
     std::vector<Subscription> hook;
+    // Host fader and mods to the first eight tracks, made again whenever the track list changes.
+    std::vector<Subscription> trackHooks;
+    Subscription tracksWatch;
     Subscription projectWatch;
     Subscription modelWatch;
     mutable Signal<> recordingChanged;

@@ -82,7 +82,9 @@ void FloatValueSliderView::resized()
 
 void FloatValueSliderView::forwardFader (FaderEditPhase phase, float faderValue)
 {
-    if (mappable && environment.project != nullptr)
+    // A slider given its track is that track's fader, mappable or not (the track list's card
+    // fader is not): its gestures reach the host's fader of the track.
+    if (track != nullptr && environment.project != nullptr)
         environment.project->forwardFaderEdit (track.get(), phase, faderValue);
 }
 

@@ -6,11 +6,11 @@
 #include "plugin/state/GlobalState.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
-
-#include "online/APIManager.h"
 #include "audio/DSPProcessor.h"
 #include "audio/MediaPlayer.h"
 #include "ui/audio/MediaPlayerControlView.h"
+
+#include "online/APIManager.h"
 #include "ui/control/LinkBPMView.h"
 #include "ui/controls/ControlEnvironment.h"
 #include "ui/controls/LoadingAPIView.h"
@@ -20,6 +20,8 @@
 #include "ui/playback/PlaybackView.h"
 #include "ui/renderview/MainRenderView.h"
 #include "ui/renderview/RenderViewComponent.h"
+#include "ui/project/ProjectTopView.h"
+#include "ui/project/ProjectView.h"
 #include "ui/root/AppearanceWatcher.h"
 #include "ui/screens/WindowManager.h"
 
@@ -53,91 +55,6 @@ std::unique_ptr<RenderViewComponent> makeRenderView (PluginInstance& instance, c
 }
 
 } // namespace
-
-//==============================================================================
-// The row of actions over the render view, with the project's name at its right.
-class QuorvelaRootView::TopBar final : public juce::Component
-{
-public:
-    explicit TopBar (QuorvelaRootView& root)
-    {
-        const auto add = [this] (const char* text, std::function<void()> action, ButtonStyle style)
-        {
-            auto& button = *buttons.emplace_back (actionButton (text, std::move (action), std::move (style)));
-            addAndMakeVisible (button);
-            return &button;
-        };
-        add ("New", [&root] { root.newClicked(); }, actionStyle());
-        add ("Open...", [&root] { root.openClicked(); }, actionStyle());
-        add ("Save", [&root] { root.saveClicked(); }, actionStyle());
-        add ("External Screen", [&root] { root.externalScreenClicked(); }, actionStyle());
-        add ("Settings", [&root] { root.settingsClicked(); }, actionStyle());
-        recordButton = add ("Record", [&root] { root.recordClicked(); }, ButtonBaseStyle { Theme::accent(), false });
-        // The session tempo, followed and set from the bar.
-        tempo = std::make_unique<LinkBPMView> (root.pluginInstance.globalState()->linkKit(),
-                                               ControlEnvironment { root.pluginInstance.appState(), root.pluginInstance.project() });
-        addAndMakeVisible (*tempo);
-        name.setColour (juce::Label::textColourId, textColour());
-        name.setFont (Theme::font (TextStyle::subheadline, true));
-        name.setJustificationType (juce::Justification::centredRight);
-        addAndMakeVisible (name);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (Theme::named (NamedColour::bg));
-        g.setColour (Theme::named (NamedColour::grayDark));
-        g.fillRect (getLocalBounds().removeFromBottom (1));
-    }
-
-    void resized() override
-    {
-        auto area = getLocalBounds().reduced (4);
-        for (auto& button : buttons)
-        {
-            const auto width = button->getIdealWidth();
-            button->setBounds (area.removeFromLeft (width).withSizeKeepingCentre (width, std::min (area.getHeight(), button->getIdealHeight())));
-            area.removeFromLeft (6);
-        }
-        tempo->setBounds (area.removeFromLeft (LinkBPMView::preferredWidth).withSizeKeepingCentre (LinkBPMView::preferredWidth,
-                                                                                                    tempo->getHeight()));
-        area.removeFromLeft (6);
-        if (transport != nullptr && transport->isVisible())
-        {
-            const auto width = std::min (MediaPlayerControlView::maximumWidth, area.getWidth() / 2);
-            transport->setBounds (area.removeFromLeft (width).withSizeKeepingCentre (width, std::min (area.getHeight(), transport->getHeight())));
-            area.removeFromLeft (6);
-        }
-        name.setBounds (area);
-    }
-
-    // The media player's transport bar of the project shown, or none; it shows while the player
-    // plays its clip (the source is the audio file).
-    void setTransport (std::unique_ptr<MediaPlayerControlView> bar, MediaPlayer* player)
-    {
-        sourceWatch = {};
-        transport = std::move (bar);
-        if (transport != nullptr && player != nullptr)
-        {
-            addChildComponent (*transport);
-            const auto follow = [this] (const std::optional<AudioSource>& source)
-            {
-                transport->setVisible (source == AudioSource::audioFile);
-                resized();
-            };
-            sourceWatch = player->audioSource().subscribe (follow);
-            follow (player->audioSource().get());
-        }
-        resized();
-    }
-
-    std::vector<std::unique_ptr<StyledButton>> buttons;
-    StyledButton* recordButton = nullptr;
-    std::unique_ptr<LinkBPMView> tempo;
-    std::unique_ptr<MediaPlayerControlView> transport;
-    Subscription sourceWatch;
-    juce::Label name;
-};
 
 //==============================================================================
 // What shows while no project is open: the new and open actions and the shipped examples.
@@ -264,7 +181,7 @@ QuorvelaRootView::~QuorvelaRootView()
     prompt.reset();
     closedPrompt.reset();
     playback.reset();
-    renderArea.reset();
+    editor.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -283,11 +200,9 @@ void QuorvelaRootView::resized()
     if (prompt != nullptr)
         prompt->setBounds (area);
     if (banner->isVisible())
-        banner->setBounds (area.removeFromTop (topBarHeight));
-    if (topBar != nullptr)
-        topBar->setBounds (area.removeFromTop (topBarHeight));
-    if (renderArea != nullptr)
-        renderArea->setBounds (area);
+        banner->setBounds (area.removeFromTop (bannerHeight));
+    if (editor != nullptr)
+        editor->setBounds (area);
     if (placeholder != nullptr)
         placeholder->setBounds (area);
 }
@@ -299,14 +214,13 @@ void QuorvelaRootView::rebuild()
 
     // The render view goes first: it holds the project and subscribes to the render loop.
     mainView = nullptr;
-    renderArea.reset();
+    editor.reset();
     saveInfoWatch = {};
     shownProject = project;
     editorShown = project != nullptr;
 
     if (project == nullptr)
     {
-        topBar.reset();
         if (placeholder == nullptr)
         {
             placeholder = std::make_unique<StartPlaceholder> (*this);
@@ -316,32 +230,35 @@ void QuorvelaRootView::rebuild()
     else
     {
         placeholder.reset();
-        if (topBar == nullptr)
-        {
-            topBar = std::make_unique<TopBar> (*this);
-            addAndMakeVisible (*topBar);
-        }
-        saveInfoWatch = project->saveInfo().subscribe ([this] (const auto&) { updateTopBar(); });
-        // Without a host the project's own player feeds the pictures: its transport bar, with the
-        // button that opens an audio file, sits in the top bar.
-        if (! instance.globalState()->dspProcessor()->isAuv3())
-            topBar->setTransport (std::make_unique<MediaPlayerControlView> (
-                                      project, instance.filePanel(), instance.globalState(), true,
-                                      ControlEnvironment { instance.appState(), project }),
-                                  &project->mediaPlayer());
-        else
-            topBar->setTransport (nullptr, nullptr);
-
+        std::unique_ptr<juce::Component> picture;
         if (! instance.globalState()->skipDefaultRender.get())
         {
             auto view = makeRenderView (instance, project, true);
             mainView = view.get();
-            renderArea = std::move (view);
+            picture = std::move (view);
         }
-        // With the main renderer disabled the editor shows an empty area in its place.
-        if (renderArea == nullptr)
-            renderArea = std::make_unique<juce::Component>();
-        addAndMakeVisible (*renderArea);
+        ProjectTopView::Actions actions {
+            [this] { closeClicked(); },
+            [this] { settingsClicked(); },
+            [this] { saveClicked(); },
+            [this] { duplicateClicked(); },
+            [this] { newClicked(); },
+            [this] { openClicked(); },
+            [this] { recordClicked(); },
+            [this] { externalScreenClicked(); },
+        };
+        editor = std::make_unique<ProjectView> (project, instance.appState(), instance.globalState(),
+                                                ControlEnvironment { instance.appState(), project }, std::move (actions),
+                                                std::move (picture));
+        addAndMakeVisible (*editor);
+        // Without a host the project's own player feeds the pictures: its transport bar, with the
+        // button that opens an audio file, sits in the top bar.
+        if (! instance.globalState()->dspProcessor()->isAuv3())
+            editor->topBar().setTransport (std::make_unique<MediaPlayerControlView> (
+                                               project, instance.filePanel(), instance.globalState(), true,
+                                               ControlEnvironment { instance.appState(), project }),
+                                           &project->mediaPlayer());
+        saveInfoWatch = project->saveInfo().subscribe ([this] (const auto&) { updateTopBar(); });
         updateTopBar();
     }
 
@@ -360,11 +277,12 @@ void QuorvelaRootView::rebuild()
 
 void QuorvelaRootView::updateTopBar()
 {
-    if (topBar == nullptr)
+    if (editor == nullptr)
         return;
-    topBar->name.setText (projectName(), juce::dontSendNotification);
-    topBar->recordButton->setLabel ({ pluginInstance.isRecording() ? "Stop" : "Record", {} });
-    topBar->resized();
+    // The bar keeps its state while full screen leaves it out.
+    auto& bar = editor->topBar();
+    bar.setProjectName (projectName());
+    bar.setRecording (pluginInstance.isRecording());
 }
 
 juce::String QuorvelaRootView::projectName() const
@@ -377,12 +295,12 @@ juce::String QuorvelaRootView::projectName() const
 
 LinkBPMView* QuorvelaRootView::tempoControl() const noexcept
 {
-    return topBar != nullptr ? topBar->tempo.get() : nullptr;
+    return editor != nullptr ? &editor->topBar().tempoControl() : nullptr;
 }
 
 juce::String QuorvelaRootView::recordButtonText() const
 {
-    return topBar != nullptr ? juce::String (topBar->recordButton->label().text) : juce::String();
+    return editor != nullptr ? editor->topBar().recordButtonText() : juce::String();
 }
 
 RenderViewComponent* QuorvelaRootView::renderView() const noexcept
@@ -424,6 +342,26 @@ void QuorvelaRootView::appeared()
 {
     // The version check: asks nothing while no service base URL is set.
     pluginInstance.globalState()->fetchGlobalData();
+}
+
+void QuorvelaRootView::closeClicked()
+{
+    // After the prompt's "Discard" or "Save" the project is already closed.
+    askBeforeClosing ([this]
+    {
+        if (pluginInstance.project() != nullptr)
+            pluginInstance.fileManager().closeProject();
+    });
+}
+
+void QuorvelaRootView::duplicateClicked()
+{
+    juce::Component::SafePointer<QuorvelaRootView> safeThis (this);
+    pluginInstance.fileManager().saveAs ([safeThis] (const ProjectFileManager::SaveResult& result)
+    {
+        if (safeThis != nullptr && ! result)
+            safeThis->showMessage ("The project could not be saved: " + juce::String (result.error()));
+    });
 }
 
 void QuorvelaRootView::newClicked()

@@ -18,24 +18,27 @@ class AppearanceWatcher;
 class LinkBPMView;
 class PluginInstance;
 class Project;
+class ProjectView;
 class LoadingAPIView;
 class QuorvelaLookAndFeel;
 class RenderViewComponent;
 class WindowManager;
 
-// The editor's content, a view onto a plug-in instance and its external screens. With a project open: a thin top
-// bar (new, open, save, external screen, settings, record, the Link tempo, the project's name) over the main
-// render view, or an empty area while the main renderer is disabled. With none: a start
+// The editor's content, a view onto a plug-in instance and its external screens. With a project open: the
+// project editor (its top bar with close, save, duplicate, new, open, record, the Link tempo and the
+// window buttons; the track list; the main render view, or an empty area while the main renderer
+// is disabled). With none: a start
 // placeholder with the new and open actions and the shipped examples. Messages (a global state
 // that could not be loaded, a failed open, save or recording) show in a banner until dismissed; a
-// finished recording shows in a playback view over everything. New, Open and the examples close
+// finished recording shows in a playback view over everything. Close, New, Open and the examples close
 // the open project only after asking, when it holds unsaved work, whether to save it first.
 // Each time the view comes on screen it asks the online service for its global data (the
 // version check). Message thread.
 class QuorvelaRootView final : public juce::Component
 {
 public:
-    static constexpr int topBarHeight = 36;
+    // The height of the message banner.
+    static constexpr int bannerHeight = 36;
 
     // The sample rate is the host's, read when a recording starts.
     QuorvelaRootView (PluginInstance& instance, WindowManager& screens, std::function<double()> sampleRate);
@@ -45,6 +48,8 @@ public:
     void resized() override;
 
     // The handlers, as the buttons call them.
+    void closeClicked();
+    void duplicateClicked();
     void newClicked();
     void openClicked();
     void saveClicked();
@@ -63,6 +68,8 @@ public:
 
     // What shows, for checks.
     bool showsEditor() const noexcept { return editorShown; }
+    // The project editor; null with no project.
+    ProjectView* projectView() const noexcept { return editor.get(); }
     // The main render view; null with no project, or while the main renderer is disabled.
     RenderViewComponent* renderView() const noexcept;
     // The banner's text; empty when none shows.
@@ -80,7 +87,6 @@ public:
     UnsavedChangesPrompt* unsavedChangesPrompt() const noexcept { return prompt.get(); }
 
 private:
-    class TopBar;
     class StartPlaceholder;
     class MessageBanner;
 
@@ -100,8 +106,7 @@ private:
     std::function<double()> hostSampleRate;
     std::unique_ptr<QuorvelaLookAndFeel> look;
 
-    std::unique_ptr<TopBar> topBar;
-    std::unique_ptr<juce::Component> renderArea;
+    std::unique_ptr<ProjectView> editor;
     std::unique_ptr<StartPlaceholder> placeholder;
     std::unique_ptr<MessageBanner> banner;
     std::unique_ptr<juce::Component> playback;

@@ -213,6 +213,37 @@ TEST_F (FileManager, SaveAndCloseClosesOnlyAfterTheWrite)
     EXPECT_EQ (manager.project().get(), nullptr);
 }
 
+TEST_F (FileManager, DuplicateAlwaysAsksAndLaterSavesGoToTheCopy)
+{
+    const auto project = openNew ({ "A" });
+    const auto original = home / "Set.qvl";
+    consoleOf ([&] { ASSERT_TRUE (manager.saveProject (original)); });
+
+    // Cancelled: nothing is written and the project stays where it was.
+    panel.answer = std::nullopt;
+    bool completed = false;
+    manager.saveAs ([&] (const auto&) { completed = true; });
+    EXPECT_EQ (panel.saves, 1) << "the panel shows even for a saved project";
+    EXPECT_FALSE (completed);
+    EXPECT_EQ (manager.loadedUrl().get(), original);
+
+    const auto copy = home / "Copy.qvl";
+    panel.answer = copy;
+    std::optional<ProjectFileManager::SaveResult> reported;
+    consoleOf ([&] { manager.saveAs ([&] (const auto& result) { reported = result; }); });
+    ASSERT_TRUE (reported.has_value() && reported->has_value());
+    EXPECT_EQ (panel.saves, 2);
+    EXPECT_EQ (manager.project().get(), project) << "the copy stays open";
+    EXPECT_EQ (manager.loadedUrl().get(), copy);
+
+    auto tracks = project->tracks().get();
+    tracks.push_back (namedTrack ("B"));
+    project->setTracks (tracks);
+    consoleOf ([&] { manager.save (false); });
+    EXPECT_EQ (storedNames (copy), (Names { "A", "B" }));
+    EXPECT_EQ (storedNames (original), Names { "A" });
+}
+
 TEST_F (FileManager, CancellingTheSavePanelKeepsTheProjectOpen)
 {
     const auto project = openNew ({ "A" });

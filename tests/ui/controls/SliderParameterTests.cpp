@@ -100,12 +100,22 @@ TEST_F (ValueSlider, TrackFaderGetsBeginAndEndForAClickAndEveryValueOfADrag)
     EXPECT_NEAR (host.events[0].value, 60.0f, 1e-3f);
     EXPECT_EQ (host.events[1].type, Type::release);
 
-    // A slider that takes no part in mapping leaves the host alone.
+    // A track's fader that takes no part in mapping (the track list's) still moves the host's.
     host.events.clear();
     auto plain = slider (false, false, track);
     testing::verticalDrag (*plain, { 20.0f, 10.0f }, { -30.0f });
-    EXPECT_TRUE (host.events.empty());
+    ASSERT_EQ (host.events.size(), 2u);
+    EXPECT_EQ (host.events[0].identifier, "fader_2");
     EXPECT_NEAR (parameter->inputValue(), 0.7f, 1e-5f);
+
+    // A slider given no track (a track's mod) leaves the host alone, mappable or not.
+    host.events.clear();
+    for (const bool mappable : { false, true })
+    {
+        auto untracked = slider (mappable);
+        testing::verticalDrag (*untracked, { 20.0f, 10.0f }, { -30.0f });
+    }
+    EXPECT_TRUE (host.events.empty());
 }
 
 TEST_F (ValueSlider, ClickOpensThePanelKeptInsideTheWindow)

@@ -11,6 +11,8 @@
 #include "ui/controls/LoadingAPIView.h"
 #include "ui/playback/PlaybackView.h"
 #include "ui/renderview/RenderViewComponent.h"
+#include "ui/project/ProjectTopView.h"
+#include "ui/project/TrackListView.h"
 #include "ui/root/QuorvelaRootView.h"
 #include "ui/screens/ExternalScreenWindow.h"
 #include "ui/screens/WindowManager.h"
@@ -91,7 +93,8 @@ TEST_F (RootViewTest, TheEditorShowsTheExampleRenderingOnScreen)
     EXPECT_EQ (root.projectName(), "Untitled");
     auto* view = root.renderView();
     ASSERT_NE (view, nullptr);
-    EXPECT_EQ (view->getBounds(), root.getLocalBounds().withTrimmedTop (QuorvelaRootView::topBarHeight));
+    // Under the project's top bar, right of its track list.
+    EXPECT_EQ (view->getBounds(), root.getLocalBounds().withTrimmedTop (ProjectTopView::height).withTrimmedLeft (TrackListView::panelWidth));
 
     // Frames drawn a moment apart: both lit, and different (the shaders run on time).
     const auto readFrame = [view]
