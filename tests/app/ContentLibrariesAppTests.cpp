@@ -1,13 +1,16 @@
 // The add browser's collections through the running instance: the shader library reads the site
 // from the settings, lists the maker's account from a local site, adds a shader to the open
 // project and previews one, and keeps its accounts and selection across a restart; the GIF search
-// adds a GIF layer; saved tracks come back after a restart with new ids.
+// adds a GIF layer; stock videos list the popular videos, become a video layer or join a layer's
+// clip list, and keep their favourites across a restart; saved tracks come back after a restart
+// with new ids.
 
 #include "AppInstanceSupport.h"
 
 #include "library/AddItemsManager.h"
 #include "library/GiphyManager.h"
 #include "library/ISFSourceManager.h"
+#include "library/PexelsManager.h"
 #include "library/SavedTracksManager.h"
 #include "platform/coding/JsonCoder.h"
 #include "platform/coding/Json.h"
@@ -17,6 +20,8 @@
 #include "project/Track.h"
 #include "render/chain/ISFRenderWrapper.h"
 #include "sources/video/GIFRenderer.h"
+#include "sources/video/VideoRenderer.h"
+#include "sources/video/VideoSelectValue.h"
 
 #include "../library/ShaderSiteFixtures.h"
 #include "support/LocalHttpServer.h"
@@ -46,7 +51,8 @@ protected:
         fs::create_directories (home.applicationSupport());
         std::ofstream (home.applicationSupport() / "settings.json")
             << R"({"shader_site_base_url": ")" << server.url() << R"(", "shader_image_host_url": "https://images.example/image/upload/", "gif_service_base_url": ")"
-            << server.url ("/v1/gifs") << R"(", "gif_service_api_key": "key"})";
+            << server.url ("/v1/gifs") << R"(", "gif_service_api_key": "key", "stock_video_base_url": ")" << server.url()
+            << R"(", "stock_video_api_key": "stock-key"})";
         restart();
     }
 
@@ -184,6 +190,65 @@ TEST_F (ContentLibrariesApp, AGifFoundBySearchIsAddedAsAGifLayer)
     ASSERT_NE (layer, nullptr) << "the item is a GIF layer";
     ASSERT_TRUE (layer->gif().get().has_value());
     EXPECT_EQ (layer->gif().get()->id, "g1");
+}
+
+TEST_F (ContentLibrariesApp, StockVideosBecomeVideoLayersAndKeepTheirFavourites)
+{
+    const auto video = [&] (int id) {
+        return Json {
+            { "id", id }, { "width", 1280 }, { "height", 720 }, { "duration", 75 },
+            { "url", "https://stock.example/video/" + std::to_string (id) }, { "image", server.url ("/image.jpg") },
+            { "user", { { "id", 1 }, { "name", "Maker" }, { "url", "https://stock.example/@maker" } } },
+            { "video_files", Json::array ({ { { "id", id * 10 }, { "quality", "hd" }, { "file_type", "video/mp4" }, { "width", 1280 },
+                                              { "height", 720 }, { "link", server.url ("/media/" + std::to_string (id) + ".mp4") } } }) },
+            { "video_pictures", Json::array() } };
+    };
+    server.route ("/videos/popular", { 200, {}, Json ({ { "page", 1 }, { "videos", Json::array ({ video (1), video (2) }) } }).dump() });
+    ASSERT_TRUE (instance->openPackage (exampleCopy ("Base")));
+    const auto project = instance->project();
+    const auto before = project->tracks().get().size();
+
+    auto& stock = *instance->globalState()->pexelsAPI();
+    stock.reload();
+    ASSERT_TRUE (waitUntil ([&] { return stock.items().get().size() == 2; }));
+    EXPECT_EQ (server.requests().back().target, "/videos/popular?page=1&per_page=10");
+    EXPECT_EQ (server.requests().back().header ("Authorization"), "stock-key");
+
+    // A new layer named for the popular list, playing the video.
+    const auto first = stock.items().get().front();
+    ASSERT_TRUE (stock.addItem (*project, first, AddTarget { AddTarget::NewTrack {} }));
+    ASSERT_EQ (project->tracks().get().size(), before + 1);
+    const auto chain = project->tracks().get().back()->modules().get().front();
+    const auto& items = chain->videoEffects().get();
+    ASSERT_EQ (items.size(), 1u);
+    const auto layer = std::dynamic_pointer_cast<VideoRenderer> (items.front()->renderer().get().sharedLayerSource());
+    ASSERT_NE (layer, nullptr) << "the item is a video layer";
+    ASSERT_EQ (layer->videoValue().sources().get().size(), 1u);
+    EXPECT_EQ (layer->videoValue().sources().get().front()->source(), ExternalVideoSource { first });
+
+    // The second joins that layer's clip list and plays there; the project gains nothing.
+    const auto second = stock.items().get().back();
+    ASSERT_TRUE (stock.addItem (*project, second, VideoSelectValue::addTarget (layer->videoValue().shared_from_this(), chain)));
+    EXPECT_EQ (project->tracks().get().size(), before + 1);
+    EXPECT_EQ (chain->videoEffects().get().size(), 1u);
+    ASSERT_EQ (layer->videoValue().sources().get().size(), 2u);
+    EXPECT_EQ (layer->videoValue().sources().get().back()->source(), ExternalVideoSource { second });
+    EXPECT_EQ (layer->videoValue().selected().get(), 1);
+
+    ASSERT_TRUE (stock.previewItem (second, [&] (PreviewedEffect::Wrapper wrapper) {
+        instance->appState()->preview (std::move (wrapper), AddTarget { AddTarget::NewTrack {} });
+    }));
+    EXPECT_NE (instance->appState()->previewedFX(), nullptr);
+
+    // Two favourites of equal duration are both there after a restart.
+    ASSERT_TRUE (stock.setFavorite (first, true));
+    ASSERT_TRUE (stock.setFavorite (second, true));
+    restart();
+    auto& restarted = *instance->globalState()->pexelsAPI();
+    restarted.reload();
+    EXPECT_EQ (restarted.favorites().get().size(), 2u);
+    EXPECT_TRUE (restarted.favoriteState (first));
+    EXPECT_TRUE (restarted.favoriteState (second));
 }
 
 } // namespace

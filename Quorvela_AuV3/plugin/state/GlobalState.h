@@ -20,6 +20,7 @@ class ChainPreview;
 class DSPProcessor;
 class FrameReadbackOutput;
 class GiphyManager;
+class PexelsManager;
 class ISFSourceManager;
 class ISFRenderer;
 class LinkManager;
@@ -167,6 +168,9 @@ public:
     // The add browser's GIF search over the GIF service's key and address settings (empty: it
     // asks nothing). Not saved.
     const std::shared_ptr<GiphyManager>& gifManager() const noexcept { return gifSearch; }
+    // The add browser's stock videos over the stock-video service's key and address settings
+    // (empty: it asks nothing); its favourites are files of their own. Not saved.
+    const std::shared_ptr<PexelsManager>& pexelsAPI() const noexcept { return stockVideos; }
     // The add browser's saved tracks and the state it keeps between showings; neither is saved.
     const std::shared_ptr<SavedTracksManager>& savedTracksManager() const noexcept { return savedTracks; }
     const std::shared_ptr<AddItemsManager>& addItemsManager() const noexcept { return addItems; }
@@ -256,6 +260,7 @@ private:
     std::shared_ptr<ISFSourceManager> shaderLibrary;
     std::shared_ptr<SavedTracksManager> savedTracks;
     std::shared_ptr<GiphyManager> gifSearch;
+    std::shared_ptr<PexelsManager> stockVideos;
     std::shared_ptr<AddItemsManager> addItems;
 
     std::optional<std::string> fileLoadError;
