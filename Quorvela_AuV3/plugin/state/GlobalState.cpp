@@ -6,6 +6,7 @@
 #include "library/AddItemsManager.h"
 #include "library/GiphyManager.h"
 #include "library/ISFSourceManager.h"
+#include "library/LocalSourceManager.h"
 #include "library/PexelsManager.h"
 #include "library/SavedTracksManager.h"
 #include "online/APIManager.h"
@@ -86,6 +87,7 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
                                                                                AppSettings::current().gifServiceBaseURL))),
       stockVideos (PexelsManager::create (std::make_shared<const PexelsAPIClient> (AppSettings::current().stockVideoAPIKey,
                                                                                   AppSettings::current().stockVideoBaseURL))),
+      localFiles (LocalSourceManager::create()),
       addItems (std::make_shared<AddItemsManager>())
 {
     mainRenderer->setBeatSource (link);
