@@ -197,6 +197,15 @@ TEST_F (ContentLibrariesApp, AGifFoundBySearchIsAddedAsAGifLayer)
     ASSERT_NE (layer, nullptr) << "the item is a GIF layer";
     ASSERT_TRUE (layer->gif().get().has_value());
     EXPECT_EQ (layer->gif().get()->id, "g1");
+
+    // The layer writes the record in its own key order, the missing small still as null.
+    const auto written = layer->encode()["gif"];
+    std::vector<std::string> keys;
+    for (auto member = written["images"].begin(); member != written["images"].end(); ++member)
+        keys.push_back (member.key());
+    EXPECT_EQ (written.begin().key(), "id");
+    EXPECT_EQ (keys, (std::vector<std::string> { "fixed_width_small_still", "fixed_width_downsampled", "fixed_width", "fixed_height" }));
+    EXPECT_TRUE (written["images"]["fixed_width_small_still"].is_null());
 }
 
 TEST_F (ContentLibrariesApp, StockVideosBecomeVideoLayersAndKeepTheirFavourites)
