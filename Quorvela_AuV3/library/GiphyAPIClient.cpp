@@ -11,31 +11,6 @@ namespace {
 
 constexpr JsonLimits answerLimits { GiphyAPIClient::maxBodyBytes, 64 };
 
-void checkImage (const Json& image, const CodingPath& path)
-{
-    requireObject (image, path);
-    (void) decodeMember<std::string> (image, "url", path);
-    (void) decodeMemberIfPresent<std::string> (image, "webp", path);
-    (void) decodeMemberIfPresent<std::string> (image, "mp4", path);
-    (void) decodeMember<std::string> (image, "width", path);
-    (void) decodeMember<std::string> (image, "height", path);
-}
-
-void checkGif (const Json& record, const CodingPath& path)
-{
-    requireObject (record, path);
-    (void) decodeMember<std::string> (record, "id", path);
-    (void) decodeMember<std::string> (record, "title", path);
-    const auto images = decodeMember<Json> (record, "images", path);
-    const auto imagesPath = path.child ("images");
-    requireObject (images, imagesPath);
-    for (const char* optional : { "fixed_width_small_still", "480w_still" })
-        if (const auto found = images.find (optional); found != images.end() && ! found->is_null())
-            checkImage (*found, imagesPath.child (optional));
-    for (const char* required : { "fixed_width_downsampled", "fixed_width", "fixed_height" })
-        checkImage (decodeMember<Json> (images, required, imagesPath), imagesPath.child (required));
-}
-
 } // namespace
 
 std::vector<Gif> decodeGifSearchAnswer (std::string_view body)
@@ -47,10 +22,7 @@ std::vector<Gif> decodeGifSearchAnswer (std::string_view body)
     std::vector<Gif> gifs;
     gifs.reserve (list.size());
     for (std::size_t index = 0; index < list.size(); ++index)
-    {
-        checkGif (list[index], listPath.child (index));
         gifs.push_back (JsonCoder<Gif>::decode (list[index], listPath.child (index)));
-    }
     return gifs;
 }
 

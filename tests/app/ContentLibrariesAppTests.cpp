@@ -1,25 +1,37 @@
 // The add browser's collections through the running instance: the shader library reads the site
 // from the settings, lists the maker's account from a local site, adds a shader to the open
 // project and previews one, and keeps its accounts and selection across a restart; the GIF search
-// adds a GIF layer; saved tracks come back after a restart with new ids.
+// adds a GIF layer; stock videos list the popular videos, become a video layer or join a layer's
+// clip list, and keep their favourites across a restart; saved tracks come back after a restart
+// with new ids; local files picked with "Browse File(s)" become image, GIF and video layers or join
+// a layer's clip list, and a saved list of local files is read back.
 
 #include "AppInstanceSupport.h"
 
 #include "library/AddItemsManager.h"
 #include "library/GiphyManager.h"
 #include "library/ISFSourceManager.h"
+#include "library/LocalSourceManager.h"
+#include "library/PexelsManager.h"
 #include "library/SavedTracksManager.h"
 #include "platform/coding/JsonCoder.h"
 #include "platform/coding/Json.h"
+#include "platform/files/FileURL.h"
+#include "platform/image/PNGEncoder.h"
 #include "plugin/appstate/AppState.h"
+#include "plugin/state/SavedManagerRecords.h"
 #include "project/AddTarget.h"
 #include "project/Project.h"
 #include "project/Track.h"
 #include "render/chain/ISFRenderWrapper.h"
 #include "sources/video/GIFRenderer.h"
+#include "sources/video/ImageRenderer.h"
+#include "sources/video/VideoRenderer.h"
+#include "sources/video/VideoSelectValue.h"
 
 #include "../library/ShaderSiteFixtures.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestMovies.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +58,8 @@ protected:
         fs::create_directories (home.applicationSupport());
         std::ofstream (home.applicationSupport() / "settings.json")
             << R"({"shader_site_base_url": ")" << server.url() << R"(", "shader_image_host_url": "https://images.example/image/upload/", "gif_service_base_url": ")"
-            << server.url ("/v1/gifs") << R"(", "gif_service_api_key": "key"})";
+            << server.url ("/v1/gifs") << R"(", "gif_service_api_key": "key", "stock_video_base_url": ")" << server.url()
+            << R"(", "stock_video_api_key": "stock-key"})";
         restart();
     }
 
@@ -184,6 +197,146 @@ TEST_F (ContentLibrariesApp, AGifFoundBySearchIsAddedAsAGifLayer)
     ASSERT_NE (layer, nullptr) << "the item is a GIF layer";
     ASSERT_TRUE (layer->gif().get().has_value());
     EXPECT_EQ (layer->gif().get()->id, "g1");
+
+    // The layer writes the record in its own key order, the missing small still as null.
+    const auto written = layer->encode()["gif"];
+    std::vector<std::string> keys;
+    for (auto member = written["images"].begin(); member != written["images"].end(); ++member)
+        keys.push_back (member.key());
+    EXPECT_EQ (written.begin().key(), "id");
+    EXPECT_EQ (keys, (std::vector<std::string> { "fixed_width_small_still", "fixed_width_downsampled", "fixed_width", "fixed_height" }));
+    EXPECT_TRUE (written["images"]["fixed_width_small_still"].is_null());
+}
+
+TEST_F (ContentLibrariesApp, StockVideosBecomeVideoLayersAndKeepTheirFavourites)
+{
+    const auto video = [&] (int id) {
+        return Json {
+            { "id", id }, { "width", 1280 }, { "height", 720 }, { "duration", 75 },
+            { "url", "https://stock.example/video/" + std::to_string (id) }, { "image", server.url ("/image.jpg") },
+            { "user", { { "id", 1 }, { "name", "Maker" }, { "url", "https://stock.example/@maker" } } },
+            { "video_files", Json::array ({ { { "id", id * 10 }, { "quality", "hd" }, { "file_type", "video/mp4" }, { "width", 1280 },
+                                              { "height", 720 }, { "link", server.url ("/media/" + std::to_string (id) + ".mp4") } } }) },
+            { "video_pictures", Json::array() } };
+    };
+    server.route ("/videos/popular", { 200, {}, Json ({ { "page", 1 }, { "videos", Json::array ({ video (1), video (2) }) } }).dump() });
+    ASSERT_TRUE (instance->openPackage (exampleCopy ("Base")));
+    const auto project = instance->project();
+    const auto before = project->tracks().get().size();
+
+    auto& stock = *instance->globalState()->pexelsAPI();
+    stock.reload();
+    ASSERT_TRUE (waitUntil ([&] { return stock.items().get().size() == 2; }));
+    EXPECT_EQ (server.requests().back().target, "/videos/popular?page=1&per_page=10");
+    EXPECT_EQ (server.requests().back().header ("Authorization"), "stock-key");
+
+    // A new layer named for the popular list, playing the video.
+    const auto first = stock.items().get().front();
+    ASSERT_TRUE (stock.addItem (*project, first, AddTarget { AddTarget::NewTrack {} }));
+    ASSERT_EQ (project->tracks().get().size(), before + 1);
+    const auto chain = project->tracks().get().back()->modules().get().front();
+    const auto& items = chain->videoEffects().get();
+    ASSERT_EQ (items.size(), 1u);
+    const auto layer = std::dynamic_pointer_cast<VideoRenderer> (items.front()->renderer().get().sharedLayerSource());
+    ASSERT_NE (layer, nullptr) << "the item is a video layer";
+    ASSERT_EQ (layer->videoValue().sources().get().size(), 1u);
+    EXPECT_EQ (layer->videoValue().sources().get().front()->source(), ExternalVideoSource { first });
+
+    // The second joins that layer's clip list and plays there; the project gains nothing.
+    const auto second = stock.items().get().back();
+    ASSERT_TRUE (stock.addItem (*project, second, VideoSelectValue::addTarget (layer->videoValue().shared_from_this(), chain)));
+    EXPECT_EQ (project->tracks().get().size(), before + 1);
+    EXPECT_EQ (chain->videoEffects().get().size(), 1u);
+    ASSERT_EQ (layer->videoValue().sources().get().size(), 2u);
+    EXPECT_EQ (layer->videoValue().sources().get().back()->source(), ExternalVideoSource { second });
+    EXPECT_EQ (layer->videoValue().selected().get(), 1);
+
+    ASSERT_TRUE (stock.previewItem (second, [&] (PreviewedEffect::Wrapper wrapper) {
+        instance->appState()->preview (std::move (wrapper), AddTarget { AddTarget::NewTrack {} });
+    }));
+    EXPECT_NE (instance->appState()->previewedFX(), nullptr);
+
+    // Two favourites of equal duration are both there after a restart.
+    ASSERT_TRUE (stock.setFavorite (first, true));
+    ASSERT_TRUE (stock.setFavorite (second, true));
+    restart();
+    auto& restarted = *instance->globalState()->pexelsAPI();
+    restarted.reload();
+    EXPECT_EQ (restarted.favorites().get().size(), 2u);
+    EXPECT_TRUE (restarted.favoriteState (first));
+    EXPECT_TRUE (restarted.favoriteState (second));
+}
+
+TEST_F (ContentLibrariesApp, PickedLocalFilesBecomeLayersOrJoinAClipList)
+{
+    const auto media = home / "media";
+    fs::create_directories (media);
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 16 * 9; ++i)
+        pixels.insert (pixels.end(), { 0, 0, 255, 255 });
+    ASSERT_TRUE (writePNGFile (media / "blue.png", { pixels, 16, 9, 0 }));
+    std::ofstream (media / "loop.gif") << "GIF89a";
+    std::ofstream (media / "clip.final.mov") << "movie";
+    std::ofstream (media / "notes.txt") << "text";
+
+    ASSERT_TRUE (instance->openPackage (exampleCopy ("Base")));
+    const auto project = instance->project();
+    const auto before = project->tracks().get().size();
+
+    auto& local = *instance->globalState()->localManager();
+    local.setFilePicker ([&] (std::vector<std::string>, std::function<void (std::vector<fs::path>)> chosen) {
+        chosen ({ media / "blue.png", media / "notes.txt", media / "loop.gif", media / "clip.final.mov" });
+    });
+    local.performCallToAction();
+    ASSERT_EQ (local.items().get().size(), 3u);
+    const auto image = local.items().get()[0];
+    const auto gif = local.items().get()[1];
+    const auto movie = local.items().get()[2];
+    EXPECT_EQ (gif.kind, LocalSource::Kind::gif);
+    EXPECT_EQ (movie.title(), "clip.final");
+
+    const auto layerOf = [&] (std::size_t track) {
+        const auto& items = project->tracks().get().at (track)->modules().get().front()->videoEffects().get();
+        return items.empty() ? nullptr : items.front()->renderer().get().sharedLayerSource();
+    };
+    ASSERT_TRUE (local.addItem (*project, image, AddTarget { AddTarget::NewTrack {} }));
+    ASSERT_TRUE (local.addItem (*project, gif, AddTarget { AddTarget::NewTrack {} }));
+    ASSERT_TRUE (local.addItem (*project, movie, AddTarget { AddTarget::NewTrack {} }));
+    ASSERT_EQ (project->tracks().get().size(), before + 3);
+    const auto still = std::dynamic_pointer_cast<ImageRenderer> (layerOf (before));
+    ASSERT_NE (still, nullptr) << "the image is an image layer";
+    EXPECT_EQ (still->url().get(), fileURL (media / "blue.png"));
+    const auto animated = std::dynamic_pointer_cast<GIFRenderer> (layerOf (before + 1));
+    ASSERT_NE (animated, nullptr) << "the GIF is a GIF layer";
+    EXPECT_EQ (animated->fileURL(), fileURL (media / "loop.gif"));
+    const auto video = std::dynamic_pointer_cast<VideoRenderer> (layerOf (before + 2));
+    ASSERT_NE (video, nullptr) << "the movie is a video layer";
+    EXPECT_EQ (project->tracks().get().back()->name().get(), "clip.final.mov");
+
+    // A still image picked for the video layer's clip list joins it as a local video.
+    const auto chain = project->tracks().get().back()->modules().get().front();
+    ASSERT_TRUE (local.addItem (*project, image, VideoSelectValue::addTarget (video->videoValue().shared_from_this(), chain)));
+    EXPECT_EQ (project->tracks().get().size(), before + 3);
+    ASSERT_EQ (video->videoValue().sources().get().size(), 2u);
+    EXPECT_EQ (video->videoValue().sources().get().back()->source(), ExternalVideoSource { LocalVideo { fileURL (media / "blue.png") } });
+
+    ASSERT_TRUE (local.previewItem (image, [&] (PreviewedEffect::Wrapper wrapper) {
+        instance->appState()->preview (std::move (wrapper), AddTarget { AddTarget::NewTrack {} });
+    }));
+    EXPECT_NE (instance->appState()->previewedFX(), nullptr);
+
+    // The list is not saved; one that an older file holds is read back.
+    ASSERT_TRUE (instance->globalState()->save());
+    const auto stateFile = home.applicationSupport() / "globalState.json";
+    std::ifstream saved (stateFile);
+    auto state = parseJson (std::string (std::istreambuf_iterator<char> (saved), {}));
+    saved.close();
+    EXPECT_FALSE (state.contains ("local_manager"));
+    state["local_manager"] = parseJson (R"({"items": [{"image": {"_0": ")" + fileURL (media / "blue.png") + R"("}}], "folders": ["/media"]})");
+    std::ofstream (stateFile) << state.dump (2);
+    restart();
+    EXPECT_EQ (instance->globalState()->localManager()->items().get(), std::vector<LocalSource> { image });
+    EXPECT_EQ (instance->globalState()->managerRecords().localManager, state["local_manager"]);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "library/GiphyManager.h"
 
+#include "platform/coding/DecodingError.h"
 #include "platform/coding/Json.h"
+#include "platform/coding/JsonCoder.h"
 
 #include "support/LocalHttpServer.h"
 
@@ -155,6 +157,83 @@ INSTANTIATE_TEST_SUITE_P (Answers, GifSearchFailure, ::testing::Values (
     FailureCase { "MissingRendition", { 200, {}, R"({"data": [{"id": "x", "title": "t", "images": {"fixed_width": {"url": "u", "width": "1", "height": "1"}}}]})" }, "fixed_width_downsampled" },
     FailureCase { "ConnectionDropped", dropped(), "could not be reached" }),
     [] (const auto& each) { return std::string (each.param.name); });
+
+TEST (GifRecord, IsWrittenInItsKeyOrderWithoutTheLargeStill)
+{
+    const auto read = fromJson<Gif> (parseJson (R"({"type": "gif", "images": {
+        "480w_still": {"width": "480", "url": "https://media.example/480.gif", "height": "270"},
+        "fixed_height": {"height": "100", "width": "178", "url": "https://media.example/h.gif"},
+        "original": {"url": "https://media.example/o.gif", "width": "500", "height": "281"},
+        "fixed_width": {"width": "200", "height": "112", "url": "https://media.example/w.gif"},
+        "fixed_width_downsampled": {"mp4": "https://media.example/d.mp4", "height": "112", "url": "https://media.example/d.gif", "width": "200", "webp": "https://media.example/d.webp"}},
+        "title": "Cat", "id": "g1"})"));
+    const auto written = toJson (read);
+
+    const auto keysOf = [] (const Json& object) {
+        std::vector<std::string> keys;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            keys.push_back (it.key());
+        return keys;
+    };
+    EXPECT_EQ (keysOf (written), (std::vector<std::string> { "id", "title", "images", "type" })) << "what else the service sent follows";
+    EXPECT_EQ (keysOf (written["images"]), (std::vector<std::string> { "fixed_width_small_still", "fixed_width_downsampled",
+                                                                         "fixed_width", "fixed_height", "original" }));
+    EXPECT_TRUE (written["images"]["fixed_width_small_still"].is_null());
+    EXPECT_EQ (keysOf (written["images"]["fixed_width_downsampled"]), (std::vector<std::string> { "url", "webp", "mp4", "width", "height" }));
+    EXPECT_EQ (keysOf (written["images"]["fixed_height"]), (std::vector<std::string> { "url", "width", "height" }));
+    EXPECT_EQ (fromJson<Gif> (written), read);
+    EXPECT_EQ (toJson (fromJson<Gif> (written)), written) << "a record written again is unchanged";
+}
+
+TEST (GifRecord, AFailureSaysWhichPartOfTheRecordIsWrong)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Json&)> edit;
+        // The renditions' own failure under the record's; none when the record fails by itself.
+        const char* renditionsFailure;
+        const char* printedStart;
+    };
+    const auto full = [] {
+        Json images = Json::object();
+        for (const char* name : { "fixed_width_downsampled", "fixed_width", "fixed_height" })
+            images[name] = rendition (std::string ("https://media.example/") + name + ".gif");
+        return Json { { "id", "g1" }, { "title", "Cat" }, { "images", images } };
+    };
+    for (const auto& each : std::vector<Case> {
+             { "NoTitle", [] (Json& gif) { gif.erase ("title"); }, nullptr, "keyNotFound" },
+             { "NumericId", [] (Json& gif) { gif["id"] = 7; }, nullptr, "typeMismatch" },
+             { "NoImages", [] (Json& gif) { gif.erase ("images"); }, nullptr, "keyNotFound" },
+             { "NoFixedHeight", [] (Json& gif) { gif["images"].erase ("fixed_height"); }, "Wrong type for GifImage", "Errror " },
+             { "NumericWidth", [] (Json& gif) { gif["images"]["fixed_width"]["width"] = 200; }, "Wrong type for GifImage", "Errror " },
+             { "StillNotAnObject", [] (Json& gif) { gif["images"]["480w_still"] = "x"; }, "Wrong type for GifImage", "Errror " } })
+    {
+        auto record = full();
+        each.edit (record);
+        bool failed = false;
+        ::testing::internal::CaptureStderr();
+        try
+        {
+            (void) fromJson<Gif> (record);
+        }
+        catch (const DecodingError& error)
+        {
+            failed = true;
+            EXPECT_EQ (error.description(), "Wrong type for Gif") << each.name;
+            if (each.renditionsFailure != nullptr)
+            {
+                ASSERT_NE (error.underlying(), nullptr) << each.name;
+                EXPECT_EQ (error.underlying()->description(), each.renditionsFailure) << each.name;
+            }
+        }
+        const auto printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE (failed) << each.name;
+        EXPECT_TRUE (printed.starts_with (each.printedStart)) << each.name << ": " << printed;
+        EXPECT_EQ (std::count (printed.begin(), printed.end(), '\n'), 1) << each.name << ": printed once\n" << printed;
+    }
+    EXPECT_NO_THROW ((void) fromJson<Gif> (full()));
+}
 
 TEST (GifSearchClient, AsksNothingWithoutItsSettings)
 {

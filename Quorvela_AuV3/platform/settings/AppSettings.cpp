@@ -32,10 +32,11 @@ struct SettingKey
     std::string AppSettings::*field;
 };
 
-constexpr std::array<SettingKey, 7> settingKeys { {
+constexpr std::array<SettingKey, 8> settingKeys { {
     { "online_service_base_url", &AppSettings::onlineServiceBaseURL },
     { "gif_service_base_url", &AppSettings::gifServiceBaseURL },
     { "gif_service_api_key", &AppSettings::gifServiceAPIKey },
+    { "stock_video_base_url", &AppSettings::stockVideoBaseURL },
     { "stock_video_api_key", &AppSettings::stockVideoAPIKey },
     { "osc_listen_address", &AppSettings::oscListenAddress },
     { "shader_site_base_url", &AppSettings::shaderSiteBaseURL },

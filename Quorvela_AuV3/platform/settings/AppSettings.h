@@ -23,6 +23,7 @@ using AppSettingsReading = Result<AppSettings, std::string>;
 //       "online_service_base_url": "https://example.com/api",
 //       "gif_service_base_url": "https://example.com/v1/gifs",
 //       "gif_service_api_key": "...",
+//       "stock_video_base_url": "https://example.com",
 //       "stock_video_api_key": "...",
 //       "shader_site_base_url": "https://example.com",
 //       "shader_image_host_url": "https://example.com/image/upload/",
@@ -30,6 +31,8 @@ using AppSettingsReading = Result<AppSettings, std::string>;
 //     }
 // "shader_site_base_url" is the shader-sharing site's address (scheme and host, no trailing slash)
 // and "shader_image_host_url" the delivery address of its thumbnails.
+// "stock_video_base_url" is the stock-video service's address (its requests go to
+// <address>/videos/popular and <address>/videos/search).
 // "osc_listen_address" is the interface the OSC echo input listens on (empty: 127.0.0.1 only).
 // Any other key or value type makes the whole file malformed, so a misspelt key is found rather
 // than silently ignored.
@@ -38,6 +41,7 @@ struct AppSettings
     std::string onlineServiceBaseURL;
     std::string gifServiceBaseURL;
     std::string gifServiceAPIKey;
+    std::string stockVideoBaseURL;
     std::string stockVideoAPIKey;
     std::string oscListenAddress;
     std::string shaderSiteBaseURL;

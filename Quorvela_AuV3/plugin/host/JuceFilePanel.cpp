@@ -86,6 +86,24 @@ void JuceFilePanel::presentOpen (const FilePanelOptions& options, Completion com
                           });
 }
 
+void JuceFilePanel::presentOpenFiles (const std::string& title, const std::vector<std::string>& extensions,
+                                      std::function<void (std::vector<std::filesystem::path>)> completion)
+{
+    juce::StringArray list;
+    for (const auto& extension : extensions)
+        list.add ("*." + juce::String (extension));
+    chooser = std::make_unique<juce::FileChooser> (juce::String (title), juce::File(), list.joinIntoString (";"));
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::canSelectMultipleItems;
+    chooser->launchAsync (flags, [completion = std::move (completion)] (const juce::FileChooser& panel) {
+        std::vector<std::filesystem::path> chosen;
+        for (const auto& file : panel.getResults())
+            chosen.emplace_back (file.getFullPathName().toStdString());
+        if (! chosen.empty())
+            completion (std::move (chosen));
+    });
+}
+
 void JuceFilePanel::presentSave (const FilePanelOptions& options, Completion completion)
 {
     const bool packages = acceptsPackages (options);

@@ -5,7 +5,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qv {
 
@@ -21,6 +25,11 @@ class JuceFilePanel final : public FilePanel
 public:
     void presentOpen (const FilePanelOptions& options, Completion completion) override;
     void presentSave (const FilePanelOptions& options, Completion completion) override;
+
+    // Any number of existing files with the given extensions ("png", no dot); the completion is
+    // not called when the person cancels.
+    void presentOpenFiles (const std::string& title, const std::vector<std::string>& extensions,
+                           std::function<void (std::vector<std::filesystem::path>)> completion);
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;

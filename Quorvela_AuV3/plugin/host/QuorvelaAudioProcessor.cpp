@@ -1,5 +1,6 @@
 #include "plugin/host/QuorvelaAudioProcessor.h"
 
+#include "library/LocalSourceManager.h"
 #include "platform/Console.h"
 #include "plugin/HostState.h"
 #include "plugin/ParameterSpecs.h"
@@ -96,6 +97,12 @@ void QuorvelaAudioProcessor::bringUpInstance()
 
     pluginInstance = std::make_unique<PluginInstance> (*filePanel, controller->hostedModel());
     controller->setRecordingReceiver (pluginInstance->recordingAudioInput());
+    // "Browse File(s)" of the add browser's local files picks through the desktop's chooser.
+    pluginInstance->globalState()->localManager()->setFilePicker (
+        [this] (std::vector<std::string> extensions, std::function<void (std::vector<std::filesystem::path>)> chosen)
+        {
+            filePanel->presentOpenFiles ("Browse File(s)", extensions, std::move (chosen));
+        });
     pluginInstance->appState()->setSettingsOpener (
         [this, weakAppState = std::weak_ptr<AppState> (pluginInstance->appState())] (const std::shared_ptr<GlobalState>& state)
         {

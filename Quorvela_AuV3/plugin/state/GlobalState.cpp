@@ -6,6 +6,8 @@
 #include "library/AddItemsManager.h"
 #include "library/GiphyManager.h"
 #include "library/ISFSourceManager.h"
+#include "library/LocalSourceManager.h"
+#include "library/PexelsManager.h"
 #include "library/SavedTracksManager.h"
 #include "online/APIManager.h"
 #include "online/GlobalDataFetch.h"
@@ -83,6 +85,9 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       savedTracks (std::make_shared<SavedTracksManager>()),
       gifSearch (GiphyManager::create (std::make_shared<const GiphyAPIClient> (AppSettings::current().gifServiceAPIKey,
                                                                                AppSettings::current().gifServiceBaseURL))),
+      stockVideos (PexelsManager::create (std::make_shared<const PexelsAPIClient> (AppSettings::current().stockVideoAPIKey,
+                                                                                  AppSettings::current().stockVideoBaseURL))),
+      localFiles (LocalSourceManager::create()),
       addItems (std::make_shared<AddItemsManager>())
 {
     mainRenderer->setBeatSource (link);

@@ -20,6 +20,8 @@ class ChainPreview;
 class DSPProcessor;
 class FrameReadbackOutput;
 class GiphyManager;
+class LocalSourceManager;
+class PexelsManager;
 class ISFSourceManager;
 class ISFRenderer;
 class LinkManager;
@@ -167,6 +169,12 @@ public:
     // The add browser's GIF search over the GIF service's key and address settings (empty: it
     // asks nothing). Not saved.
     const std::shared_ptr<GiphyManager>& gifManager() const noexcept { return gifSearch; }
+    // The add browser's stock videos over the stock-video service's key and address settings
+    // (empty: it asks nothing); its favourites are files of their own. Not saved.
+    const std::shared_ptr<PexelsManager>& pexelsAPI() const noexcept { return stockVideos; }
+    // The add browser's local files: the files picked with "Browse File(s)"; read from
+    // "local_manager" when the file has one (a malformed one makes the file unusable), never written.
+    const std::shared_ptr<LocalSourceManager>& localManager() const noexcept { return localFiles; }
     // The add browser's saved tracks and the state it keeps between showings; neither is saved.
     const std::shared_ptr<SavedTracksManager>& savedTracksManager() const noexcept { return savedTracks; }
     const std::shared_ptr<AddItemsManager>& addItemsManager() const noexcept { return addItems; }
@@ -256,6 +264,8 @@ private:
     std::shared_ptr<ISFSourceManager> shaderLibrary;
     std::shared_ptr<SavedTracksManager> savedTracks;
     std::shared_ptr<GiphyManager> gifSearch;
+    std::shared_ptr<PexelsManager> stockVideos;
+    std::shared_ptr<LocalSourceManager> localFiles;
     std::shared_ptr<AddItemsManager> addItems;
 
     std::optional<std::string> fileLoadError;

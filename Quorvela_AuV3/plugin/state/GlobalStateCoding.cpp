@@ -3,6 +3,7 @@
 #include "audio/DSPProcessor.h"
 #include "control/MIDIModule.h"
 #include "library/ISFSourceManager.h"
+#include "library/LocalSourceManager.h"
 #include "platform/Console.h"
 #include "platform/coding/JsonCoder.h"
 #include "plugin/state/ExampleProjects.h"
@@ -34,6 +35,8 @@ struct DecodedState
     std::shared_ptr<MIDIModule> midiModule;
     // None when the file has no shader library record that is an object: the state makes a fresh one.
     std::shared_ptr<ISFSourceManager> shaderLibrary;
+    // The local files' list as read from "local_manager".
+    std::vector<LocalSource> localFiles;
 };
 
 using RecordCheck = void (*) (const Json&, const CodingPath&);
@@ -87,6 +90,12 @@ DecodedState decodeState (const Json& object, const CodingPath& path)
         JsonCoder<RenderSettings>::decodeInto (*state.renderSettings, *settings, path.child ("render_settings"));
     }
     state.records.localManager = presentRecord (object, "local_manager", path, SavedRecordCheck::localFiles);
+    if (state.records.localManager)
+    {
+        const auto reader = LocalSourceManager::create();
+        JsonCoder<LocalSourceManager>::decodeInto (*reader, *state.records.localManager, path.child ("local_manager"));
+        state.localFiles = reader->items().get();
+    }
     if (auto presets = lenientMember<std::vector<std::shared_ptr<Chain>>> (object, "saved_presets", path))
         state.savedPresets = std::move (*presets);
     state.hasAddedExample = lenientMember<bool> (object, "has_added_example", path).value_or (false);
@@ -153,6 +162,7 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
     state->connectManagers();
     *state->records = std::move (decoded.records);
     state->presets = std::move (decoded.savedPresets);
+    state->localFiles->setItems (std::move (decoded.localFiles));
     state->addedExample = decoded.hasAddedExample;
     state->examplesAdded = std::move (decoded.addedExamples);
     if (decoded.uiUpdateInterval)

@@ -21,7 +21,8 @@ class CodingPath;
 //                        is written because an absent one reads as 0, not as the fresh 0.4)
 //     "auth_a_p_i"       {"auth": null}: nobody signed in
 //     "isf_a_p_i"        {}: the shader library writes its own two members over it
-// "local_manager" is only ever read; none in a fresh state.
+// "local_manager" is only ever read (the local-file collection takes its "items"); none in a
+// fresh state.
 struct SavedManagerRecords
 {
     Json midiModule;

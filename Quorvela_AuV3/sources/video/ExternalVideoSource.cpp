@@ -1,5 +1,6 @@
 #include "sources/video/ExternalVideoSource.h"
 
+#include "platform/Console.h"
 #include "platform/Hashing.h"
 #include "platform/coding/DecodingError.h"
 #include "platform/dispatch/MainQueue.h"
@@ -162,14 +163,115 @@ PexelsVideoFile JsonCoder<PexelsVideoFile>::decode (const Json& json, const Codi
     return file;
 }
 
+namespace {
+
+// The renditions a record writes, in order; the first is written as null when absent.
+constexpr std::array<std::string_view, 4> writtenRenditions { "fixed_width_small_still", "fixed_width_downsampled",
+                                                              "fixed_width", "fixed_height" };
+constexpr std::string_view largeStill = "480w_still";
+constexpr std::array<std::string_view, 5> renditionKeys { "url", "webp", "mp4", "width", "height" };
+
+// Copies the members of `from` not yet in `into`, in their order, except the one named `skip`.
+void appendOthers (Json& into, const Json& from, std::string_view skip = {})
+{
+    for (auto member = from.begin(); member != from.end(); ++member)
+        if (member.key() != skip && ! into.contains (member.key()))
+            into[member.key()] = member.value();
+}
+
+Json encodeRendition (const Json& rendition)
+{
+    if (! rendition.is_object())
+        return rendition;
+    Json written = Json::object();
+    for (const auto key : renditionKeys)
+        if (const auto found = rendition.find (std::string (key)); found != rendition.end())
+            written[std::string (key)] = *found;
+    appendOthers (written, rendition);
+    return written;
+}
+
+Json encodeRenditions (const Json& images)
+{
+    Json written = Json::object();
+    for (const auto name : writtenRenditions)
+    {
+        const auto found = images.is_object() ? images.find (std::string (name)) : images.end();
+        if (images.is_object() && found != images.end() && ! found->is_null())
+            written[std::string (name)] = encodeRendition (*found);
+        else if (name == writtenRenditions.front())
+            written[std::string (name)] = nullptr;
+    }
+    if (images.is_object())
+        appendOthers (written, images, largeStill);
+    return written;
+}
+
+// A rendition's failure is passed up as it is.
+void checkRendition (const Json& rendition, const CodingPath& path)
+{
+    requireObject (rendition, path);
+    (void) decodeMember<std::string> (rendition, "url", path);
+    (void) decodeMemberIfPresent<std::string> (rendition, "webp", path);
+    (void) decodeMemberIfPresent<std::string> (rendition, "mp4", path);
+    (void) decodeMember<std::string> (rendition, "width", path);
+    (void) decodeMember<std::string> (rendition, "height", path);
+}
+
+struct GifImagesReading
+{
+    static constexpr std::string_view mismatchDescription = "Wrong type for GifImage";
+    static constexpr std::string_view consoleTag = "Errror";
+};
+
+void checkRenditions (const Json& images, const CodingPath& path)
+{
+    decodeGuarded<GifImagesReading> (path, [&] {
+        requireObject (images, path);
+        // The stills are optional; a null one counts as absent.
+        for (const auto name : { writtenRenditions.front(), largeStill })
+            if (const auto found = images.find (std::string (name)); found != images.end() && ! found->is_null())
+                checkRendition (*found, path.child (name));
+        for (std::size_t index = 1; index < writtenRenditions.size(); ++index)
+        {
+            const auto name = writtenRenditions[index];
+            checkRendition (decodeMember<Json> (images, name, path), path.child (name));
+        }
+    });
+}
+
+} // namespace
+
+Json JsonCoder<Gif>::encode (const Gif& gif)
+{
+    Json written = Json::object();
+    written["id"] = gif.id;
+    written["title"] = gif.title;
+    const auto images = gif.record.is_object() ? gif.record.find ("images") : gif.record.end();
+    written["images"] = encodeRenditions (gif.record.is_object() && images != gif.record.end() ? *images : Json::object());
+    if (gif.record.is_object())
+        appendOthers (written, gif.record);
+    return written;
+}
+
 Gif JsonCoder<Gif>::decode (const Json& json, const CodingPath& path)
 {
-    requireObject (json, path);
-    Gif gif;
-    gif.id = decodeMember<std::string> (json, "id", path);
-    gif.title = decodeMember<std::string> (json, "title", path);
-    gif.record = json;
-    return gif;
+    try
+    {
+        requireObject (json, path);
+        Gif gif;
+        gif.id = decodeMember<std::string> (json, "id", path);
+        gif.title = decodeMember<std::string> (json, "title", path);
+        checkRenditions (decodeMember<Json> (json, "images", path), path.child ("images"));
+        gif.record = json;
+        return gif;
+    }
+    catch (const DecodingError& inner)
+    {
+        if (! inner.isReported())
+            consoleLine (inner.describe());
+        throw DecodingError::recordFailure (path, "Wrong type for Gif", inner);
+    }
 }
 
 LocalVideo JsonCoder<LocalVideo>::decode (const Json& json, const CodingPath& path)

@@ -68,7 +68,8 @@ struct GifImage
 };
 
 // A result of the GIF search service. Its record is kept whole, so whatever the service sent is
-// written back; the fields read from it are the id, the title and the small rendition.
+// written back (see its JsonCoder); the fields read from it are the id, the title and the small
+// rendition.
 struct Gif
 {
     std::string id;
@@ -197,11 +198,17 @@ struct qv::JsonSchema<qv::PexelsVideo>
     };
 };
 
-// The service's record as it was read; "id" and "title" must be strings.
+// {"id", "title", "images"}: the renditions "fixed_width_small_still" (null when absent),
+// "fixed_width_downsampled", "fixed_width" and "fixed_height", each {"url", "webp" and "mp4" when
+// present, "width", "height"}; whatever else the service sent follows in its own order, except
+// "480w_still", which is read but never written. Reading needs the id, title, the three renditions
+// and each rendition's url, width and height as strings. A failure prints the error and throws
+// typeMismatch "Wrong type for Gif"; one inside the renditions prints "Errror <error>" and
+// throws "Wrong type for GifImage" under it.
 template <>
 struct qv::JsonCoder<qv::Gif>
 {
-    static Json encode (const Gif& gif) { return gif.record; }
+    static Json encode (const Gif& gif);
     static Gif decode (const Json& json, const CodingPath& path);
 };
 

@@ -284,6 +284,8 @@ INSTANTIATE_TEST_SUITE_P (Files, UnusableStateFile, ::testing::Values (
         return with (minimalFile(), "render_settings", with (freshRenderSettings(), "syphon_settings",
                                                              parseJson (R"({"output_enabled": "yes"})"))).dump(); }, true },
     UnusableFile { "LocalFilesNotAnObject", [] { return with (minimalFile(), "local_manager", Json::array()).dump(); }, true },
+    UnusableFile { "LocalFilesOfAnUnknownKind", [] {
+        return with (minimalFile(), "local_manager", parseJson (R"({"items": [{"sound": {"_0": "file:///a.wav"}}]})")).dump(); }, true },
     UnusableFile { "NotAnObject", [] { return std::string ("[1, 2]"); }, true },
     UnusableFile { "NotJSON", [] { return std::string ("{\"midi_module\": {"); }, false },
     UnusableFile { "Empty", [] { return std::string(); }, false }),

@@ -131,7 +131,10 @@ TEST_F (GIFLayer, ALocalGIFIsKeptWithItsFileAndLoadsAgain)
     // A record from the service without an https rendition fails to load, saying why.
     auto remote = record;
     remote.erase ("file_url");
-    remote["gif"] = Json::parse (R"({ "id": "x", "title": "t", "images": { "fixed_width_downsampled": { "url": "http://plain.example/a.gif" } } })");
+    remote["gif"] = Json::parse (R"({ "id": "x", "title": "t", "images": {
+        "fixed_width_downsampled": { "url": "http://plain.example/a.gif", "width": "200", "height": "100" },
+        "fixed_width": { "url": "http://plain.example/w.gif", "width": "200", "height": "100" },
+        "fixed_height": { "url": "http://plain.example/h.gif", "width": "200", "height": "100" } } })");
     wrapped["gif"]["_0"] = remote;
     const auto insecure = std::dynamic_pointer_cast<GIFRenderer> (fromJson<ISFRenderWrapper> (wrapped).sharedLayerSource());
     EXPECT_EQ (renderOnce (*insecure), -1);

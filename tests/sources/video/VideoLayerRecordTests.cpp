@@ -30,8 +30,8 @@ Json localEntry (const std::string& url, const char* id = entryId)
 
 Json gifRecord (const char* mp4, const char* webp)
 {
-    Json small = Json::object();
-    small["url"] = "https://media.example/a.gif";
+    const auto rendition = [] (const char* url) { return Json { { "url", url }, { "width", "200" }, { "height", "112" } }; };
+    Json small = rendition ("https://media.example/a.gif");
     if (mp4 != nullptr)
         small["mp4"] = mp4;
     if (webp != nullptr)
@@ -40,6 +40,8 @@ Json gifRecord (const char* mp4, const char* webp)
     gif["id"] = "abc";
     gif["title"] = "Spinning";
     gif["images"]["fixed_width_downsampled"] = small;
+    gif["images"]["fixed_width"] = rendition ("https://media.example/w.gif");
+    gif["images"]["fixed_height"] = rendition ("https://media.example/h.gif");
     gif["rating"] = "g";
     return gif;
 }
