@@ -109,6 +109,9 @@ void AuthAPI::logout()
 void AuthAPI::refresh (bool force, std::function<void()> done)
 {
     requestState->startLoading();
+    // A session restored a moment ago may not have reached the client yet: the renewal must
+    // carry its token.
+    syncSession();
     const auto client = api.lock();
     if (client == nullptr || (force && ! session.get().has_value()))
     {
