@@ -20,6 +20,8 @@ packages=(
     nlohmann-json3-dev
     # HTTP client of the online service and the media cache
     libcurl4-openssl-dev
+    # the sign-in token in the desktop's Secret Service
+    libsecret-1-dev
     # xz streams of chain preset images
     liblzma-dev
     # image files: PNG and JPEG decoding of imported images and screenshots, PNG output

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "online/APIState.h"
+#include "online/PayloadAuth.h"
 #include "online/PayloadError.h"
 #include "online/PayloadGlobalData.h"
+#include "online/PayloadRequests.h"
+#include "platform/coding/JsonCoder.h"
 #include "platform/net/HttpClient.h"
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +30,71 @@ struct GlobalsAnswer
     std::optional<PayloadError> error;
 };
 
-// The online service client. Immutable once made, so one client is shared by every thread
-// that talks to the service; each request blocks its caller.
+// An answer judged the service's way: its error record first, then the expected record; at most
+// one of them is present.
+template <class T>
+struct Judged
+{
+    std::optional<T> value;
+    std::optional<PayloadError> error;
+    // Why the body was not the expected record, when it was neither.
+    std::string decodingFailure;
+};
+
+// The service's bodies are small records; deep nesting is no answer of it.
+inline constexpr JsonLimits serviceBodyLimits { 8u * 1024u * 1024u, 64 };
+
+// Reads the body as the service's error record, else as T. Prints nothing.
+template <class T>
+Judged<T> judgeAnswer (std::string_view body)
+{
+    Judged<T> judged;
+    Json json;
+    try
+    {
+        json = parseJson (body, serviceBodyLimits);
+    }
+    catch (const DecodingError& failure)
+    {
+        judged.decodingFailure = failure.describe();
+        return judged;
+    }
+    try
+    {
+        judged.error = fromJson<PayloadError> (json);
+        return judged;
+    }
+    catch (const DecodingError&)
+    {
+    }
+    try
+    {
+        judged.value = fromJson<T> (json);
+    }
+    catch (const DecodingError& failure)
+    {
+        judged.decodingFailure = failure.describe();
+    }
+    return judged;
+}
+
+// A bare JSON true or false as the whole body, after the error record.
+Judged<bool> judgeBooleanAnswer (std::string_view body);
+
+// The error record as the console lines show it.
+std::string describeServiceError (const std::optional<PayloadError>& error);
+
+// The one JSON form of everything sent to the service: compact, keys in the record's order,
+// slashes never escaped.
+template <class T>
+std::string serviceBody (const T& record)
+{
+    return compactJson (toJson (record));
+}
+
+// The online service client, one per plug-in instance. Every request blocks its caller, so it
+// is called from background tasks; the session is published under a lock, so any thread may
+// read or replace it while requests are built.
 class APIManager
 {
 public:
@@ -35,19 +102,47 @@ public:
     // Larger bodies are no answer of this service; they fail like a broken transfer.
     static constexpr std::size_t maxBodyBytes = 8u * 1024u * 1024u;
 
-    // baseURL: the service base-URL setting; empty when no service is configured.
+    // baseURL: the service base-URL setting; empty when no service is configured, and then
+    // every request fails as a transport failure.
     explicit APIManager (std::string baseURL);
     APIManager (std::string baseURL, std::shared_ptr<const HttpClient> session);
 
     const std::string& baseURL() const noexcept { return serviceBaseURL; }
+    bool isOnline() const noexcept { return ! serviceBaseURL.empty(); }
     // Whether a request the person waits for is running, and its last error; main thread. The
     // root view covers everything with the loading overlay while it says so.
     APIState& state() noexcept { return requestState; }
     const HttpClient& session() const noexcept { return *client; }
 
-    // GET <base URL>/<path>?<query items> as JSON, with the account's authorization when someone
-    // is signed in. Gives the body whatever the status; throws HttpError when no answer came.
+    // The session whose token every request carries; none while signed out. Any thread.
+    std::optional<PayloadAuth> auth() const;
+    void setAuth (std::optional<PayloadAuth> session);
+
+    // <method> <base URL>/<path> (the path may hold its own query) with the body, as JSON.
+    // Gives the body whatever the status; throws HttpError when no answer came.
+    std::string request (std::string_view path, std::string_view method, std::optional<std::string> body = std::nullopt) const;
+    template <class Record>
+    std::string requestWith (std::string_view path, const Record& body, std::string_view method) const
+    {
+        return request (path, method, serviceBody (body));
+    }
+
+    // GET <base URL>/<path>?<query items> as JSON.
     std::string get (std::string_view path, const std::vector<QueryItem>& queryItems) const;
+
+    // DELETE <path>/<id>: the bare boolean the service answers, or its error record (printed as
+    // "Request error ..."). Throws HttpError when no answer came.
+    Judged<bool> deleteDoc (std::string_view path, std::string_view id) const;
+
+    // Signs in: on success the session is set before this returns. An answer that is neither
+    // gives an error record with one message saying why. Throws HttpError; the session stays.
+    Judged<PayloadAuth> login (const std::string& email, const std::string& password);
+
+    // Asks for a renewed token with the current one; never changes the session. Throws HttpError.
+    Judged<PayloadRefreshAuth> refreshToken() const;
+
+    // Tells the service the session ends, with its token, then clears the session. Never fails.
+    void logout();
 
     // GET globals/<name>: an error record when the body is one, else the global data record when
     // the body is one, else neither. Throws HttpError when no answer came.
@@ -57,13 +152,13 @@ public:
     std::string requestURL (std::string_view path, const std::vector<QueryItem>& queryItems) const;
 
 private:
-    // The Authorization header's value for the signed-in account: none, since the program has no
-    // sign-in. A token given here is never printed.
-    std::optional<std::string> authorization() const;
+    std::string send (std::string url, std::string_view method, std::optional<std::string> body) const;
 
     std::shared_ptr<const HttpClient> client;
     std::string serviceBaseURL;
     APIState requestState;
+    mutable std::mutex authMutex;
+    std::shared_ptr<const PayloadAuth> signedIn;
 };
 
 // Reads a body the service sent for a global record, as getGlobals does.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/PayloadError.h"
 #include "platform/dispatch/Published.h"
 
 #include <optional>
@@ -7,8 +8,8 @@
 
 namespace qv {
 
-// What the online service clients are doing, for the views to follow: whether a request is
-// running and the last error to show. Main thread.
+// What a request of the online service is doing, for the views to follow: whether it is
+// running and the failure text of the last request the service refused. Main thread.
 class APIState
 {
 public:
@@ -17,6 +18,16 @@ public:
 
     void setLoading (bool loading) { isLoading.setIfChanged (loading); }
     void setError (std::optional<std::string> message) { error.set (std::move (message)); }
+
+    // A request starts: loading shown, the previous failure text cleared.
+    void startLoading();
+    void stopLoading();
+    // Stops loading and, when the service sent its error record, shows its message line.
+    void showErrors (const std::optional<PayloadError>& errors);
 };
+
+// The service's messages as one line: joined by ", ", with "The following field is invalid:
+// email" read as "Email already registered". An empty list gives the empty text.
+std::string errorLine (const PayloadError& errors);
 
 } // namespace qv

@@ -77,7 +77,7 @@ TEST_F (VersionCheckTest, EachAppearanceOfTheWindowAsksOnceAndTheAnswerReachesTh
     writeSettings (R"({"online_service_base_url": ")" + server.url ("/api") + R"("})");
     makeProcessor();
     runFor (std::chrono::milliseconds (50));
-    EXPECT_EQ (server.totalRequests(), 0) << "the instance alone asks nothing";
+    EXPECT_EQ (server.requestCount (globalsPath), 0) << "the instance alone asks for no global data";
 
     openEditor();
     ASSERT_TRUE (server.waitForRequests (globalsPath, 1));
@@ -97,7 +97,13 @@ TEST_F (VersionCheckTest, EachAppearanceOfTheWindowAsksOnceAndTheAnswerReachesTh
     EXPECT_EQ (latest, "9.2");
     EXPECT_TRUE (assignedOnMessageThread);
     EXPECT_EQ (server.requestCount (globalsPath), 2);
-    EXPECT_EQ (server.totalRequests(), 2);
+    // Besides, only the session's token is renewed, once per start, and the shared-chain feed
+    // is asked for (again on each appearance while it holds no chains).
+    EXPECT_EQ (server.requestCount ("/api/publicUser/refresh-token"), 1);
+    ASSERT_TRUE (server.waitForRequests ("/api/chain", 1));
+    for (const auto& request : server.requests())
+        EXPECT_TRUE (request.path == globalsPath || request.path == "/api/publicUser/refresh-token" || request.path == "/api/chain")
+            << request.path;
 }
 
 TEST_F (VersionCheckTest, WithNoServiceBaseURLNothingIsAsked)

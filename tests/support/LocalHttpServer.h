@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -23,7 +24,7 @@ namespace qv::testing {
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests of network clients. It answers
 // each request on its own thread, from the routes given (exact paths; the query is ignored),
 // with 404 for any other path, and closes the connection after every answer. It records every
-// request and can delay an answer, hold it until released, or drop the connection unanswered.
+// request, body included, and can delay an answer, hold it until released, or drop the connection unanswered.
 class LocalHttpServer
 {
 public:
@@ -44,6 +45,7 @@ public:
         std::string target; // path and query as sent
         std::string path;   // without the query
         std::vector<std::pair<std::string, std::string>> headers;
+        std::string body; // as long as its Content-Length says
 
         // The first header of that name (any case); empty when there is none.
         std::string header (std::string_view name) const
@@ -238,6 +240,20 @@ private:
         }
 
         Request request = parse (head);
+        if (const auto end = head.find ("\r\n\r\n"); end != std::string::npos)
+        {
+            request.body = head.substr (end + 4);
+            const auto length = request.header ("Content-Length");
+            const std::size_t wanted = length.empty() ? 0 : std::stoul (length);
+            while (request.body.size() < wanted)
+            {
+                const auto got = ::recv (connection, buffer, sizeof (buffer), 0);
+                if (got <= 0)
+                    break;
+                request.body.append (buffer, static_cast<std::size_t> (got));
+            }
+            request.body.resize (std::min (request.body.size(), wanted));
+        }
         Response response;
         {
             std::unique_lock lock (mutex);

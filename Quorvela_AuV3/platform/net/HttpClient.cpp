@@ -59,6 +59,7 @@ struct Transfer
     explicit Transfer (const HttpRequest& request_) : request (request_) {}
 
     const HttpRequest& request;
+    bool useMethod = false; // send the request's method and body; else a plain GET
     std::string* body = nullptr;
     std::FILE* file = nullptr;
     std::size_t received = 0;
@@ -131,9 +132,13 @@ long perform (Transfer& transfer)
     CURL* easy = handle.get();
 
     HeaderList headerList;
-    for (const auto& [name, value] : request.headers)
+    auto headerLines = request.headers;
+    // A body is sent at once: no wait for a "100 Continue" that a server may never send.
+    if (transfer.useMethod && request.body.has_value())
+        headerLines.emplace_back ("Expect", "");
+    for (const auto& [name, value] : headerLines)
     {
-        const auto line = name + ": " + value;
+        const auto line = value.empty() ? name + ":" : name + ": " + value;
         auto* appended = curl_slist_append (headerList.get(), line.c_str());
         if (appended == nullptr)
             throw HttpError (request.url, "out of memory");
@@ -144,7 +149,18 @@ long perform (Transfer& transfer)
     char errorText[CURL_ERROR_SIZE] = {};
     setOption (easy, CURLOPT_ERRORBUFFER, errorText, request.url);
     setOption (easy, CURLOPT_URL, request.url.c_str(), request.url);
-    setOption (easy, CURLOPT_HTTPGET, 1L, request.url);
+    if (! transfer.useMethod || request.method == "GET")
+    {
+        setOption (easy, CURLOPT_HTTPGET, 1L, request.url);
+    }
+    else
+    {
+        // The body is copied, so it need not outlive this call; an absent one is sent empty.
+        const std::string& body = request.body.has_value() ? *request.body : std::string();
+        setOption (easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t> (body.size()), request.url);
+        setOption (easy, CURLOPT_COPYPOSTFIELDS, body.c_str(), request.url);
+        setOption (easy, CURLOPT_CUSTOMREQUEST, request.method.c_str(), request.url);
+    }
     setOption (easy, CURLOPT_PROTOCOLS_STR, "http,https", request.url);
     setOption (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", request.url);
     setOption (easy, CURLOPT_FOLLOWLOCATION, 1L, request.url);
@@ -201,6 +217,17 @@ HttpResponse HttpClient::get (const HttpRequest& request) const
 {
     HttpResponse response;
     Transfer transfer (request);
+    transfer.body = &response.body;
+    response.status = perform (transfer);
+    response.headers = std::move (transfer.headers);
+    return response;
+}
+
+HttpResponse HttpClient::send (const HttpRequest& request) const
+{
+    HttpResponse response;
+    Transfer transfer (request);
+    transfer.useMethod = true;
     transfer.body = &response.body;
     response.status = perform (transfer);
     response.headers = std::move (transfer.headers);

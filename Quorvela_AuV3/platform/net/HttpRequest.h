@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,10 +12,14 @@ namespace qv {
 
 using HttpHeader = std::pair<std::string, std::string>;
 
-// One GET request. A plain value; the cancel flag, when given, must outlive the request.
+// One request. A plain value; the cancel flag, when given, must outlive the request.
 struct HttpRequest
 {
     std::string url;
+    // "GET", "POST", "PATCH", "DELETE"; HttpClient::get always sends GET.
+    std::string method = "GET";
+    // Sent as the request body when present (also an empty one); the caller sets its type.
+    std::optional<std::string> body;
     std::vector<HttpHeader> headers;
     // The whole exchange, connection included.
     std::chrono::milliseconds timeout { 60'000 };

@@ -87,6 +87,7 @@ PluginInstance::PluginInstance (FilePanel& filePanelToUse, const HostModel& host
       analyserInput (std::make_shared<AnalyserAudioInput> (global->dspProcessor()))
 {
     uiState->setGlobalState (global);
+    global->startOnlineSession();
     global->midiModule()->observe (*centre);
     // The OSC echo input listens once a value first follows an echo channel.
     QuorvelaOSCServer::startOnFirstRead();

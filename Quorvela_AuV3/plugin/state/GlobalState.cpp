@@ -10,6 +10,8 @@
 #include "library/PexelsManager.h"
 #include "library/SavedTracksManager.h"
 #include "online/APIManager.h"
+#include "online/AuthAPI.h"
+#include "online/ChainAPI.h"
 #include "online/GlobalDataFetch.h"
 #include "online/PayloadGlobalData.h"
 #include "online/UpdateManager.h"
@@ -20,10 +22,12 @@
 #include "platform/files/AppFolders.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileError.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/settings/AppSettings.h"
 #include "plugin/state/SavedManagerRecords.h"
 #include "plugin/state/ShaderLibrarySetup.h"
 #include "project/Chain.h"
+#include "project/SavedChainsManager.h"
 #include "render/loop/RenderManager.h"
 #include "render/loop/RenderSettings.h"
 #include "render/output/FrameReadbackOutput.h"
@@ -73,6 +77,9 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       recorder (std::make_shared<VideoRecorder>()),
       preview (std::make_shared<ChainPreview>()),
       serviceClient (std::make_shared<APIManager> (AppSettings::current().onlineServiceBaseURL)),
+      account (std::make_shared<AuthAPI> (MainQueue::shared(), secretStore())),
+      sharedChains (std::make_shared<ChainAPI> (MainQueue::shared())),
+      savedChains (std::make_shared<SavedChainsManager>()),
       remoteData (std::make_unique<Published<std::optional<PayloadGlobalData>>>()),
       // Decoded settings have set the shared size and rate already; fresh ones set them now.
       settings (decodedSettings != nullptr ? std::move (decodedSettings) : std::make_shared<RenderSettings>()),
@@ -91,6 +98,8 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       addItems (std::make_shared<AddItemsManager>())
 {
     mainRenderer->setBeatSource (link);
+    account->link (serviceClient);
+    sharedChains->link (serviceClient);
     // Every project the state opens reads its video layers as sources that play, and its 3-D
     // scenes as scenes that render.
     installVideoSources();
@@ -187,6 +196,25 @@ void GlobalState::fetchGlobalData()
         if (const auto state = weak.lock())
             state->setGlobalData (std::move (data));
     });
+}
+
+void GlobalState::startOnlineSession()
+{
+    if (account->tokenCameFromFile())
+        save();
+    if (serviceClient->isOnline())
+        account->refresh (false);
+}
+
+void GlobalState::loadChainFeed()
+{
+    sharedChains->loadFeed();
+}
+
+void GlobalState::logout()
+{
+    account->logout();
+    save();
 }
 
 void GlobalState::setSavedPresets (std::vector<std::shared_ptr<Chain>> newPresets)

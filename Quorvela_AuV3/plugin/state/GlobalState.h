@@ -14,6 +14,9 @@
 namespace qv {
 
 class APIManager;
+class AuthAPI;
+class ChainAPI;
+class SavedChainsManager;
 class AddItemsManager;
 class Chain;
 class ChainPreview;
@@ -155,6 +158,14 @@ public:
     const std::shared_ptr<ChainPreview>& chainPreview() const noexcept { return preview; }
     // The online service client over the service base-URL setting (empty: online features off).
     const std::shared_ptr<APIManager>& quorvelaAPI() const noexcept { return serviceClient; }
+    // The account session, saved as "auth_a_p_i" (its token kept in the secret store, never in
+    // the file) and linked to the service client. Never null.
+    const std::shared_ptr<AuthAPI>& authAPI() const noexcept { return account; }
+    // The shared-chain feed, linked to the service client; loaded when the window first appears.
+    // Not saved.
+    const std::shared_ptr<ChainAPI>& chainAPI() const noexcept { return sharedChains; }
+    // The user's saved chains (the chains folder), which the chain explorer shows and changes.
+    const std::shared_ptr<SavedChainsManager>& savedChainsManager() const noexcept { return savedChains; }
     const std::shared_ptr<RenderManager>& renderManager() const noexcept { return renderLoop; }
     // The instance's audio analyser, saved as "dsp_processor": made fresh, or decoded from the
     // file (a fresh one when that entry is absent or does not decode). Never null.
@@ -203,6 +214,17 @@ public:
     // no service base URL it asks nothing; a failed request leaves the data as it was.
     void fetchGlobalData();
 
+    // What the instance does once per start: a token read from an older file is written out of
+    // the file at once, and, with a service configured, the session token is renewed in the
+    // background (an error answer of the service signs out, no answer keeps the session).
+    void startOnlineSession();
+
+    // Signs out and saves the cleared session at once.
+    void logout();
+
+    // Loads the shared-chain feed once (nothing without a service).
+    void loadChainFeed();
+
     // The user's saved chain presets. Setting them saves the file at once.
     const Published<std::vector<std::shared_ptr<Chain>>>& savedPresets() const noexcept { return presets; }
     // Throws std::invalid_argument for a null chain, which could never be written.
@@ -219,7 +241,7 @@ public:
 
     // The saved form of the managers as read from the file (MIDI, account, shader site, local
     // files): their owners' members are written over them, so members of a later version are
-    // kept; the account and the local files are only ever kept.
+    // kept; the local files are only ever kept.
     const SavedManagerRecords& managerRecords() const noexcept { return *records; }
 
 private:
@@ -248,6 +270,9 @@ private:
     std::shared_ptr<VideoRecorder> recorder;
     std::shared_ptr<ChainPreview> preview;
     std::shared_ptr<APIManager> serviceClient;
+    std::shared_ptr<AuthAPI> account;
+    std::shared_ptr<ChainAPI> sharedChains;
+    std::shared_ptr<SavedChainsManager> savedChains;
     std::unique_ptr<Published<std::optional<PayloadGlobalData>>> remoteData;
     // Shared with the frame output's frame-share sink, which may outlive the state on the render queue.
     std::shared_ptr<RenderSettings> settings;

@@ -4,8 +4,11 @@
 #include "control/MIDIModule.h"
 #include "library/ISFSourceManager.h"
 #include "library/LocalSourceManager.h"
+#include "online/AuthAPI.h"
 #include "platform/Console.h"
 #include "platform/coding/JsonCoder.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/secrets/SecretStore.h"
 #include "plugin/state/ExampleProjects.h"
 #include "plugin/state/SavedManagerRecords.h"
 #include "plugin/state/ShaderLibrarySetup.h"
@@ -37,6 +40,8 @@ struct DecodedState
     std::shared_ptr<ISFSourceManager> shaderLibrary;
     // The local files' list as read from "local_manager".
     std::vector<LocalSource> localFiles;
+    // The session the account record holds, read before the state is made.
+    std::shared_ptr<AuthAPI> account;
 };
 
 using RecordCheck = void (*) (const Json&, const CodingPath&);
@@ -80,6 +85,11 @@ DecodedState decodeState (const Json& object, const CodingPath& path)
     state.records.midiModule = requiredRecord (object, "midi_module", path, SavedRecordCheck::midiModule);
     state.midiModule = MIDIModule::decode (state.records.midiModule, path.child ("midi_module"));
     state.records.authAPI = requiredRecord (object, "auth_a_p_i", path, SavedRecordCheck::account);
+    state.account = std::make_shared<AuthAPI> (MainQueue::shared(), secretStore());
+    state.account->decode (state.records.authAPI, path.child ("auth_a_p_i"));
+    // The session writes its own member over this one: no token stays in the record.
+    if (state.records.authAPI.contains ("auth"))
+        state.records.authAPI["auth"] = nullptr;
     consoleLine ("Globalstate loaded from saved");
 
     state.uiUpdateInterval = lenientMember<double> (object, "ui_update_interval", path);
@@ -161,6 +171,8 @@ std::shared_ptr<GlobalState> GlobalState::decode (std::string_view text)
                                                 std::move (decoded.shaderLibrary));
     state->connectManagers();
     *state->records = std::move (decoded.records);
+    state->account = std::move (decoded.account);
+    state->account->link (state->serviceClient);
     state->presets = std::move (decoded.savedPresets);
     state->localFiles->setItems (std::move (decoded.localFiles));
     state->addedExample = decoded.hasAddedExample;
@@ -185,7 +197,12 @@ std::string GlobalState::encode() const
     for (const auto& [key, value] : moduleMembers.items())
         midiRecord[key] = value;
     object["midi_module"] = std::move (midiRecord);
-    object["auth_a_p_i"] = records->authAPI;
+    // The session's own members over the record as read; its token never goes into the file.
+    Json accountRecord = records->authAPI.is_object() ? records->authAPI : Json::object();
+    const Json sessionMembers = account->encode();
+    for (const auto& [key, value] : sessionMembers.items())
+        accountRecord[key] = value;
+    object["auth_a_p_i"] = std::move (accountRecord);
     encodeMember (object, "saved_presets", presets.get());
     encodeMember (object, "dsp_processor", *analyser);
     encodeMember (object, "render_settings", *settings);

@@ -340,8 +340,10 @@ void QuorvelaRootView::dismissMessage()
 
 void QuorvelaRootView::appeared()
 {
-    // The version check: asks nothing while no service base URL is set.
+    // The version check and the shared-chain feed: both ask nothing while no service base URL
+    // is set, and the feed loads once.
     pluginInstance.globalState()->fetchGlobalData();
+    pluginInstance.globalState()->loadChainFeed();
 }
 
 void QuorvelaRootView::closeClicked()

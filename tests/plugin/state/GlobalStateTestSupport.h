@@ -1,6 +1,8 @@
 #pragma once
 
 #include "control/MIDIMaps.h"
+#include "online/AuthAPI.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/coding/Json.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/files/AtomicFile.h"
@@ -43,9 +45,10 @@ inline Json freshMidiModule()
     return record;
 }
 
+// The account's session as a file saves it: no token, which the secret store keeps.
 inline Json savedAccount()
 {
-    return parseJson (R"({"auth": {"exp": 1900000000, "user": {"username": "vj"}}})");
+    return parseJson (R"({"auth": {"exp": 1900000000, "user": {"username": "vj", "email": "vj@example.com", "id": "u1", "createdAt": "2024-01-01"}}})");
 }
 
 // The render settings a fresh state writes: 1280 x 720 at 16:9, thirty, lo-fi and output off.
@@ -63,14 +66,23 @@ inline Json freshRenderSettings()
 class GlobalStateFileTest : public ::testing::Test
 {
 protected:
-    GlobalStateFileTest() { home.environment.set ("XDG_RUNTIME_DIR", (home / "run").string()); }
+    GlobalStateFileTest()
+    {
+        home.environment.set ("XDG_RUNTIME_DIR", (home / "run").string());
+        // Each test's own secrets, holding the token of the saved account.
+        secrets->store (AuthAPI::tokenSecretName, "saved-token");
+        installSecretStore (secrets);
+    }
 
     ~GlobalStateFileTest() override
     {
+        installSecretStore (nullptr);
         settle();
         setSharedFPS (savedFPS);
         setSharedRenderSize (savedSize);
     }
+
+    std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
 
     std::filesystem::path stateFile() const { return home.applicationSupport() / "globalState.json"; }
     std::filesystem::path supportFolder() const { return stateFile().parent_path(); }
