@@ -85,33 +85,15 @@ fs::path pathOf (const LocalSource& source)
     return pathFromFileURL (source.url).value_or (fs::path());
 }
 
-std::optional<LocalThumbnail> movieThumbnail (const fs::path& path)
+std::optional<LocalThumbnail> localMovieThumbnail (const fs::path& path)
 {
-    auto opened = MovieDecoder::open (path.string(), 1);
-    if (! opened)
+    auto thumbnail = movieThumbnail (path);
+    if (! thumbnail)
     {
-        consoleLine (opened.error().message);
+        consoleLine (thumbnail.error());
         return std::nullopt;
     }
-    auto& decoder = *opened.value();
-    const auto index = static_cast<std::int64_t> (std::floor (decoder.info().framesPerSecond / 60.0));
-    RgbaFrame picture;
-    const auto decoded = decoder.frame (index, picture);
-    if (! decoded)
-    {
-        consoleLine (decoded.error().message);
-        return std::nullopt;
-    }
-    if (! *decoded)
-        return std::nullopt;
-    // The decoder gives the bottom row first.
-    LocalThumbnail thumbnail { picture.width, picture.height, {} };
-    thumbnail.rgba.resize (picture.bytes.size());
-    const auto rowBytes = static_cast<std::size_t> (picture.width) * 4;
-    for (int row = 0; row < picture.height; ++row)
-        std::memcpy (thumbnail.rgba.data() + static_cast<std::size_t> (row) * rowBytes,
-                     picture.bytes.data() + static_cast<std::size_t> (picture.height - 1 - row) * rowBytes, rowBytes);
-    return thumbnail;
+    return std::move (thumbnail).value();
 }
 
 std::optional<LocalThumbnail> pictureThumbnail (const fs::path& path, bool gif)
@@ -196,7 +178,7 @@ std::optional<LocalThumbnail> makeLocalThumbnail (const LocalSource& source)
     if (! path)
         return std::nullopt;
     if (source.kind == LocalSource::Kind::video)
-        return movieThumbnail (*path);
+        return localMovieThumbnail (*path);
     return pictureThumbnail (*path, source.kind == LocalSource::Kind::gif);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Published.h"
 #include "project/PreviewedEffect.h"
+#include "sources/video/MovieThumbnail.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -45,12 +46,7 @@ struct LocalSource
 };
 
 // A picture made from a local file for its cell: RGBA, top row first.
-struct LocalThumbnail
-{
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
+using LocalThumbnail = ThumbnailPicture;
 
 // Any thread (it blocks): a movie's frame at 1/60 s through the media layer, an image's or a
 // GIF's first picture through the image decoders; none when the file gives no picture (a

@@ -8,26 +8,11 @@ namespace qv {
 Judged<bool> judgeBooleanAnswer (std::string_view body)
 {
     Judged<bool> judged;
-    Json json;
-    try
-    {
-        json = parseJson (body, serviceBodyLimits);
-    }
-    catch (const DecodingError& failure)
-    {
-        judged.decodingFailure = failure.describe();
+    const auto json = judgeErrorFirst (body, judged);
+    if (! json)
         return judged;
-    }
-    try
-    {
-        judged.error = fromJson<PayloadError> (json);
-        return judged;
-    }
-    catch (const DecodingError&)
-    {
-    }
-    if (json.is_boolean())
-        judged.value = json.get<bool>();
+    if (json->is_boolean())
+        judged.value = json->get<bool>();
     else
         judged.decodingFailure = "the answer is no boolean";
     return judged;

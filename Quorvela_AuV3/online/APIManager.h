@@ -44,11 +44,11 @@ struct Judged
 // The service's bodies are small records; deep nesting is no answer of it.
 inline constexpr JsonLimits serviceBodyLimits { 8u * 1024u * 1024u, 64 };
 
-// Reads the body as the service's error record, else as T. Prints nothing.
+// Parses the body and reads it as the service's error record first. Gives the JSON to read as
+// the expected record; none when the judgement is made (an error record, or no JSON at all).
 template <class T>
-Judged<T> judgeAnswer (std::string_view body)
+std::optional<Json> judgeErrorFirst (std::string_view body, Judged<T>& judged)
 {
-    Judged<T> judged;
     Json json;
     try
     {
@@ -57,19 +57,30 @@ Judged<T> judgeAnswer (std::string_view body)
     catch (const DecodingError& failure)
     {
         judged.decodingFailure = failure.describe();
-        return judged;
+        return std::nullopt;
     }
     try
     {
         judged.error = fromJson<PayloadError> (json);
-        return judged;
+        return std::nullopt;
     }
     catch (const DecodingError&)
     {
     }
+    return json;
+}
+
+// Reads the body as the service's error record, else as T. Prints nothing.
+template <class T>
+Judged<T> judgeAnswer (std::string_view body)
+{
+    Judged<T> judged;
+    const auto json = judgeErrorFirst (body, judged);
+    if (! json)
+        return judged;
     try
     {
-        judged.value = fromJson<T> (json);
+        judged.value = fromJson<T> (*json);
     }
     catch (const DecodingError& failure)
     {

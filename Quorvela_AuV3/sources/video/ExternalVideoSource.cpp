@@ -7,6 +7,7 @@
 #include "platform/dispatch/SerialQueue.h"
 #include "platform/files/FileURL.h"
 #include "platform/media/MovieDecoder.h"
+#include "sources/video/MovieThumbnail.h"
 #include "sources/video/VideoClip.h"
 
 #include <algorithm>
@@ -31,29 +32,16 @@ std::optional<std::string> stringAt (const Json& object, std::string_view key)
 
 constexpr std::array<std::string_view, 4> qualities { "hd", "sd", "hls", "uhd" };
 
-// The picture 1/60 s into a local movie, top row first.
+// The picture 1/60 s into a local movie; none when the file gives none.
 std::optional<ExternalVideoSourceWrapper::Thumbnail> thumbnailOfMovie (const std::string& url)
 {
     const auto path = pathFromFileURL (url);
     if (! path)
         return std::nullopt;
-    auto opened = MovieDecoder::open (path->string(), 1);
-    if (! opened)
+    auto thumbnail = movieThumbnail (*path);
+    if (! thumbnail)
         return std::nullopt;
-    auto& decoder = *opened.value();
-    const auto index = static_cast<std::int64_t> (std::floor (decoder.info().framesPerSecond / 60.0));
-    RgbaFrame picture;
-    const auto decoded = decoder.frame (index, picture);
-    if (! decoded || ! *decoded)
-        return std::nullopt;
-
-    ExternalVideoSourceWrapper::Thumbnail thumbnail { picture.width, picture.height, {} };
-    thumbnail.rgba.resize (picture.bytes.size());
-    const auto rowBytes = static_cast<std::size_t> (picture.width) * 4;
-    for (int row = 0; row < picture.height; ++row)
-        std::memcpy (thumbnail.rgba.data() + static_cast<std::size_t> (row) * rowBytes,
-                     picture.bytes.data() + static_cast<std::size_t> (picture.height - 1 - row) * rowBytes, rowBytes);
-    return thumbnail;
+    return std::move (thumbnail).value();
 }
 
 } // namespace

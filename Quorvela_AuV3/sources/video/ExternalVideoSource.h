@@ -4,6 +4,7 @@
 #include "platform/coding/JsonSchema.h"
 #include "platform/coding/Uuid.h"
 #include "platform/dispatch/Published.h"
+#include "sources/video/MovieThumbnail.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -114,12 +115,7 @@ public:
     const ExternalVideoSource& source() const noexcept { return videoSource; }
 
     // A local file's first picture, RGBA top row first; empty when it cannot be made.
-    struct Thumbnail
-    {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint8_t> rgba;
-    };
+    using Thumbnail = ThumbnailPicture;
     // Set on the main thread once the frame is decoded; none while decoding and when the file has
     // no frame to give.
     const Published<std::optional<Thumbnail>>& nsImage() const noexcept { return localThumbnail; }
