@@ -89,13 +89,20 @@ float FFTCalculator::levelFromDecibels (float decibels, float gain) noexcept
 
 std::optional<std::vector<float>> FFTCalculator::process (std::span<const float> samples, float sampleRate, float gain)
 {
+    if (const auto* held = update (samples, sampleRate, gain))
+        return *held;
+    return std::nullopt;
+}
+
+const std::vector<float>* FFTCalculator::update (std::span<const float> samples, float sampleRate, float gain)
+{
     if (sampleRate != rate)
     {
         rate = sampleRate;
-        return std::nullopt;
+        return nullptr;
     }
     if (samples.size() < 2)
-        return std::nullopt;
+        return nullptr;
 
     // A buffer longer than the longest transform is analysed on its newest samples.
     if (samples.size() > static_cast<std::size_t> (FFTHelper::maximumFrameLength))
@@ -124,7 +131,7 @@ std::optional<std::vector<float>> FFTCalculator::process (std::span<const float>
     auto& logMap = DSPLogMap::shared();
     if (logMap.size() != bins)
         logMap.requestRebuild (bins);
-    return prevSamples;
+    return &prevSamples;
 }
 
 } // namespace qv
