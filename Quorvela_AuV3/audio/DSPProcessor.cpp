@@ -112,8 +112,8 @@ void DSPProcessor::render()
 
 void DSPProcessor::analyze()
 {
-    auto spectrum = levels.process (latestSamples, latestRate, renderGain.load (std::memory_order_relaxed));
-    if (! spectrum.has_value())
+    const auto* spectrum = levels.update (latestSamples, latestRate, renderGain.load (std::memory_order_relaxed));
+    if (spectrum == nullptr)
         return;
 
     const auto& low = *bands[0];
@@ -123,11 +123,30 @@ void DSPProcessor::analyze()
     if (const auto receiver = levelReceiver.lock())
         receiver->setAudioLevels (low.envelope()->envelopeRenderOutput(), high.envelope()->envelopeRenderOutput());
 
-    mainQueue.post ([weak = weak_from_this(), published = std::move (*spectrum)]() mutable
+    publishLevels (*spectrum);
+}
+
+void DSPProcessor::publishLevels (std::span<const float> spectrum)
+{
+    bool post = false;
     {
-        if (const auto self = weak.lock())
-            self->mainMagnitudes = std::move (published);
-    });
+        const std::lock_guard lock (handover.lock);
+        handover.levels.assign (spectrum.begin(), spectrum.end());
+        post = ! std::exchange (handover.posted, true);
+    }
+    // A take still waiting on the main queue will carry these levels too.
+    if (post)
+        mainQueue.post ([weak = weak_from_this()] {
+            if (const auto self = weak.lock())
+                self->takePublishedLevels();
+        });
+}
+
+void DSPProcessor::takePublishedLevels()
+{
+    const std::lock_guard lock (handover.lock);
+    mainMagnitudes.swap (handover.levels);
+    handover.posted = false;
 }
 
 //==============================================================================

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,10 @@ private:
     friend struct JsonCoder<DSPProcessor>;
 
     void fillMissingFilters();
+    // Render queue: hands the levels of a tick to the main thread.
+    void publishLevels (std::span<const float> spectrum);
+    // Main thread: takes the newest levels handed over.
+    void takePublishedLevels();
 
     const Uuid identity = Uuid::random();
     MainQueue& mainQueue;
@@ -133,6 +138,16 @@ private:
     // Main thread.
     Published<float> publishedGain { defaultGain };
     std::vector<float> mainMagnitudes;
+
+    // The newest levels on their way from the render queue to the main thread, under the lock.
+    // One take is posted at a time; the buffers are swapped, never made anew per tick.
+    struct LevelHandover
+    {
+        std::mutex lock;
+        std::vector<float> levels;
+        bool posted = false;
+    };
+    LevelHandover handover;
 
     // Render queue.
     FFTCalculator levels { initialSampleCount };

@@ -29,6 +29,31 @@ float levelFromPower (float power, float gainFactor) noexcept
     return std::sqrt (std::max (argument, 0.0f));
 }
 
+// The bins mapped and held per call of holdLevels: a fixed count, so that the compiler turns its
+// loop into vector code.
+constexpr std::size_t holdRunLength = 16;
+
+// levelFromPower and the hold for count bins, with selects in place of branches. The roots are
+// taken of every power, even where a select then drops them, so nothing in the loop jumps; this
+// file is built without errno from the maths functions, so a root is one instruction.
+template <std::size_t count>
+inline void holdLevels (const float* __restrict powers, float* __restrict held, float gainFactor) noexcept
+{
+    for (std::size_t bin = 0; bin < count; ++bin)
+    {
+        const float power = powers[bin];
+        const float argument = (gainFactor * std::sqrt (power) - floorOffset) * floorScale;
+        // The root of a negative argument is not a number, and reads as 0.
+        const float root = std::sqrt (argument);
+        const float mapped = root == root ? root : 0.0f;
+        const float loud = power >= fullScalePower ? 1.0f : mapped;
+        const float level = power >= silencePower ? loud : 0.0f;
+        const float previous = held[bin];
+        const float fallen = previous + (level - previous) * FFTCalculator::fallBack;
+        held[bin] = previous < level ? level : fallen;
+    }
+}
+
 float gainFactor (float gain) noexcept
 {
     return std::pow (10.0f, 3.0f * gain);
@@ -64,13 +89,20 @@ float FFTCalculator::levelFromDecibels (float decibels, float gain) noexcept
 
 std::optional<std::vector<float>> FFTCalculator::process (std::span<const float> samples, float sampleRate, float gain)
 {
+    if (const auto* held = update (samples, sampleRate, gain))
+        return *held;
+    return std::nullopt;
+}
+
+const std::vector<float>* FFTCalculator::update (std::span<const float> samples, float sampleRate, float gain)
+{
     if (sampleRate != rate)
     {
         rate = sampleRate;
-        return std::nullopt;
+        return nullptr;
     }
     if (samples.size() < 2)
-        return std::nullopt;
+        return nullptr;
 
     // A buffer longer than the longest transform is analysed on its newest samples.
     if (samples.size() > static_cast<std::size_t> (FFTHelper::maximumFrameLength))
@@ -82,25 +114,24 @@ std::optional<std::vector<float>> FFTCalculator::process (std::span<const float>
     const float factor = gainFactor (gain);
     const auto bins = powers.size();
 
-    // After a change of size the hold starts from the new levels themselves.
-    const bool restart = prevSamples.size() != bins;
-    if (restart)
-        prevSamples.resize (bins);
+    // After a change of size the hold starts from the new levels themselves: held at 0, every
+    // level (never below 0) replaces its bin's.
+    if (prevSamples.size() != bins)
+        prevSamples.assign (bins, 0.0f);
 
-    for (std::size_t bin = 0; bin < bins; ++bin)
-    {
-        const float level = levelFromPower (powers[bin], factor);
-        float& held = prevSamples[bin];
-        if (restart || held < level)
-            held = level;
-        else
-            held += (level - held) * fallBack;
-    }
+    // Whole runs of holdRunLength bins, then the rest.
+    float* held = prevSamples.data();
+    const float* power = powers.data();
+    std::size_t bin = 0;
+    for (; bin + holdRunLength <= bins; bin += holdRunLength)
+        holdLevels<holdRunLength> (power + bin, held + bin, factor);
+    for (; bin < bins; ++bin)
+        holdLevels<1> (power + bin, held + bin, factor);
 
     auto& logMap = DSPLogMap::shared();
     if (logMap.size() != bins)
         logMap.requestRebuild (bins);
-    return prevSamples;
+    return &prevSamples;
 }
 
 } // namespace qv

@@ -32,6 +32,9 @@ public:
     // The held levels, one per bin; none when the rate differs from the last one seen (which is
     // then stored) or when there are fewer than two samples.
     std::optional<std::vector<float>> process (std::span<const float> samples, float sampleRate, float gain);
+    // process without the copy: the held levels themselves (valid until the next call), or null
+    // where process gives none.
+    const std::vector<float>* update (std::span<const float> samples, float sampleRate, float gain);
 
     // The level of one decibel value under a gain, before the hold:
     // sqrt ((10 ^ ((60 x gain + d) / 20) - 0.00001) x 1.00001), 0 below -100 dB, 1 from 0 dB.

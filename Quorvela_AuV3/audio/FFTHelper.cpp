@@ -33,6 +33,22 @@ struct PlanDestroy
     }
 };
 
+// The bins computed per call of powersOf: a fixed count, so that the compiler turns its loop into
+// vector code.
+constexpr std::size_t powerRunLength = 16;
+
+// The powers of count bins of the transform's output (real and imaginary parts interleaved).
+template <std::size_t count>
+inline void powersOf (const float* __restrict spectrum, float* __restrict powers, float norm) noexcept
+{
+    for (std::size_t bin = 0; bin < count; ++bin)
+    {
+        const float re = spectrum[2 * bin] * norm;
+        const float im = spectrum[2 * bin + 1] * norm;
+        powers[bin] = re * re + im * im + FFTHelper::kAdjust0DB;
+    }
+}
+
 int clampLength (int frameLength) noexcept
 {
     return std::clamp (frameLength, 2, FFTHelper::maximumFrameLength);
@@ -93,13 +109,13 @@ void FFTHelper::computePowers (std::span<const float> samples, std::vector<float
     // Scaled by 1 / N: a full-scale sine in the middle of a bin reads 0.25 (-6 dB), the constant
     // part reads the mean squared.
     const float norm = 1.0f / static_cast<float> (length);
-    const auto* spectrum = buffers->output.get();
-    for (std::size_t bin = 0; bin < bins; ++bin)
-    {
-        const float re = spectrum[bin][0] * norm;
-        const float im = spectrum[bin][1] * norm;
-        powers[bin] = re * re + im * im + kAdjust0DB;
-    }
+    const auto* spectrum = &buffers->output.get()[0][0];
+    float* power = powers.data();
+    std::size_t bin = 0;
+    for (; bin + powerRunLength <= bins; bin += powerRunLength)
+        powersOf<powerRunLength> (spectrum + 2 * bin, power + bin, norm);
+    for (; bin < bins; ++bin)
+        powersOf<1> (spectrum + 2 * bin, power + bin, norm);
 }
 
 std::vector<float> FFTHelper::computeDecibels (std::span<const float> samples)

@@ -34,12 +34,25 @@ float clampLevel (float level) noexcept
     return level < 1.0f ? level : 1.0f;
 }
 
-// The square root of the mean of the squares.
+// Partial sums kept apart by rootMeanSquare: independent lanes, so the compiler adds them as vectors
+// instead of one long chain of dependent additions.
+constexpr std::size_t sumLanes = 8;
+
+// The square root of the mean of the squares. The squares are summed lane by lane and the lanes
+// then in order, the same for every call.
 float rootMeanSquare (std::span<const float> levels) noexcept
 {
+    std::array<float, sumLanes> lanes {};
+    std::size_t index = 0;
+    for (; index + sumLanes <= levels.size(); index += sumLanes)
+        for (std::size_t lane = 0; lane < sumLanes; ++lane)
+            lanes[lane] += levels[index + lane] * levels[index + lane];
+
     float sumOfSquares = 0.0f;
-    for (const float each : levels)
-        sumOfSquares += each * each;
+    for (const float lane : lanes)
+        sumOfSquares += lane;
+    for (; index < levels.size(); ++index)
+        sumOfSquares += levels[index] * levels[index];
     return std::sqrt (sumOfSquares / static_cast<float> (levels.size()));
 }
 

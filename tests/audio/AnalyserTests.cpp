@@ -117,6 +117,37 @@ TEST (Analyser, OnlyTheLastBufferBeforeATickIsAnalysed)
     EXPECT_EQ (analyser.processor->magnitudes(), *expected.process (third, hostRate, DSPProcessor::defaultGain));
 }
 
+TEST (Analyser, MainThreadTakesTheNewestTickAndKeepsItsCopyWhileTicksGoOn)
+{
+    Analyser analyser;
+    const auto first = sine (512, 200.0, 0.5);
+    const auto second = sine (512, 6000.0, 0.9);
+    // The first tick takes the size and the rate; the second yields levels.
+    analyser.host (first);
+    analyser.tick();
+    analyser.host (first);
+    analyser.tick();
+    const auto taken = analyser.processor->magnitudes();
+    ASSERT_EQ (taken.size(), 256u);
+
+    // Ticks with no main-queue turn between them: the main thread's levels stay as taken.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        analyser.host (frame == 0 ? second : first);
+        onRenderQueue ([&] { analyser.processor->render(); });
+        EXPECT_EQ (analyser.processor->magnitudes(), taken) << "frame " << frame;
+    }
+    MainQueue::shared().pump();
+
+    std::vector<float> newest;
+    onRenderQueue ([&] { newest = analyser.processor->calculator().heldLevels(); });
+    EXPECT_EQ (analyser.processor->magnitudes(), newest);
+    EXPECT_NE (newest, taken);
+
+    analyser.tick();
+    EXPECT_EQ (analyser.processor->magnitudes(), analyser.processor->calculator().heldLevels()) << "a later tick is taken again";
+}
+
 TEST (Analyser, InactiveAnalyserKeepsItsLastLevels)
 {
     Analyser analyser;
