@@ -4,6 +4,8 @@
 // render thread's time per frame spent uploading the decoded picture, p50 and p99. ffmpeg's side is
 // its own decode time ("-benchmark" real time), without the program's start-up; the player's is
 // its render thread asking for each frame in turn, as a render loop running flat out would.
+// Beside each rate, the CPU time a frame costs (all threads, user and system): on a machine
+// that others load, the rates move from run to run while the CPU times hold.
 //
 //     qv_bench_video_decode [THREADS]     (default: 4)
 
@@ -25,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -53,27 +56,51 @@ std::filesystem::path makeMovie (const std::filesystem::path& folder, const std:
     return file;
 }
 
+struct Rate
+{
+    double framesPerSecond = 0;
+    double cpuMillisecondsPerFrame = 0;
+};
+
+// CPU seconds this process has used so far, all its threads, user and system.
+double processCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& time) { return static_cast<double> (time.tv_sec) + 1e-6 * static_cast<double> (time.tv_usec); };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
 // ffmpeg's own real time for the decode ("-benchmark": from its first packet to its last frame),
-// so the program's start-up does not count against it.
-double ffmpegFramesPerSecond (const std::filesystem::path& movie, int threads)
+// so the program's start-up does not count against it, and its CPU time over the same span.
+Rate ffmpegFramesPerSecond (const std::filesystem::path& movie, int threads)
 {
     const auto command = "ffmpeg -hide_banner -loglevel info -nostdin -benchmark -threads " + std::to_string (threads)
                        + " -i '" + movie.string() + "' -f null - 2>&1";
     std::FILE* output = ::popen (command.c_str(), "r");
     if (output == nullptr)
-        return 0.0;
+        return {};
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     char line[512];
     while (std::fgets (line, sizeof line, output) != nullptr)
         if (const char* found = std::strstr (line, "rtime="))
+        {
             seconds = std::atof (found + 6);
+            const char* user = std::strstr (line, "utime=");
+            const char* system = std::strstr (line, "stime=");
+            cpuSeconds = (user != nullptr ? std::atof (user + 6) : 0.0) + (system != nullptr ? std::atof (system + 6) : 0.0);
+        }
     ::pclose (output);
-    return seconds > 0.0 ? frames / seconds : 0.0;
+    if (seconds <= 0.0)
+        return {};
+    return { frames / seconds, 1000.0 * cpuSeconds / frames };
 }
 
 struct PlayerRun
 {
     double framesPerSecond = 0;
+    double cpuMillisecondsPerFrame = 0;
     double uploadP50 = 0;
     double uploadP99 = 0;
 };
@@ -95,11 +122,14 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
     std::vector<double> uploads;
     Clock::time_point started;
     Clock::time_point ended;
+    double cpuStarted = 0;
+    double cpuEnded = 0;
     qv::renderQueue().sync ([&] {
         qv::GLPlatform::shared().makeCurrent();
         // Frame N at step N: no offset on the synced clock, so the movie plays once from its start.
         player->setSyncOffset (0.0f);
         started = Clock::now();
+        cpuStarted = processCpuSeconds();
         for (int frame = 0; frame < frames; ++frame)
         {
             player->seek ((static_cast<float> (frame) + 0.5f) / frames);
@@ -121,9 +151,11 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
             }
         }
         ended = Clock::now();
+        cpuEnded = processCpuSeconds();
     });
     PlayerRun result;
     result.framesPerSecond = frames / Seconds (ended - started).count();
+    result.cpuMillisecondsPerFrame = 1000.0 * (cpuEnded - cpuStarted) / frames;
     std::sort (uploads.begin(), uploads.end());
     if (! uploads.empty())
     {
@@ -157,15 +189,16 @@ int main (int argc, char** argv)
         return std::string (name != nullptr ? name : "unknown");
     });
     qv::bench::printMachine (renderer.c_str());
-    std::printf ("%-12s %8s %12s %12s %7s %12s %12s\n", "movie", "threads", "ffmpeg fps", "player fps", "ratio",
-                 "upload p50", "upload p99");
+    std::printf ("%-12s %8s %12s %12s %7s %12s %12s %14s %14s\n", "movie", "threads", "ffmpeg fps", "player fps", "ratio",
+                 "upload p50", "upload p99", "ffmpeg cpu/f", "player cpu/f");
     for (const auto& movie : movies)
     {
-        const double baseline = ffmpegFramesPerSecond (movie.file, threads);
+        const auto baseline = ffmpegFramesPerSecond (movie.file, threads);
         const auto player = playerFramesPerSecond (movie.file, threads);
-        std::printf ("%-12s %8d %12.1f %12.1f %7.2f %9.2f ms %9.2f ms\n", movie.label, threads, baseline,
-                     player.framesPerSecond, baseline > 0.0 ? player.framesPerSecond / baseline : 0.0, player.uploadP50,
-                     player.uploadP99);
+        std::printf ("%-12s %8d %12.1f %12.1f %7.2f %9.2f ms %9.2f ms %11.2f ms %11.2f ms\n", movie.label, threads,
+                     baseline.framesPerSecond, player.framesPerSecond,
+                     baseline.framesPerSecond > 0.0 ? player.framesPerSecond / baseline.framesPerSecond : 0.0,
+                     player.uploadP50, player.uploadP99, baseline.cpuMillisecondsPerFrame, player.cpuMillisecondsPerFrame);
     }
     std::printf ("target: player fps >= 0.9 x ffmpeg fps\n");
     std::printf ("load average afterwards: %s\n", qv::bench::loadAverages().c_str());
