@@ -2,6 +2,8 @@
 // how soon a value mapped to a band responds to an onset at 60 fps with 512-frame host blocks.
 
 #include "audio/DSPProcessor.h"
+#include "audio/FFTHelper.h"
+#include "audio/MediaPlayer.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
 #include "project/Project.h"
@@ -9,14 +11,15 @@
 #include "values/ParameterSourceData.h"
 
 #include "BenchMachine.h"
-#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -38,24 +41,91 @@ std::vector<float> tone (std::size_t count, double hertz, double amplitude, doub
     return samples;
 }
 
-// One tick of the analyser on a 512-frame block: the levels, the two bands and the hand-over.
-// The ticks run on this thread once the render queue has nothing of the analyser's left; what
-// they post to the main queue is run outside the timed region.
+// An analyser wired as a plug-in instance inside a host wires it: the project takes the band
+// levels, its media player (with no engine of its own in a host) is attached, and one 512-frame
+// block of a 100 Hz tone is the latest buffer. Made and let go on this thread; its ticks run here
+// once the render queue has nothing of the analyser's left.
+struct WiredAnalyser
+{
+    std::shared_ptr<qv::Project> project = std::make_shared<qv::Project>();
+    std::shared_ptr<qv::DSPProcessor> analyser = std::make_shared<qv::DSPProcessor>();
+
+    WiredAnalyser()
+    {
+        analyser->setIsAuv3 (true);
+        project->attachAnalyser (analyser);
+        project->mediaPlayer().attachAnalyser (analyser);
+        qv::renderQueue().sync ([this] {
+            analyser->setIsActive (true);
+            analyser->storeLastSamples (tone (blockFrames, 100.0, 0.5), static_cast<float> (hostRate));
+            // The first ticks take the rate and size the transform.
+            for (int warm = 0; warm < 4; ++warm)
+                analyser->render();
+        });
+        qv::renderQueue().sync ([] {});
+        qv::MainQueue::shared().pump();
+    }
+
+    ~WiredAnalyser()
+    {
+        project->mediaPlayer().attachAnalyser (nullptr);
+        project->attachAnalyser (nullptr);
+        qv::renderQueue().sync ([] {});
+        qv::MainQueue::shared().pump();
+    }
+
+    WiredAnalyser (const WiredAnalyser&) = delete;
+    WiredAnalyser& operator= (const WiredAnalyser&) = delete;
+
+    void tick() { analyser->render(); }
+};
+
+// A plain FFTW transform of one block, planned with the analyser's own flags: the block copied
+// into FFTW's input, then executed.
+class RawTransform
+{
+public:
+    RawTransform()
+        : input (fftwf_alloc_real (blockFrames)),
+          output (fftwf_alloc_complex (blockFrames / 2 + 1)),
+          plan (fftwf_plan_dft_r2c_1d (blockFrames, input, output, qv::FFTHelper::planFlags()))
+    {
+    }
+
+    ~RawTransform()
+    {
+        fftwf_destroy_plan (plan);
+        fftwf_free (output);
+        fftwf_free (input);
+    }
+
+    RawTransform (const RawTransform&) = delete;
+    RawTransform& operator= (const RawTransform&) = delete;
+
+    void run()
+    {
+        std::copy (block.begin(), block.end(), input);
+        fftwf_execute (plan);
+        benchmark::DoNotOptimize (output);
+        benchmark::ClobberMemory();
+    }
+
+private:
+    const std::vector<float> block = tone (blockFrames, 100.0, 0.5);
+    float* input;
+    fftwf_complex* output;
+    fftwf_plan plan;
+};
+
+// The analyser's tick. What the ticks post to the main queue is run outside the timed region, a
+// thousand ticks at a time, so one take of the levels waits per thousand ticks.
 void analyserTick (benchmark::State& state)
 {
-    const auto analyser = std::make_shared<qv::DSPProcessor>();
-    const auto block = tone (blockFrames, 100.0, 0.5);
-    qv::renderQueue().sync ([&] {
-        analyser->setIsActive (true);
-        analyser->storeLastSamples (block, static_cast<float> (hostRate));
-        for (int warm = 0; warm < 4; ++warm)
-            analyser->render();
-    });
-    qv::renderQueue().sync ([] {});
+    WiredAnalyser wired;
     std::int64_t ticks = 0;
     for (auto _ : state)
     {
-        analyser->render();
+        wired.tick();
         if (++ticks % 1000 == 0)
         {
             state.PauseTiming();
@@ -63,22 +133,28 @@ void analyserTick (benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    qv::MainQueue::shared().pump();
+}
+
+// The tick as it runs while the main thread takes every tick's levels, as a plug-in's message
+// thread does between ticks: each tick posts its take, and the take runs here too, so the figure
+// holds the main thread's share as well (but not a host loop's wake-up).
+void analyserTickTakenEachTick (benchmark::State& state)
+{
+    WiredAnalyser wired;
+    for (auto _ : state)
+    {
+        wired.tick();
+        qv::MainQueue::shared().pump();
+    }
 }
 
 void rawFFTW (benchmark::State& state)
 {
-    auto* input = fftwf_alloc_real (blockFrames);
-    auto* output = fftwf_alloc_complex (blockFrames / 2 + 1);
-    const auto plan = fftwf_plan_dft_r2c_1d (blockFrames, input, output, FFTW_ESTIMATE);
-    const auto block = tone (blockFrames, 100.0, 0.5);
+    RawTransform raw;
     std::int64_t ticks = 0;
     for (auto _ : state)
     {
-        std::copy (block.begin(), block.end(), input);
-        fftwf_execute (plan);
-        benchmark::DoNotOptimize (output);
-        benchmark::ClobberMemory();
+        raw.run();
         // The same pause pattern as the analyser, so both carry the same timer cost.
         if (++ticks % 1000 == 0)
         {
@@ -86,13 +162,73 @@ void rawFFTW (benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    fftwf_destroy_plan (plan);
-    fftwf_free (output);
-    fftwf_free (input);
 }
 
 BENCHMARK (analyserTick)->Name ("analyser/tick_512_frames")->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (analyserTickTakenEachTick)->Name ("analyser/tick_512_frames_taken_each_tick")->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (rawFFTW)->Name ("fftw/execute_512_frames")->Repetitions (5)->ReportAggregatesOnly (true);
+
+//==============================================================================
+// The two sides side by side: blocks of ticks and of raw transforms in turn, each block timed on
+// this thread's CPU clock and on the wall clock, so that the machine's other work, which comes
+// and goes over seconds, falls on both sides alike. The ratio is the median of the blocks' ratios.
+struct SideBySide
+{
+    double tickNs = 0.0;
+    double rawNs = 0.0;
+    double tickWallNs = 0.0;
+    double rawWallNs = 0.0;
+    double ratio = 0.0;
+};
+
+double threadCpuNs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
+}
+
+double wallNs()
+{
+    return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+constexpr int sideBySideBlocks = 200;
+constexpr int callsPerBlock = 1000;
+
+SideBySide measureSideBySide()
+{
+    WiredAnalyser wired;
+    RawTransform raw;
+    std::vector<double> ticks, raws, tickWalls, rawWalls, ratios;
+    for (int block = 0; block < sideBySideBlocks; ++block)
+    {
+        const double cpu0 = threadCpuNs();
+        const double wall0 = wallNs();
+        for (int call = 0; call < callsPerBlock; ++call)
+            wired.tick();
+        const double cpu1 = threadCpuNs();
+        const double wall1 = wallNs();
+        for (int call = 0; call < callsPerBlock; ++call)
+            raw.run();
+        const double cpu2 = threadCpuNs();
+        const double wall2 = wallNs();
+        qv::MainQueue::shared().pump();
+
+        ticks.push_back ((cpu1 - cpu0) / callsPerBlock);
+        raws.push_back ((cpu2 - cpu1) / callsPerBlock);
+        tickWalls.push_back ((wall1 - wall0) / callsPerBlock);
+        rawWalls.push_back ((wall2 - wall1) / callsPerBlock);
+        ratios.push_back ((cpu1 - cpu0) / (cpu2 - cpu1));
+    }
+    return { median (ticks), median (raws), median (tickWalls), median (rawWalls), median (ratios) };
+}
 
 //==============================================================================
 // Onset to response on a simulated timeline: host blocks arrive as each 512 frames end, the
@@ -178,14 +314,13 @@ void reportLatency()
 int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
-    qv::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::RunSpecifiedBenchmarks();
 
-    const auto tick = reporter.median ("analyser/tick_512_frames");
-    const auto raw = reporter.median ("fftw/execute_512_frames");
-    if (tick > 0.0 && raw > 0.0)
-        std::printf ("\nanalyser tick %.0f ns, raw FFTW execute %.0f ns (median, 512 frames): %.2fx (target <= 1.5x)\n",
-                     tick, raw, tick / raw);
+    const auto sides = measureSideBySide();
+    std::printf ("\nanalyser tick against raw FFTW execute, 512 frames, %d alternating blocks of %d calls:\n"
+                 "  tick %.0f ns, raw %.0f ns (medians of this thread's CPU time per call; wall %.0f ns and %.0f ns)\n"
+                 "  median ratio %.2fx (target <= 1.5x)\n",
+                 sideBySideBlocks, callsPerBlock, sides.tickNs, sides.rawNs, sides.tickWallNs, sides.rawWallNs, sides.ratio);
     reportLatency();
     qv::bench::printMachine (nullptr);
     benchmark::Shutdown();

@@ -89,8 +89,19 @@ void DSPProcessor::setGain (float newGain)
 
 void DSPProcessor::setEnvelopeClock (const EnvelopeGenerator::TimeSource& clock)
 {
+    envelopeClock = clock;
+    timeBands();
+}
+
+void DSPProcessor::timeBands()
+{
     for (const auto& band : bands)
-        band->envelope()->setTimeSource (clock);
+        band->envelope()->setTimeSource (envelopeClock);
+}
+
+double DSPProcessor::envelopeTime() const
+{
+    return envelopeClock ? envelopeClock() : EnvelopeGenerator::steadySeconds();
 }
 
 //==============================================================================
@@ -112,41 +123,37 @@ void DSPProcessor::render()
 
 void DSPProcessor::analyze()
 {
-    const auto* spectrum = levels.update (latestSamples, latestRate, renderGain.load (std::memory_order_relaxed));
+    // The hold writes the levels into the hand-over as it goes, so none are copied afterwards.
+    const auto* spectrum = levels.update (latestSamples, latestRate, renderGain.load (std::memory_order_relaxed),
+                                          &handover.renderLevels());
     if (spectrum == nullptr)
         return;
 
-    const auto& low = *bands[0];
-    const auto& high = *bands[1];
-    bands[0]->process (*spectrum);
-    bands[1]->process (*spectrum);
+    // Both bands are measured before either envelope steps: the two measurements and then the
+    // two steps do not wait on each other.
+    auto& low = *bands[0]->envelope();
+    auto& high = *bands[1]->envelope();
+    const auto lowLevel = bands[0]->measure (*spectrum);
+    const auto highLevel = bands[1]->measure (*spectrum);
+    const double now = envelopeTime();
+    if (lowLevel.has_value())
+        low.process (*lowLevel, now);
+    if (highLevel.has_value())
+        high.process (*highLevel, now);
     if (const auto receiver = levelReceiver.lock())
-        receiver->setAudioLevels (low.envelope()->envelopeRenderOutput(), high.envelope()->envelopeRenderOutput());
+        receiver->setAudioLevels (low.envelopeRenderOutput(), high.envelopeRenderOutput());
 
-    publishLevels (*spectrum);
+    publishLevels();
 }
 
-void DSPProcessor::publishLevels (std::span<const float> spectrum)
+void DSPProcessor::publishLevels()
 {
-    bool post = false;
-    {
-        const std::lock_guard lock (handover.lock);
-        handover.levels.assign (spectrum.begin(), spectrum.end());
-        post = ! std::exchange (handover.posted, true);
-    }
-    // A take still waiting on the main queue will carry these levels too.
-    if (post)
+    // A take still waiting on the main queue will carry these levels instead.
+    if (handover.publish())
         mainQueue.post ([weak = weak_from_this()] {
             if (const auto self = weak.lock())
-                self->takePublishedLevels();
+                self->handover.take();
         });
-}
-
-void DSPProcessor::takePublishedLevels()
-{
-    const std::lock_guard lock (handover.lock);
-    mainMagnitudes.swap (handover.levels);
-    handover.posted = false;
 }
 
 //==============================================================================
@@ -168,6 +175,9 @@ void JsonCoder<DSPProcessor>::decodeInto (DSPProcessor& processor, const Json& j
 
         processor.bands = std::move (filters);
         processor.fillMissingFilters();
+        // Decoded followers start on the steady clock; an analyser on another clock times them.
+        if (processor.envelopeClock)
+            processor.timeBands();
         processor.setGain (gain.value_or (DSPProcessor::defaultGain));
     });
 }

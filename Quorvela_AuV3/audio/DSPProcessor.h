@@ -2,6 +2,7 @@
 
 #include "audio/AudioLevelReceiver.h"
 #include "audio/FFTCalculator.h"
+#include "audio/LevelHandover.h"
 #include "audio/SampleFeed.h"
 #include "platform/coding/JsonCoder.h"
 #include "platform/coding/Uuid.h"
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -87,10 +87,11 @@ public:
     const Filters& filters() const noexcept { return bands; }
 
     // The levels of the last analysed tick, one per bin, as the main queue last received them.
-    const std::vector<float>& magnitudes() const noexcept { return mainMagnitudes; }
+    const std::vector<float>& magnitudes() const noexcept { return handover.mainLevels(); }
 
-    // Gives every band's envelope follower the clock (the steady clock when empty); for
-    // renders on a simulated clock. Before the analyser runs.
+    // Times every band's envelope follower by the clock (the steady clock when empty); for
+    // renders on a simulated clock. Each tick reads it once for all the bands. Before the
+    // analyser runs.
     void setEnvelopeClock (const EnvelopeGenerator::TimeSource& clock);
 
     //==============================================================================
@@ -123,10 +124,13 @@ private:
     friend struct JsonCoder<DSPProcessor>;
 
     void fillMissingFilters();
-    // Render queue: hands the levels of a tick to the main thread.
-    void publishLevels (std::span<const float> spectrum);
-    // Main thread: takes the newest levels handed over.
-    void takePublishedLevels();
+    // Gives every band's follower the envelope clock, so that each measures its first frame
+    // from a reading of that clock.
+    void timeBands();
+    // One reading of the envelope clock.
+    double envelopeTime() const;
+    // Render queue: hands the levels a tick wrote into the hand-over to the main thread.
+    void publishLevels();
 
     const Uuid identity = Uuid::random();
     MainQueue& mainQueue;
@@ -134,19 +138,14 @@ private:
     std::atomic<bool> insideHost { false };
     std::atomic<float> renderGain { defaultGain };
     Filters bands;
+    // Set on the main thread before the analyser runs, read by the ticks; empty for the steady
+    // clock.
+    EnvelopeGenerator::TimeSource envelopeClock;
 
     // Main thread.
     Published<float> publishedGain { defaultGain };
-    std::vector<float> mainMagnitudes;
 
-    // The newest levels on their way from the render queue to the main thread, under the lock.
-    // One take is posted at a time; the buffers are swapped, never made anew per tick.
-    struct LevelHandover
-    {
-        std::mutex lock;
-        std::vector<float> levels;
-        bool posted = false;
-    };
+    // The levels from the render queue's ticks to the main thread's views.
     LevelHandover handover;
 
     // Render queue.

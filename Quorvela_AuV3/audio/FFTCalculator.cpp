@@ -1,6 +1,7 @@
 #include "audio/FFTCalculator.h"
 
 #include "audio/DSPLogMap.h"
+#include "platform/VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,9 +36,10 @@ constexpr std::size_t holdRunLength = 16;
 
 // levelFromPower and the hold for count bins, with selects in place of branches. The roots are
 // taken of every power, even where a select then drops them, so nothing in the loop jumps; this
-// file is built without errno from the maths functions, so a root is one instruction.
-template <std::size_t count>
-inline void holdLevels (const float* __restrict powers, float* __restrict held, float gainFactor) noexcept
+// file is built without errno from the maths functions, so a root is one instruction. With copied,
+// every held level is also written to copy.
+template <std::size_t count, bool copied>
+inline void holdLevels (const float* __restrict powers, float* __restrict held, float* __restrict copy, float gainFactor) noexcept
 {
     for (std::size_t bin = 0; bin < count; ++bin)
     {
@@ -51,7 +53,35 @@ inline void holdLevels (const float* __restrict powers, float* __restrict held, 
         const float previous = held[bin];
         const float fallen = previous + (level - previous) * FFTCalculator::fallBack;
         held[bin] = previous < level ? level : fallen;
+        if constexpr (copied)
+            copy[bin] = held[bin];
     }
+}
+
+// holdLevels for every bin: whole runs of holdRunLength bins, then the rest.
+template <bool copied>
+inline void holdRuns (const float* __restrict powers, float* __restrict held, float* __restrict copy, std::size_t bins, float gainFactor) noexcept
+{
+    std::size_t bin = 0;
+    for (; bin + holdRunLength <= bins; bin += holdRunLength)
+        holdLevels<holdRunLength, copied> (powers + bin, held + bin, copy + bin, gainFactor);
+    for (; bin < bins; ++bin)
+        holdLevels<1, copied> (powers + bin, held + bin, copy + bin, gainFactor);
+}
+
+// The two forms of the whole pass, built for the widest vectors the machine has, which take that
+// many more roots per instruction. The copy's stores come free beside the roots.
+QV_VECTOR_CLONES
+void holdAllLevels (const float* __restrict powers, float* __restrict held, std::size_t bins, float gainFactor) noexcept
+{
+    holdRuns<false> (powers, held, nullptr, bins, gainFactor);
+}
+
+QV_VECTOR_CLONES
+void holdAndCopyAllLevels (const float* __restrict powers, float* __restrict held, float* __restrict copy, std::size_t bins,
+                           float gainFactor) noexcept
+{
+    holdRuns<true> (powers, held, copy, bins, gainFactor);
 }
 
 float gainFactor (float gain) noexcept
@@ -94,7 +124,7 @@ std::optional<std::vector<float>> FFTCalculator::process (std::span<const float>
     return std::nullopt;
 }
 
-const std::vector<float>* FFTCalculator::update (std::span<const float> samples, float sampleRate, float gain)
+const std::vector<float>* FFTCalculator::update (std::span<const float> samples, float sampleRate, float gain, std::vector<float>* copy)
 {
     if (sampleRate != rate)
     {
@@ -111,7 +141,12 @@ const std::vector<float>* FFTCalculator::update (std::span<const float> samples,
         transform.resize (static_cast<int> (samples.size()));
 
     transform.computePowers (samples, powers);
-    const float factor = gainFactor (gain);
+    // The gain changes far less often than once a tick.
+    if (gain != factorGain)
+    {
+        factorGain = gain;
+        factor = gainFactor (gain);
+    }
     const auto bins = powers.size();
 
     // After a change of size the hold starts from the new levels themselves: held at 0, every
@@ -119,14 +154,15 @@ const std::vector<float>* FFTCalculator::update (std::span<const float> samples,
     if (prevSamples.size() != bins)
         prevSamples.assign (bins, 0.0f);
 
-    // Whole runs of holdRunLength bins, then the rest.
-    float* held = prevSamples.data();
-    const float* power = powers.data();
-    std::size_t bin = 0;
-    for (; bin + holdRunLength <= bins; bin += holdRunLength)
-        holdLevels<holdRunLength> (power + bin, held + bin, factor);
-    for (; bin < bins; ++bin)
-        holdLevels<1> (power + bin, held + bin, factor);
+    if (copy != nullptr)
+    {
+        copy->resize (bins);
+        holdAndCopyAllLevels (powers.data(), prevSamples.data(), copy->data(), bins, factor);
+    }
+    else
+    {
+        holdAllLevels (powers.data(), prevSamples.data(), bins, factor);
+    }
 
     auto& logMap = DSPLogMap::shared();
     if (logMap.size() != bins)

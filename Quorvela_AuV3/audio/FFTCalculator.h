@@ -33,8 +33,10 @@ public:
     // then stored) or when there are fewer than two samples.
     std::optional<std::vector<float>> process (std::span<const float> samples, float sampleRate, float gain);
     // process without the copy: the held levels themselves (valid until the next call), or null
-    // where process gives none.
-    const std::vector<float>* update (std::span<const float> samples, float sampleRate, float gain);
+    // where process gives none. A given copy receives the held levels as well, written in the
+    // same pass (and resized to them), when there are any.
+    const std::vector<float>* update (std::span<const float> samples, float sampleRate, float gain,
+                                      std::vector<float>* copy = nullptr);
 
     // The level of one decibel value under a gain, before the hold:
     // sqrt ((10 ^ ((60 x gain + d) / 20) - 0.00001) x 1.00001), 0 below -100 dB, 1 from 0 dB.
@@ -51,6 +53,10 @@ private:
     float rate = initialSampleRate;
     std::vector<float> prevSamples;
     std::vector<float> powers;
+    // The gain of the last call and its factor 10 ^ (3 x gain), which is 1 at gain 0. A gain that
+    // is not a number never equals the last, so its factor is made anew.
+    float factorGain = 0.0f;
+    float factor = 1.0f;
 };
 
 } // namespace qv

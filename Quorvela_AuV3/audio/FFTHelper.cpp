@@ -1,5 +1,7 @@
 #include "audio/FFTHelper.h"
 
+#include "platform/VectorClones.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -49,6 +51,18 @@ inline void powersOf (const float* __restrict spectrum, float* __restrict powers
     }
 }
 
+// powersOf for every bin: whole runs of powerRunLength bins, then the rest, in the widest vectors
+// the machine has.
+QV_VECTOR_CLONES
+void allPowersOf (const float* __restrict spectrum, float* __restrict powers, std::size_t bins, float norm) noexcept
+{
+    std::size_t bin = 0;
+    for (; bin + powerRunLength <= bins; bin += powerRunLength)
+        powersOf<powerRunLength> (spectrum + 2 * bin, powers + bin, norm);
+    for (; bin < bins; ++bin)
+        powersOf<1> (spectrum + 2 * bin, powers + bin, norm);
+}
+
 int clampLength (int frameLength) noexcept
 {
     return std::clamp (frameLength, 2, FFTHelper::maximumFrameLength);
@@ -70,12 +84,18 @@ struct FFTHelper::Buffers
         if (input == nullptr || output == nullptr)
             throw std::bad_alloc();
         const std::lock_guard lock (plannerLock());
-        // An estimated plan: made at once, and the same on every run, so results repeat.
-        plan.reset (fftwf_plan_dft_r2c_1d (length, input.get(), output.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT));
+        plan.reset (fftwf_plan_dft_r2c_1d (length, input.get(), output.get(), planFlags()));
         if (plan == nullptr)
             throw std::bad_alloc();
     }
 };
+
+unsigned FFTHelper::planFlags() noexcept
+{
+    // An estimated plan: made at once, and the same on every run, so results repeat. The input
+    // is a copy that each transform may overwrite.
+    return FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+}
 
 FFTHelper::FFTHelper (int frameLength)
 {
@@ -109,13 +129,7 @@ void FFTHelper::computePowers (std::span<const float> samples, std::vector<float
     // Scaled by 1 / N: a full-scale sine in the middle of a bin reads 0.25 (-6 dB), the constant
     // part reads the mean squared.
     const float norm = 1.0f / static_cast<float> (length);
-    const auto* spectrum = &buffers->output.get()[0][0];
-    float* power = powers.data();
-    std::size_t bin = 0;
-    for (; bin + powerRunLength <= bins; bin += powerRunLength)
-        powersOf<powerRunLength> (spectrum + 2 * bin, power + bin, norm);
-    for (; bin < bins; ++bin)
-        powersOf<1> (spectrum + 2 * bin, power + bin, norm);
+    allPowersOf (&buffers->output.get()[0][0], powers.data(), bins, norm);
 }
 
 std::vector<float> FFTHelper::computeDecibels (std::span<const float> samples)

@@ -32,6 +32,9 @@ public:
     // Replaces the plan and the work buffers with ones for the new length.
     void resize (int frameLength);
 
+    // The FFTW planner flags of every plan made here.
+    static unsigned planFlags() noexcept;
+
     int frameLength() const noexcept { return length; }
     // Number of output bins, frameLength / 2.
     int binCount() const noexcept { return length / 2; }

@@ -64,8 +64,10 @@ void MediaPlayer::ensureEngine()
         return;
     engine = sharedEngine();
     engine->setGain (gain);
-    renderEngine.store (engine);
+    renderEngine.store (engine.get(), std::memory_order_release);
     lists = std::make_unique<ObservableSCA> (engine);
+    if (const auto attached = analyser.lock())
+        attached->setSampleFeed (weak_from_this());
 }
 
 void MediaPlayer::attachAnalyser (const std::shared_ptr<DSPProcessor>& newAnalyser)
@@ -73,7 +75,9 @@ void MediaPlayer::attachAnalyser (const std::shared_ptr<DSPProcessor>& newAnalys
     if (const auto previous = analyser.lock(); previous != nullptr && previous != newAnalyser)
         previous->setSampleFeed ({});
     analyser = newAnalyser;
-    if (newAnalyser != nullptr)
+    // Without an engine there is nothing to feed (inside a host there never is): the analyser's
+    // ticks then ask no feed at all. ensureEngine makes the player its feed.
+    if (newAnalyser != nullptr && engine != nullptr)
         newAnalyser->setSampleFeed (weak_from_this());
 }
 
@@ -354,7 +358,7 @@ Subscription MediaPlayer::subscribe (std::function<void()> slot) const
 
 void MediaPlayer::feedAnalyser (DSPProcessor& target)
 {
-    const auto current = renderEngine.load();
+    auto* const current = renderEngine.load (std::memory_order_acquire);
     if (current == nullptr)
         return;
     current->drainTap ([&target] (std::span<const float> block, double rate) {

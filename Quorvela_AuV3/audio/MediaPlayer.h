@@ -142,7 +142,9 @@ private:
     MainQueue& mainQueue;
     std::weak_ptr<DSPProcessor> analyser;
     std::shared_ptr<AudioEngine> engine;
-    std::atomic<std::shared_ptr<AudioEngine>> renderEngine;
+    // The engine as the render queue reads it at each tick: set once with engine, which keeps it
+    // for the player's life, and a feeding tick holds the player.
+    std::atomic<AudioEngine*> renderEngine { nullptr };
     std::unique_ptr<ObservableSCA> lists;
 
     Published<std::shared_ptr<AudioClip>> clip;

@@ -1,6 +1,7 @@
 #include "values/AudioWaveFilter.h"
 
 #include "platform/Console.h"
+#include "platform/VectorClones.h"
 #include "platform/coding/JsonSchema.h"
 #include "platform/dispatch/RenderQueue.h"
 #include "values/LogScale.h"
@@ -35,22 +36,44 @@ float clampLevel (float level) noexcept
 }
 
 // Partial sums kept apart by rootMeanSquare: independent lanes, so the compiler adds them as vectors
-// instead of one long chain of dependent additions.
-constexpr std::size_t sumLanes = 8;
+// instead of one long chain of dependent additions. 32 lanes make several independent vector sums
+// even in the widest vectors, so no addition waits on the one before it.
+constexpr std::size_t sumLanes = 32;
 
-// The square root of the mean of the squares. The squares are summed lane by lane and the lanes
-// then in order, the same for every call.
+// Adds the upper half of the first 2 x width lanes onto the lower half, then the same for half the
+// width, down to one lane. Each step has a fixed width, so the compiler adds it in vectors.
+template <std::size_t width>
+inline void foldLanes (std::array<float, sumLanes>& lanes) noexcept
+{
+    for (std::size_t lane = 0; lane < width; ++lane)
+        lanes[lane] += lanes[lane + width];
+    if constexpr (width > 1)
+        foldLanes<width / 2> (lanes);
+}
+
+// The square root of the mean of the squares. The squares are summed lane by lane, the lanes then
+// pairwise (each half onto the other, again vector additions), and the last squares that fill no
+// run of lanes after them: the same order for every call and in every clone.
+QV_VECTOR_CLONES
 float rootMeanSquare (std::span<const float> levels) noexcept
 {
+    // Fewer squares than lanes add in order onto 0, as the lanes would give them.
+    if (levels.size() < sumLanes)
+    {
+        float sumOfSquares = 0.0f;
+        for (const float level : levels)
+            sumOfSquares += level * level;
+        return std::sqrt (sumOfSquares / static_cast<float> (levels.size()));
+    }
+
     std::array<float, sumLanes> lanes {};
     std::size_t index = 0;
     for (; index + sumLanes <= levels.size(); index += sumLanes)
         for (std::size_t lane = 0; lane < sumLanes; ++lane)
             lanes[lane] += levels[index + lane] * levels[index + lane];
 
-    float sumOfSquares = 0.0f;
-    for (const float lane : lanes)
-        sumOfSquares += lane;
+    foldLanes<sumLanes / 2> (lanes);
+    float sumOfSquares = lanes[0];
     for (; index < levels.size(); ++index)
         sumOfSquares += levels[index] * levels[index];
     return std::sqrt (sumOfSquares / static_cast<float> (levels.size()));
@@ -119,6 +142,18 @@ void AudioWaveFilter::computeBand()
 
 void AudioWaveFilter::process (std::span<const float> magnitudes)
 {
+    if (const auto measured = measure (magnitudes))
+        follower->process (*measured);
+}
+
+void AudioWaveFilter::process (std::span<const float> magnitudes, double now)
+{
+    if (const auto measured = measure (magnitudes))
+        follower->process (*measured, now);
+}
+
+std::optional<float> AudioWaveFilter::measure (std::span<const float> magnitudes)
+{
     const int count = static_cast<int> (std::min<std::size_t> (magnitudes.size(), INT_MAX));
     if (count != bins)
     {
@@ -130,11 +165,11 @@ void AudioWaveFilter::process (std::span<const float> magnitudes)
     const int last = std::min (end, count);
     const int from = std::max (first, 0);
     if (last < 1 || from < 1 || from >= last)
-        return;
+        return std::nullopt;
 
     level = clampLevel (rootMeanSquare (magnitudes.subspan (static_cast<std::size_t> (from),
                                                             static_cast<std::size_t> (last - from))));
-    follower->process (level);
+    return level;
 }
 
 //==============================================================================

@@ -46,6 +46,7 @@ void AutoPlayer::setPlayback (Playback newPlayback)
     {
         player.applyRenderMode (newPlayback);
     });
+    changed.emit();
 }
 
 void AutoPlayer::applyRenderMode (Playback newPlayback) noexcept

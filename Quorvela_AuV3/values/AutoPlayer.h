@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/coding/EnumCoding.h"
+#include "platform/dispatch/Signal.h"
 #include "values/ModulationContext.h"
 #include "values/TimeMultiplier.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -87,6 +89,8 @@ public:
     Playback playback() const noexcept { return mode; }
     // Takes effect on the render thread once the render queue has run the hand-over.
     void setPlayback (Playback newPlayback);
+    // Hears every assignment of the mode, also of the mode already set.
+    [[nodiscard]] Subscription subscribe (std::function<void()> slot) const { return changed.connect (std::move (slot)); }
 
     void setDelegate (std::weak_ptr<AutoPlayDelegate> newDelegate) { owner = std::move (newDelegate); }
 
@@ -116,6 +120,7 @@ private:
 
     Playback mode = Playback::none;
     std::weak_ptr<AutoPlayDelegate> owner;
+    mutable Signal<> changed;
 
     bool timeActive = false;
     Playback renderMode = Playback::none;

@@ -29,11 +29,6 @@ constexpr float referenceFloor = 0.001f;
 constexpr float windowScale = 2000.0f;
 constexpr std::int64_t windowSlack = 50;
 
-double steadySeconds()
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // 0..1; not a number becomes 0.
 float clampUnit (float value) noexcept
 {
@@ -102,8 +97,14 @@ std::string_view label (EnvelopeStyle style) noexcept
     return {};
 }
 
+double EnvelopeGenerator::steadySeconds() noexcept
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 EnvelopeGenerator::EnvelopeGenerator (TimeSource timeSource)
-    : clock (timeSource ? std::move (timeSource) : TimeSource (steadySeconds))
+    : clock (timeSource ? std::move (timeSource) : TimeSource (steadySeconds)),
+      historyCapacity (historyLimit (fallValue))
 {
     lastUpdateTime = clock();
     updateAttackText();
@@ -174,6 +175,7 @@ void EnvelopeGenerator::pushStageValues()
         attackValue = newAttack;
         releaseValue = newRelease;
         fallValue = newFall;
+        historyCapacity = historyLimit (newFall);
     });
 }
 
@@ -194,7 +196,11 @@ void EnvelopeGenerator::resetOutput()
 //==============================================================================
 void EnvelopeGenerator::process (float input)
 {
-    const double now = clock();
+    process (input, clock());
+}
+
+void EnvelopeGenerator::process (float input, double now)
+{
     const float x = clampUnit (input);
     const auto dt = static_cast<float> (now - lastUpdateTime);
 
@@ -223,7 +229,7 @@ float EnvelopeGenerator::stepAverage (float x, float dt)
         peakCandidates.pop_back();
     peakCandidates.push_back (x);
     // One entry out per frame at most: a shrunken window leaves the history at its length.
-    if (history.size() > historyLimit (fallValue))
+    if (history.size() > historyCapacity)
     {
         const float oldest = history.front();
         history.pop_front();

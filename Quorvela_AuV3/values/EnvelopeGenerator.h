@@ -63,6 +63,9 @@ public:
     // A follower with every default, timed by the given clock (the steady clock when empty).
     explicit EnvelopeGenerator (TimeSource timeSource = {});
 
+    // The clock of a follower given none: the steady clock, in seconds. Any thread.
+    static double steadySeconds() noexcept;
+
     EnvelopeGenerator (const EnvelopeGenerator&) = delete;
     EnvelopeGenerator& operator= (const EnvelopeGenerator&) = delete;
 
@@ -111,6 +114,9 @@ public:
     // The per-frame step with the band's level; the result lands in envelopeRenderOutput and,
     // after the main queue has run, in envelopeOutput.
     void process (float input);
+    // The same step at a reading of the follower's clock that the caller has taken: an analyser
+    // reads the clock once per tick for all its bands.
+    void process (float input, double now);
 
     // The output of the last frame, 0..1; the project reads it as its audio level.
     float envelopeRenderOutput() const noexcept { return renderOutput; }
@@ -165,6 +171,8 @@ private:
     float attackValue = 0.0f;
     float releaseValue = 0.8f;
     float fallValue = 0.1f;
+    // How many entries the average history may hold at fallValue; set with it.
+    std::size_t historyCapacity = 0;
     float tresholdValue = 0.0f;
     float maxInput = 0.0f;
     float lastPeak = 0.0f;

@@ -219,6 +219,25 @@ TEST (Analyser, BandEnvelopesRiseWithTheirBandAndFallWithTheRelease)
     EXPECT_LT (analyser.log->low, 0.1f);
 }
 
+TEST (Analyser, BandsDecodedIntoATimedAnalyserRunOnItsClock)
+{
+    // The decoded followers start on the steady clock; the analyser's ticks time them by its own,
+    // so three simulated seconds of silence let the low band fall as they would on any band.
+    TimedAnalyser analyser;
+    JsonCoder<DSPProcessor>::decodeInto (*analyser.processor, toJson (DSPProcessor()), {});
+    drainRenderQueue();
+
+    const std::vector<float> silence (512, 0.0f);
+    for (int frame = 0; frame < 120; ++frame)
+        analyser.frame (silence);
+    for (int frame = 0; frame < 3; ++frame)
+        analyser.frame (sine (512, 60.0, 0.8));
+    EXPECT_GT (analyser.log->low, 0.9f);
+    for (int frame = 0; frame < 180; ++frame)
+        analyser.frame (silence);
+    EXPECT_LT (analyser.log->low, 0.1f);
+}
+
 TEST (Analyser, EveryAnalyserHasItsOwnDefaultBands)
 {
     const DSPProcessor first;

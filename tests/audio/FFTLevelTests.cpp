@@ -166,6 +166,38 @@ TEST (FFTLevels, DecibelsMapToLevelsUnderTheGain)
             << each.decibels << " dB, gain " << each.gain;
 }
 
+TEST (FFTLevels, EveryBinMapsToTheBitAsOneBinAloneDoes)
+{
+    // The vector loop (in whichever clone this machine runs) against the mapping of one bin in
+    // plain single-precision steps: the same roundings, so the same bits. The block sizes leave
+    // runs of every length at the end; the loud sine puts bins at and above full scale, the quiet
+    // one bins below -100 dB.
+    const auto levelOfPower = [] (float power, float gain) {
+        if (! (power >= 1.0e-10f))
+            return 0.0f;
+        if (power >= 1.0f)
+            return 1.0f;
+        const float argument = (std::pow (10.0f, 3.0f * gain) * std::sqrt (power) - 0.00001f) * 1.00001f;
+        return argument > 0.0f ? std::sqrt (argument) : 0.0f;
+    };
+    for (const std::size_t size : { std::size_t (64), std::size_t (94), std::size_t (512), std::size_t (1030) })
+        for (const auto& samples : { noise (size, 0.5), sine (size, 3000.0, 2.0), sine (size, 200.0, 1.0e-6) })
+            for (const float gain : { 0.0f, 0.4f, 1.0f })
+            {
+                FFTHelper helper (static_cast<int> (size));
+                std::vector<float> powers;
+                helper.computePowers (samples, powers);
+
+                // A fresh calculator holds from 0, so its first levels are the mapped ones.
+                FFTCalculator calculator (static_cast<int> (size));
+                const auto levels = calculator.process (samples, FFTCalculator::initialSampleRate, gain);
+                ASSERT_TRUE (levels.has_value());
+                ASSERT_EQ (levels->size(), powers.size());
+                for (std::size_t bin = 0; bin < powers.size(); ++bin)
+                    ASSERT_EQ ((*levels)[bin], levelOfPower (powers[bin], gain)) << size << " frames, bin " << bin << ", gain " << gain;
+            }
+}
+
 std::vector<std::byte> bytesOf (const std::vector<float>& samples)
 {
     std::vector<std::byte> bytes (samples.size() * sizeof (float));
