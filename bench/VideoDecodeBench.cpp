@@ -1,13 +1,16 @@
 // Decoding a 1080p H.264 movie and a 1080p Hap movie through the video player against the ffmpeg
 // program decoding the same file with the same thread count ("ffmpeg -threads N -i FILE -f null
 // -"), side by side: frames per second of each and their ratio (mark: 0.9 or more), and the
-// render thread's time per frame spent uploading the decoded picture, p50 and p99. ffmpeg's side is
-// its own decode time ("-benchmark" real time), without the program's start-up; the player's is
-// its render thread asking for each frame in turn, as a render loop running flat out would.
-// Beside each rate, the CPU time a frame costs (all threads, user and system): on a machine
-// that others load, the rates move from run to run while the CPU times hold.
+// render thread's time per frame spent handing the decoded picture to GL, p50 and p99 of its wall
+// time (with the GL work finished) and p50 of its own CPU time for the upload and for issuing the
+// conversion pass. ffmpeg's side is its own decode time ("-benchmark" real time), without the
+// program's start-up; the player's is its render thread asking for each frame in turn, as a
+// render loop running flat out would. Each movie plays twice: with the conversion the player
+// chooses for this GL driver, and with the GPU conversion pass forced, so both paths show on
+// every machine. Beside each rate, the CPU time a frame costs (all threads, user and system): on
+// a machine that others load, the rates move from run to run while the CPU times hold.
 //
-//     qv_bench_video_decode [THREADS]     (default: 4)
+//     qv_bench_video_decode [THREADS] [chosen|gpu]     (default: 4, both conversions)
 
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
@@ -103,23 +106,50 @@ struct PlayerRun
     double cpuMillisecondsPerFrame = 0;
     double uploadP50 = 0;
     double uploadP99 = 0;
+    // The render thread's own CPU time, p50: handing the pixels to GL, issuing the conversion.
+    double uploadCpuP50 = 0;
+    double conversionCpuP50 = 0;
+    const char* form = "";
 };
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+const char* describe (qv::PictureForm form)
+{
+    switch (form)
+    {
+        case qv::PictureForm::rgba: return "RGBA";
+        case qv::PictureForm::yuvPlanes: return "planes";
+        case qv::PictureForm::hapTextures: return "DXT";
+    }
+    return "?";
+}
 
 // Every frame in order through the player, as the render loop asks for them: on the render
 // thread, each frame is asked for and, once the worker has it, uploaded into a pooled buffer;
 // the next frame is asked for as soon as one is shown. Only the time spent in pixelBuffer
 // (with the upload finished) counts as upload.
-PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads)
+PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads, qv::PictureConversion conversion)
 {
     qv::AVPlayerWithSeek::Options options;
     options.isPlaying = false;
     options.isSynced = true;
     options.decodeThreads = threads;
+    options.conversion = conversion;
     const auto player = qv::AVPlayerWithSeek::create (movie.string(), options);
     while (qv::renderQueue().sync ([&] { return player->totalFrames(); }) == 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     std::vector<double> uploads;
+    std::vector<double> uploadCpu;
+    std::vector<double> conversionCpu;
+    qv::PictureForm form = qv::PictureForm::rgba;
     Clock::time_point started;
     Clock::time_point ended;
     double cpuStarted = 0;
@@ -140,9 +170,11 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
                 glFinish();
                 const bool shown = player->shownFrame() == frame;
                 if (shown)
-                    uploads.push_back (Milliseconds (Clock::now() - before).count());
-                if (shown)
                 {
+                    uploads.push_back (Milliseconds (Clock::now() - before).count());
+                    uploadCpu.push_back (player->uploadTimings().uploadMilliseconds);
+                    conversionCpu.push_back (player->uploadTimings().conversionMilliseconds);
+                    form = player->shownForm();
                     // One rendered frame: the pool's free textures wait frames, not polls.
                     qv::GPUBufferPool::shared().endFrame();
                     break;
@@ -156,6 +188,9 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
     PlayerRun result;
     result.framesPerSecond = frames / Seconds (ended - started).count();
     result.cpuMillisecondsPerFrame = 1000.0 * (cpuEnded - cpuStarted) / frames;
+    result.uploadCpuP50 = median (uploadCpu);
+    result.conversionCpuP50 = median (conversionCpu);
+    result.form = describe (form);
     std::sort (uploads.begin(), uploads.end());
     if (! uploads.empty())
     {
@@ -189,17 +224,29 @@ int main (int argc, char** argv)
         return std::string (name != nullptr ? name : "unknown");
     });
     qv::bench::printMachine (renderer.c_str());
-    std::printf ("%-12s %8s %12s %12s %7s %12s %12s %14s %14s\n", "movie", "threads", "ffmpeg fps", "player fps", "ratio",
-                 "upload p50", "upload p99", "ffmpeg cpu/f", "player cpu/f");
-    for (const auto& movie : movies)
+    std::printf ("%-12s %-10s %-7s %7s %10s %10s %6s %10s %10s %10s %10s %12s %12s\n", "movie", "conversion", "form",
+                 "threads", "ffmpeg fps", "player fps", "ratio", "upload p50", "upload p99", "upload cpu", "pass cpu",
+                 "ffmpeg cpu/f", "player cpu/f");
+    struct Conversion
     {
-        const auto baseline = ffmpegFramesPerSecond (movie.file, threads);
-        const auto player = playerFramesPerSecond (movie.file, threads);
-        std::printf ("%-12s %8d %12.1f %12.1f %7.2f %9.2f ms %9.2f ms %11.2f ms %11.2f ms\n", movie.label, threads,
-                     baseline.framesPerSecond, player.framesPerSecond,
-                     baseline.framesPerSecond > 0.0 ? player.framesPerSecond / baseline.framesPerSecond : 0.0,
-                     player.uploadP50, player.uploadP99, baseline.cpuMillisecondsPerFrame, player.cpuMillisecondsPerFrame);
-    }
+        const char* label;
+        qv::PictureConversion conversion;
+    };
+    const Conversion conversions[] = { { "chosen", qv::PictureConversion::automatic }, { "gpu pass", qv::PictureConversion::gpu } };
+    const std::string only = argc > 2 ? argv[2] : "";
+    for (const auto& movie : movies)
+        for (const auto& each : conversions)
+        {
+            if (! only.empty() && only != (each.conversion == qv::PictureConversion::gpu ? "gpu" : "chosen"))
+                continue;
+            const auto baseline = ffmpegFramesPerSecond (movie.file, threads);
+            const auto player = playerFramesPerSecond (movie.file, threads, each.conversion);
+            std::printf ("%-12s %-10s %-7s %7d %10.1f %10.1f %6.2f %7.2f ms %7.2f ms %7.2f ms %7.2f ms %9.2f ms %9.2f ms\n",
+                         movie.label, each.label, player.form, threads, baseline.framesPerSecond, player.framesPerSecond,
+                         baseline.framesPerSecond > 0.0 ? player.framesPerSecond / baseline.framesPerSecond : 0.0,
+                         player.uploadP50, player.uploadP99, player.uploadCpuP50, player.conversionCpuP50,
+                         baseline.cpuMillisecondsPerFrame, player.cpuMillisecondsPerFrame);
+        }
     std::printf ("target: player fps >= 0.9 x ffmpeg fps\n");
     std::printf ("load average afterwards: %s\n", qv::bench::loadAverages().c_str());
     std::error_code ignored;

@@ -4,7 +4,8 @@
 // length filled in. Each other source kind shows and shows
 // again after saving; a camera opens by its stored name, and a missing one keeps its name. Image
 // and video previews show over the output, and a movie picked for a layer's clip list joins the
-// list.
+// list. With the GPU conversion chosen, H.264 and Hap Q movies show converted from their planes
+// and compressed textures.
 
 #include "AppInstanceSupport.h"
 
@@ -23,6 +24,7 @@
 #include "sources/video/VideoRenderer.h"
 #include "sources/video/VideoSources.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestCameras.h"
 #include "support/TestMovies.h"
@@ -38,6 +40,17 @@ namespace {
 namespace fs = std::filesystem;
 using test::waitUntil;
 
+// The main renderer's last frame at its middle, read on the render thread.
+test::Pixel middleOfLatestFrame (PluginInstance& instance)
+{
+    return test::onRenderThread ([&] {
+        const auto frame = std::dynamic_pointer_cast<GPUBuffer> (instance.globalState()->renderer()->latestTexture());
+        if (frame == nullptr)
+            return test::Pixel { -1, -1, -1, -1 };
+        return test::pixelAt (test::readPixels (*frame), frame->width(), frame->width() / 2, frame->height() / 2);
+    });
+}
+
 class VideoSourcesApp : public test::SmallInstanceTest<>
 {
 protected:
@@ -49,16 +62,7 @@ protected:
         return package;
     }
 
-    // The main renderer's last frame at its middle, read on the render thread.
-    test::Pixel middleOfLatestFrame()
-    {
-        return test::onRenderThread ([&] {
-            const auto frame = std::dynamic_pointer_cast<GPUBuffer> (instance->globalState()->renderer()->latestTexture());
-            if (frame == nullptr)
-                return test::Pixel { -1, -1, -1, -1 };
-            return test::pixelAt (test::readPixels (*frame), frame->width(), frame->width() / 2, frame->height() / 2);
-        });
-    }
+    test::Pixel middleOfLatestFrame() { return qv::middleOfLatestFrame (*instance); }
 
     std::shared_ptr<VideoRenderer> firstVideoLayer()
     {
@@ -113,6 +117,52 @@ TEST_F (VideoSourcesApp, APackageWithAVideoTrackPlaysItsMovieAndPlaysItAgainAfte
     ASSERT_TRUE (waitUntil ([&] { return again->player() != nullptr && test::near (middleOfLatestFrame(), orange, 10); }));
 }
 
+// With the GPU conversion chosen, the instance's frames show an H.264 movie from its Y'CbCr
+// planes and a Hap Q movie from its compressed textures, in their colours.
+struct GpuConversionCase
+{
+    const char* label;
+    test::MovieCodec (*codec)();
+    PictureForm form;
+};
+
+class GpuConversionApp : public test::SmallInstanceTest<::testing::TestWithParam<GpuConversionCase>>
+{
+protected:
+    testing::TemporaryFolder movies;
+    testing::ScopedEnvironment environment;
+};
+
+TEST_P (GpuConversionApp, TheInstanceShowsTheMovieConvertedOnTheGPU)
+{
+    environment.set ("QV_VIDEO_CONVERSION", "gpu");
+    const auto& each = GetParam();
+    const auto movie = test::colourMovie (movies, "blue", "0x3366CC", 60, each.codec());
+    const auto package = home / "Converted.qvl";
+    fs::create_directories (package);
+    std::ofstream (package / "project") << test::projectWithItems ({ test::videoLayerItem (movie) }).dump();
+    const auto opened = instance->openPackage (package);
+    ASSERT_TRUE (opened) << opened.error().message;
+
+    const auto middle = [&] { return middleOfLatestFrame (*instance); };
+    const auto player = [&] {
+        const auto project = instance->project();
+        const auto& items = project->tracks().get().front()->modules().get().front()->videoEffects().get();
+        const auto layer = std::dynamic_pointer_cast<VideoRenderer> (items.front()->renderer().get().sharedLayerSource());
+        return layer != nullptr ? layer->player() : nullptr;
+    };
+    ASSERT_TRUE (waitUntil ([&] {
+        const auto shown = player();
+        return shown != nullptr && test::onRenderThread ([&] { return shown->shownForm(); }) == each.form
+            && test::near (middle(), { 51, 102, 204, 255 }, 10);
+    })) << "the instance never showed the movie converted on the GPU";
+}
+
+INSTANTIATE_TEST_SUITE_P (Codecs, GpuConversionApp,
+                          ::testing::Values (GpuConversionCase { "H264", test::h264Codec, PictureForm::yuvPlanes },
+                                             GpuConversionCase { "HapQ", test::hapQCodec, PictureForm::hapTextures }),
+                          [] (const auto& test) { return std::string (test.param.label); });
+
 struct SourceKind
 {
     const char* label;
@@ -135,14 +185,7 @@ TEST_P (SourceKindsApp, EachSourceKindShowsInTheInstanceAndAgainAfterSaving)
     ASSERT_TRUE (opened) << opened.error().message;
 
     const test::Pixel orange { 255, 128, 0, 255 };
-    const auto middle = [&] {
-        return test::onRenderThread ([&] {
-            const auto frame = std::dynamic_pointer_cast<GPUBuffer> (instance->globalState()->renderer()->latestTexture());
-            if (frame == nullptr)
-                return test::Pixel { -1, -1, -1, -1 };
-            return test::pixelAt (test::readPixels (*frame), frame->width(), frame->width() / 2, frame->height() / 2);
-        });
-    };
+    const auto middle = [&] { return middleOfLatestFrame (*instance); };
     ASSERT_TRUE (waitUntil ([&] { return test::near (middle(), orange, 10); })) << "the source never showed";
 
     const auto saved = instance->fileManager().saveProject (home / "Saved.qvl");

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavutil/dict.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <cmath>
@@ -38,10 +39,14 @@ struct DictionaryDeleter
 
 } // namespace
 
-MovieDecoder::MovieDecoder (std::string where, media::InputFormat format, media::CodecContext codec, int streamIndex)
-    : location (std::move (where)), input (std::move (format)), decoder (std::move (codec)), stream (streamIndex)
+MovieDecoder::MovieDecoder (std::string where, media::InputFormat format, media::CodecContext codec, int streamIndex,
+                            PictureForms pictureForms)
+    : location (std::move (where)), input (std::move (format)), decoder (std::move (codec)), stream (streamIndex),
+      forms (pictureForms)
 {
     const AVStream& video = *input->streams[stream];
+    isHap = video.codecpar->codec_id == AV_CODEC_ID_HAP;
+    readsHapTextures = forms.hapTextures && isHap;
     startTime = video.start_time != AV_NOPTS_VALUE ? video.start_time : 0;
 
     AVRational rate = video.r_frame_rate;
@@ -63,7 +68,7 @@ MovieDecoder::MovieDecoder (std::string where, media::InputFormat format, media:
 
 MovieDecoder::~MovieDecoder() = default;
 
-MediaResult<std::unique_ptr<MovieDecoder>> MovieDecoder::open (const std::string& location, int threads)
+MediaResult<std::unique_ptr<MovieDecoder>> MovieDecoder::open (const std::string& location, int threads, PictureForms forms)
 {
     if (location.empty())
         return failure (MediaError { "No movie to open" });
@@ -112,7 +117,7 @@ MediaResult<std::unique_ptr<MovieDecoder>> MovieDecoder::open (const std::string
                                      + std::to_string (maxSide) + " a side" });
 
     return std::unique_ptr<MovieDecoder> (
-        new MovieDecoder (location, std::move (format), std::move (context), described.video->index));
+        new MovieDecoder (location, std::move (format), std::move (context), described.video->index, forms));
 }
 
 std::int64_t MovieDecoder::indexOf (std::int64_t timestamp) const
@@ -124,6 +129,8 @@ std::int64_t MovieDecoder::indexOf (std::int64_t timestamp) const
 
 MediaResult<bool> MovieDecoder::decodeNext()
 {
+    if (readsHapTextures)
+        return readNextPacket();
     for (;;)
     {
         const int received = avcodec_receive_frame (decoder.get(), decoded.get());
@@ -146,6 +153,78 @@ MediaResult<bool> MovieDecoder::decodeNext()
     }
 }
 
+MediaResult<bool> MovieDecoder::readNextPacket()
+{
+    // Every Hap frame is a key frame of its own, stored in presentation order.
+    av_packet_unref (packet.get());
+    for (;;)
+    {
+        if (const int read = av_read_frame (input.get(), packet.get()); read == AVERROR_EOF)
+            return false;
+        else if (read < 0)
+            return failure (mediaError ("Cannot read " + location, read));
+        if (packet->stream_index == stream)
+            break;
+        av_packet_unref (packet.get());
+    }
+    const auto timestamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    decodedIndex = timestamp != AV_NOPTS_VALUE ? indexOf (timestamp) : decodedIndex + 1;
+    return true;
+}
+
+MediaResult<void> MovieDecoder::decodePacket()
+{
+    av_frame_unref (decoded.get());
+    if (const int sent = avcodec_send_packet (decoder.get(), packet.get()); sent < 0)
+        return failure (mediaError ("Cannot decode the video of " + location, sent));
+    if (const int received = avcodec_receive_frame (decoder.get(), decoded.get()); received < 0)
+        return failure (mediaError ("Cannot decode the video of " + location, received));
+    return {};
+}
+
+void MovieDecoder::releaseDecoded() noexcept
+{
+    av_frame_unref (decoded.get());
+    av_packet_unref (packet.get());
+}
+
+MediaResult<void> MovieDecoder::deliver (VideoPicture& out)
+{
+    out.width = movie.width;
+    out.height = movie.height;
+    if (readsHapTextures)
+    {
+        const std::span<const std::uint8_t> data (packet->data, static_cast<std::size_t> (packet->size));
+        auto read = readHapFrame (data, movie.width, movie.height, out.hap);
+        if (read)
+        {
+            out.form = PictureForm::hapTextures;
+            return {};
+        }
+        // A frame in a texture format the engine does not upload goes through FFmpeg instead.
+        if (auto decodedPacket = decodePacket(); ! decodedPacket)
+            return failure (MediaError { read.error().message + "; " + decodedPacket.error().message });
+    }
+
+    out.width = decoded->width;
+    out.height = decoded->height;
+    if (forms.yuvPlanes)
+        if (const auto layout = yuvLayoutOf (decoded->format))
+        {
+            if (decoded->width <= 0 || decoded->height <= 0 || decoded->width > maxSide || decoded->height > maxSide)
+                return failure (MediaError { "A picture of " + location + " has no size within " + std::to_string (maxSide) });
+            av_frame_unref (out.yuv.frame.get());
+            if (const int status = av_frame_ref (out.yuv.frame.get(), decoded.get()); status < 0)
+                return failure (mediaError ("Cannot keep a picture of " + location, status));
+            out.yuv.layout = *layout;
+            out.yuv.encoding = colourEncodingOf (*decoded);
+            out.form = PictureForm::yuvPlanes;
+            return {};
+        }
+    out.form = PictureForm::rgba;
+    return convert (out.rgba);
+}
+
 MediaResult<void> MovieDecoder::seekBefore (std::int64_t index)
 {
     const AVStream& video = *input->streams[stream];
@@ -154,19 +233,18 @@ MediaResult<void> MovieDecoder::seekBefore (std::int64_t index)
         return failure (mediaError ("Cannot seek in " + location, status));
     avcodec_flush_buffers (decoder.get());
     feed.restart();
-    av_frame_unref (decoded.get());
+    releaseDecoded();
     current = -1;
     decodedIndex = -1;
     return {};
 }
 
-MediaResult<bool> MovieDecoder::frame (std::int64_t index, RgbaFrame& out)
+MediaResult<bool> MovieDecoder::frame (std::int64_t index, VideoPicture& out)
 {
     if (index < 0)
         return false;
-    if (index == current && ! out.bytes.empty())
-        return true;
 
+    // The frame given out last is decoded again: the decoder keeps no copy of its picture.
     const bool forward = current >= 0 && index > current && index - current <= longestDecodeForward;
     if (! forward)
         if (auto sought = seekBefore (index); ! sought)
@@ -181,29 +259,68 @@ MediaResult<bool> MovieDecoder::frame (std::int64_t index, RgbaFrame& out)
             return false;
         if (decodedIndex >= index)
             break;
-        av_frame_unref (decoded.get());
+        releaseDecoded();
     }
-    auto converted = convert (out);
-    av_frame_unref (decoded.get());
-    if (! converted)
-        return failure (converted.error());
+    auto delivered = deliver (out);
+    releaseDecoded();
+    if (! delivered)
+        return failure (delivered.error());
     current = index;
     return true;
 }
 
-MediaResult<bool> MovieDecoder::next (RgbaFrame& out, std::int64_t& index)
+MediaResult<bool> MovieDecoder::next (VideoPicture& out, std::int64_t& index)
 {
     auto step = decodeNext();
     if (! step)
         return failure (step.error());
     if (! *step)
         return false;
-    auto converted = convert (out);
-    av_frame_unref (decoded.get());
-    if (! converted)
-        return failure (converted.error());
+    auto delivered = deliver (out);
+    releaseDecoded();
+    if (! delivered)
+        return failure (delivered.error());
     current = index = decodedIndex;
     return true;
+}
+
+MediaResult<void> MovieDecoder::setForms (PictureForms newForms)
+{
+    forms = newForms;
+    const bool readsPackets = newForms.hapTextures && isHap;
+    if (readsPackets == readsHapTextures)
+        return {};
+    readsHapTextures = readsPackets;
+    if (current < 0)
+        return {};
+    // The decoder has taken packets beyond the last frame given out: reading resumes after it.
+    const auto resume = current + 1;
+    if (auto sought = seekBefore (resume); ! sought)
+        return sought;
+    current = decodedIndex = resume - 1;
+    return {};
+}
+
+template <class Picture>
+MediaResult<bool> MovieDecoder::inRgba (Picture&& decode, RgbaFrame& out)
+{
+    if (forms.yuvPlanes || forms.hapTextures)
+        return failure (MediaError { "The decoder of " + location + " gives other pictures than RGBA" });
+    VideoPicture picture;
+    std::swap (picture.rgba, out);
+    auto found = decode (picture);
+    std::swap (picture.rgba, out);
+    return found;
+}
+
+MediaResult<bool> MovieDecoder::frame (std::int64_t index, RgbaFrame& out)
+{
+    return inRgba ([&] (VideoPicture& picture) { return frame (index, picture); }, out);
+}
+
+MediaResult<bool> MovieDecoder::next (RgbaFrame& out, std::int64_t& index)
+{
+    return inRgba ([&] (VideoPicture& picture) { return next (picture, index); }, out);
 }
 
 MediaResult<void> MovieDecoder::convert (RgbaFrame& out)
@@ -213,12 +330,29 @@ MediaResult<void> MovieDecoder::convert (RgbaFrame& out)
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
         return failure (MediaError { "A picture of " + location + " has no size within " + std::to_string (maxSide) });
 
+    SwsContext* previous = scaler.get();
     SwsContext* cached = sws_getCachedContext (scaler.release(), width, height,
                                                static_cast<AVPixelFormat> (decoded->format), width, height,
                                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     scaler.reset (cached);
     if (cached == nullptr)
         return failure (MediaError { "Cannot convert the pictures of " + location + " to RGBA" });
+    // Y'CbCr pictures get the same matrix and range as the GPU's conversion of the planes it takes.
+    const auto* descriptor = av_pix_fmt_desc_get (static_cast<AVPixelFormat> (decoded->format));
+    if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0 && descriptor->nb_components >= 3)
+    {
+        const auto encoding = colourEncodingOf (*decoded);
+        if (cached != previous || ! scalerEncoding || scalerEncoding->matrix != encoding.matrix
+            || scalerEncoding->fullRange != encoding.fullRange)
+        {
+            const int colourSpace = encoding.matrix == ColourMatrix::bt709    ? SWS_CS_ITU709
+                                  : encoding.matrix == ColourMatrix::bt2020 ? SWS_CS_BT2020
+                                                                             : SWS_CS_ITU601;
+            sws_setColorspaceDetails (cached, sws_getCoefficients (colourSpace), encoding.fullRange ? 1 : 0,
+                                      sws_getCoefficients (SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            scalerEncoding = encoding;
+        }
+    }
 
     out.width = width;
     out.height = height;

@@ -4,9 +4,11 @@
 #include "platform/media/MediaHandles.h"
 #include "platform/media/PacketFeed.h"
 #include "platform/media/VideoFrameEncoder.h"
+#include "platform/media/VideoPicture.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qv {
@@ -25,10 +27,12 @@ struct MovieInfo
     std::string codec; // FFmpeg's short name: "h264", "hap", "prores" ...
 };
 
-// Decodes the first video stream of a movie frame by frame into 8-bit RGBA, bottom row first
-// (as GL textures take it). Frames are addressed by index at the stream's exact rate: reading
-// on from the last frame decodes forward, any other index seeks to the key frame before it and
-// decodes up to the frame itself. One thread at a time.
+// Decodes the first video stream of a movie frame by frame into pictures: 8-bit RGBA, bottom row
+// first (as GL textures take it), or, where the caller takes them, the decoder's own Y'CbCr
+// planes and a Hap frame's compressed textures read straight from its packets. Frames are
+// addressed by index at the stream's exact rate: reading on from the last frame decodes forward,
+// any other index seeks to the key frame before it and decodes up to the frame itself. One thread
+// at a time.
 class MovieDecoder
 {
 public:
@@ -41,37 +45,63 @@ public:
 
     // Opens a local file (a path or a "file://" URL) or an "https://" URL; other schemes are
     // refused, and a remote movie may not reach any other protocol. threads 0 lets FFmpeg choose.
-    // A movie without a video stream, a frame rate or a picture size within maxSide is an error.
-    static MediaResult<std::unique_ptr<MovieDecoder>> open (const std::string& location, int threads = 0);
+    // forms: what the pictures may be besides RGBA. A movie without a video stream, a frame rate
+    // or a picture size within maxSide is an error.
+    static MediaResult<std::unique_ptr<MovieDecoder>> open (const std::string& location, int threads = 0,
+                                                            PictureForms forms = {});
 
     const MovieInfo& info() const noexcept { return movie; }
 
     // The picture of frame index (0 ≤ index < totalFrames) into out, reusing its storage. False
     // when the stream holds no frame at or after the index.
-    MediaResult<bool> frame (std::int64_t index, RgbaFrame& out);
+    MediaResult<bool> frame (std::int64_t index, VideoPicture& out);
 
     // The next frame in stream order into out, with its index; false at the end. For reading a
     // whole movie through.
+    MediaResult<bool> next (VideoPicture& out, std::int64_t& index);
+
+    // The same in RGBA, for a decoder opened without other forms.
+    MediaResult<bool> frame (std::int64_t index, RgbaFrame& out);
     MediaResult<bool> next (RgbaFrame& out, std::int64_t& index);
+
+    // Changes what the pictures may be from the next one on. A Hap movie read on in the other
+    // way goes on from the frame after the last one given out.
+    MediaResult<void> setForms (PictureForms newForms);
 
     // The index of the last frame given out; -1 before the first.
     std::int64_t lastIndex() const noexcept { return current; }
 
 private:
-    MovieDecoder (std::string location, media::InputFormat input, media::CodecContext decoder, int stream);
+    MovieDecoder (std::string location, media::InputFormat input, media::CodecContext decoder, int stream, PictureForms forms);
 
-    // Decodes the next picture into `decoded`; false at the end of the stream.
+    // Decodes the next picture into `decoded` (or, reading Hap textures, its packet into
+    // `packet`); false at the end of the stream.
     MediaResult<bool> decodeNext();
+    MediaResult<bool> readNextPacket();
+    // The decoded picture into out, in the best form the caller takes.
+    MediaResult<void> deliver (VideoPicture& out);
+    // A Hap packet the engine cannot read itself, through FFmpeg's decoder into `decoded`.
+    MediaResult<void> decodePacket();
+    void releaseDecoded() noexcept;
     MediaResult<void> seekBefore (std::int64_t index);
     std::int64_t indexOf (std::int64_t timestamp) const;
     MediaResult<void> convert (RgbaFrame& out);
+    template <class Picture>
+    MediaResult<bool> inRgba (Picture&& decode, RgbaFrame& out);
 
     std::string location;
     media::InputFormat input;
     media::CodecContext decoder;
     media::Frame decoded { av_frame_alloc() };
     media::Scaler scaler;
+    // The matrix and range the scaler was last set to.
+    std::optional<ColourEncoding> scalerEncoding;
     int stream;
+    PictureForms forms;
+    bool isHap = false;
+    // Hap frames are read from their packets, not decoded by FFmpeg.
+    bool readsHapTextures = false;
+    media::Packet packet { av_packet_alloc() };
     std::int64_t startTime = 0;
     MovieInfo movie;
     std::int64_t current = -1;

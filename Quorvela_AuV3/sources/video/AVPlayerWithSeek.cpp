@@ -4,6 +4,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/files/FileURL.h"
+#include "platform/gl/GLPlatform.h"
 #include "platform/media/MovieDecoder.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
@@ -118,6 +119,7 @@ void AVPlayerWithSeek::workerLoop()
 {
     const auto weak = weak_from_this();
     std::unique_ptr<MovieDecoder> decoder;
+    std::optional<PictureForms> decoderForms;
     std::uint64_t opened = 0;
     std::size_t aheadLimit = 0;
     bool aheadStopped = false;
@@ -132,9 +134,13 @@ void AVPlayerWithSeek::workerLoop()
         const auto mayReadAhead = [&] {
             return decoder != nullptr && answeredGeneration == opened && ! aheadStopped && readyFrames.size() < aheadLimit;
         };
-        wake_.wait (guard, [&] { return stopping || requestedGeneration != opened || asked() || mayReadAhead(); });
+        const auto formsToApply = [&] { return decoder != nullptr && takenForms && ! decoderForms; };
+        wake_.wait (guard, [&] {
+            return stopping || requestedGeneration != opened || formsToApply() || asked() || mayReadAhead();
+        });
         if (stopping)
             return;
+        const auto forms = takenForms;
 
         if (requestedGeneration != opened)
         {
@@ -148,7 +154,8 @@ void AVPlayerWithSeek::workerLoop()
             aheadStopped = false;
             const auto location = openable (url);
             auto result = location.empty() ? MediaResult<std::unique_ptr<MovieDecoder>> (qv::failure (MediaError { "Cannot open " + url + ": not a local file" }))
-                                           : MovieDecoder::open (location, settings.decodeThreads);
+                                           : MovieDecoder::open (location, settings.decodeThreads, forms.value_or (PictureForms {}));
+            decoderForms = forms;
             if (! result)
             {
                 consoleLine (result.error().message);
@@ -167,6 +174,16 @@ void AVPlayerWithSeek::workerLoop()
                 if (const auto self = weak.lock())
                     self->acceptMovie (generation, facts);
             });
+            continue;
+        }
+
+        if (formsToApply())
+        {
+            // The render side has said what it takes: the pictures from here on come that way.
+            guard.unlock();
+            decoderForms = forms;
+            if (auto changed = decoder->setForms (*forms); ! changed)
+                consoleLine (changed.error().message);
             continue;
         }
 
@@ -270,6 +287,7 @@ void AVPlayerWithSeek::recycle (std::shared_ptr<Decoded> frame)
     // Only a frame nobody else holds is reused, and only a few are kept.
     if (frame == nullptr || frame.use_count() != 1)
         return;
+    frame->picture.release();
     const std::lock_guard guard (lock);
     if (spareFrames.size() < spareFrameLimit)
         spareFrames.push_back (std::move (frame));
@@ -413,21 +431,30 @@ std::shared_ptr<GPUBuffer> AVPlayerWithSeek::pixelBuffer (GPUBufferPool* pool)
     if (answered != nullptr)
         acceptFrame (std::move (answered));
 
+    if (pool != nullptr && ! formsPublished)
+        publishForms();
     if (pending != nullptr && pool != nullptr)
     {
-        const auto& picture = pending->picture;
-        auto buffer = pool->allocate (picture.width, picture.height, PixelFormat::rgba8);
-        if (buffer->width() == picture.width && buffer->height() == picture.height)
-        {
-            buffer->upload (picture.bytes);
-            uploaded = std::move (buffer);
-            uploadedIndex = pending->index;
-            shownSeconds = framesPerSecond > 0 ? static_cast<double> (uploadedIndex) / framesPerSecond : 0.0;
-        }
-        recycle (std::move (pending));
-        pending.reset();
+        auto picture = std::exchange (pending, nullptr);
+        uploaded = uploader.upload (picture->picture, *pool);
+        uploadedIndex = picture->index;
+        uploadedForm = picture->picture.form;
+        shownSeconds = framesPerSecond > 0 ? static_cast<double> (uploadedIndex) / framesPerSecond : 0.0;
+        recycle (std::move (picture));
     }
     return uploaded;
+}
+
+void AVPlayerWithSeek::publishForms()
+{
+    GLPlatform::shared().makeCurrent();
+    const auto forms = formsTaken (settings.conversion);
+    {
+        const std::lock_guard guard (lock);
+        takenForms = forms;
+    }
+    formsPublished = true;
+    wake_.notify_all();
 }
 
 //==============================================================================

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/dispatch/Published.h"
-#include "platform/media/VideoFrameEncoder.h"
+#include "platform/media/VideoPicture.h"
+#include "sources/video/PictureConversion.h"
+#include "sources/video/PictureUploader.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -31,11 +33,13 @@ std::string timeStampText (double seconds);
 std::int64_t wrapFrame (std::int64_t value, std::int64_t count) noexcept;
 
 // The media player of one video layer. A worker thread of its own opens the movie and decodes the
-// frames the render thread asks for (H.264, ProRes, Hap and whatever else FFmpeg reads, all into
-// RGBA) and, between requests, reads a few frames on past the last one (the first frame again
-// after the end), within a memory bound. The render thread takes a frame read ahead as it asks
-// for it, and any other once the worker has decoded it; decoded frames are never written again
-// once handed over. Either way it is uploaded there into a pooled buffer. The render thread keeps the play position: free playback by the
+// frames the render thread asks for (H.264, ProRes, Hap and whatever else FFmpeg reads) and,
+// between requests, reads a few frames on past the last one (the first frame again after the
+// end), within a memory bound. The render thread takes a frame read ahead as it asks for it, and
+// any other once the worker has decoded it; decoded frames are never written again once handed
+// over. Either way it is uploaded there into a pooled buffer: as the decoder's Y'CbCr planes or a
+// Hap frame's compressed textures converted by a GL pass, where the render side takes those (it
+// tells the worker at its first frame), else as RGBA converted on the worker. The render thread keeps the play position: free playback by the
 // media clock, looping at the end, or in synced mode a frame clock driven by a progress value and
 // an offset. Loads are served in order and only the newest request is opened, so the last movie
 // chosen plays. The settings and published fields belong to the main thread, which hands each
@@ -53,6 +57,8 @@ public:
         MediaClock clock;
         // FFmpeg's decode threads; 0 lets it choose.
         int decodeThreads = 0;
+        // Where pictures become RGBA.
+        PictureConversion conversion = PictureConversion::automatic;
     };
 
     // A sleeping player that starts loading the url at once.
@@ -119,6 +125,9 @@ public:
     double frameRate() const noexcept { return framesPerSecond; }
     // The index of the frame in the last picture handed out; -1 before the first.
     std::int64_t shownFrame() const noexcept { return uploadedIndex; }
+    // What the last picture's upload and conversion cost the render thread, and its form.
+    const UploadTimings& uploadTimings() const noexcept { return uploader.lastTimings(); }
+    PictureForm shownForm() const noexcept { return uploadedForm; }
 
     //==============================================================================
     // Any thread.
@@ -138,7 +147,7 @@ private:
         std::int64_t index = 0;
         // The request it answers; a frame for an older request than the one shown is dropped.
         std::uint64_t sequence = 0;
-        RgbaFrame picture;
+        VideoPicture picture;
     };
     struct MovieFacts
     {
@@ -171,6 +180,8 @@ private:
     // Render thread: the free position for this frame, and the frame asked of the worker.
     void advanceFreePlayback();
     void want (std::int64_t frame);
+    // Render thread: tells the worker which picture forms the uploader takes on this GL.
+    void publishForms();
     double now() const { return clock ? clock() : hostMediaTime(); }
     // Hands a change of the play state to the render side.
     void postPlayState();
@@ -210,6 +221,9 @@ private:
     std::uint64_t acceptedSequence = 0;
     std::shared_ptr<GPUBuffer> uploaded;
     std::int64_t uploadedIndex = -1;
+    PictureForm uploadedForm = PictureForm::rgba;
+    PictureUploader uploader;
+    bool formsPublished = false;
 
     // Shared with the worker, under the lock.
     mutable std::mutex lock;
@@ -222,6 +236,8 @@ private:
     std::int64_t answeredFrame = -1;
     std::uint64_t answeredGeneration = 0;
     bool stopping = false;
+    // What the render side takes besides RGBA, once it has said.
+    std::optional<PictureForms> takenForms;
     std::optional<std::string> loadFailure;
     // The worker's answer to a request that nothing read ahead answered.
     std::shared_ptr<Decoded> answer;

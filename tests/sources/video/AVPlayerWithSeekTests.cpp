@@ -1,5 +1,5 @@
 // The movie player on numbered movies and a clock the test moves: free playback and looping,
-// exact seeks at 29.97 fps, the synced clock with its offset (negative ones wrap from the end),
+// frames shown through the GPU conversion and the worker's, exact seeks at 29.97 fps, the synced clock with its offset (negative ones wrap from the end),
 // loads where only the last one chosen plays, a movie that cannot be opened, and the time stamp.
 
 #include "sources/video/AVPlayerWithSeek.h"
@@ -34,12 +34,14 @@ struct ManualClock
 class PlayerTest : public ::testing::Test
 {
 protected:
-    std::shared_ptr<AVPlayerWithSeek> makePlayer (const std::filesystem::path& movie, bool playing, bool synced = false)
+    std::shared_ptr<AVPlayerWithSeek> makePlayer (const std::filesystem::path& movie, bool playing, bool synced = false,
+                                                  PictureConversion conversion = PictureConversion::automatic)
     {
         AVPlayerWithSeek::Options options;
         options.isPlaying = playing;
         options.isSynced = synced;
         options.clock = clock.clock();
+        options.conversion = conversion;
         auto player = AVPlayerWithSeek::create (movie.string(), options);
         player->wake();
         if (playing)
@@ -201,6 +203,46 @@ TEST_F (PlayerTest, FramesReadAheadAndJumpsBackShowTheFrameAskedFor)
         EXPECT_EQ (test::onRenderThread ([&] { return player->shownFrame(); }), frame);
     }
 }
+
+// Through either conversion the frames shown are the frames asked for, read ahead or sought, and
+// once the render side has said what it takes they come in its form: the worker switches from
+// RGBA between frames without losing its place.
+struct ConversionCase
+{
+    const char* label;
+    test::MovieCodec (*codec)();
+    PictureConversion conversion;
+    PictureForm form;
+};
+
+class PlayerConversionTest : public PlayerTest, public ::testing::WithParamInterface<ConversionCase>
+{
+};
+
+TEST_P (PlayerConversionTest, ShowsTheFramesAskedForInTheFormTheRenderSideTakes)
+{
+    constexpr int frames = 30;
+    const auto& each = GetParam();
+    auto player = makePlayer (test::numberedMovie (folder, "24", frames, each.codec()), false, true, each.conversion);
+    waitForMovie (*player, frames);
+    onRender (*player, [&] { player->setSyncOffset (0.0f); });
+
+    for (const int frame : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 20, 21, 29, 0, 1, 12 })
+    {
+        onRender (*player, [&] { player->seek ((static_cast<float> (frame) + 0.5f) / frames); });
+        EXPECT_EQ (waitForShown (*player, frame), frame) << "asked for frame " << frame;
+    }
+    EXPECT_EQ (test::onRenderThread ([&] { return player->shownForm(); }), each.form);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Conversions, PlayerConversionTest,
+    ::testing::Values (ConversionCase { "H264_on_the_GPU", test::h264Codec, PictureConversion::gpu, PictureForm::yuvPlanes },
+                       ConversionCase { "Hap_on_the_GPU", test::hapCodec, PictureConversion::gpu, PictureForm::hapTextures },
+                       ConversionCase { "HapQ_on_the_GPU", test::hapQCodec, PictureConversion::gpu, PictureForm::hapTextures },
+                       ConversionCase { "H264_on_the_worker", test::h264Codec, PictureConversion::cpu, PictureForm::rgba },
+                       ConversionCase { "Hap_on_the_worker", test::hapCodec, PictureConversion::cpu, PictureForm::rgba }),
+    [] (const auto& test) { return std::string (test.param.label); });
 
 TEST_F (PlayerTest, PlaysTheLastMovieChosenWhenLoadsFollowEachOther)
 {
