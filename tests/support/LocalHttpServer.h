@@ -24,7 +24,8 @@ namespace qv::testing {
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, for tests of network clients. It answers
 // each request on its own thread, from the routes given (exact paths; the query is ignored),
 // with 404 for any other path, and closes the connection after every answer. It records every
-// request, body included, and can delay an answer, hold it until released, or drop the connection unanswered.
+// request, body included, and can delay an answer, hold it until released, send its body in
+// paced pieces, or drop the connection unanswered.
 class LocalHttpServer
 {
 public:
@@ -37,6 +38,9 @@ public:
         bool hold = false;                     // wait for release() before answering
         bool drop = false;                     // close the connection without an answer
         bool announceLength = true;            // send Content-Length; else the close ends the body
+        // When not zero: the body goes in pieces of this many bytes, each after the pause.
+        std::size_t pieceBytes = 0;
+        std::chrono::milliseconds piecePause { 0 };
     };
 
     struct Request
@@ -285,7 +289,13 @@ private:
                 answer += name + ": " + value + "\r\n";
             answer += "\r\n";
             sendAll (connection, answer);
-            sendAll (connection, response.body);
+            if (response.pieceBytes == 0)
+                sendAll (connection, response.body);
+            for (std::size_t sent = 0; response.pieceBytes > 0 && sent < response.body.size(); sent += response.pieceBytes)
+            {
+                std::this_thread::sleep_for (response.piecePause);
+                sendAll (connection, std::string_view (response.body).substr (sent, response.pieceBytes));
+            }
         }
         ::shutdown (connection, SHUT_RDWR);
         ::close (connection);

@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/TrimmedText.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -41,16 +43,6 @@ bool equalIgnoringCase (std::string_view a, std::string_view b)
     return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (char x, char y) {
         return std::tolower (static_cast<unsigned char> (x)) == std::tolower (static_cast<unsigned char> (y));
     });
-}
-
-std::string_view trimmed (std::string_view text)
-{
-    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (! text.empty() && isSpace (text.front()))
-        text.remove_prefix (1);
-    while (! text.empty() && isSpace (text.back()))
-        text.remove_suffix (1);
-    return text;
 }
 
 // What one transfer collects while libcurl runs it. The body goes to memory or to a file.
@@ -108,9 +100,12 @@ std::size_t receiveHeader (char* data, std::size_t size, std::size_t count, void
     return size * count;
 }
 
-int checkCancel (void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int reportAndCheckCancel (void* context, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t)
 {
     const auto& transfer = *static_cast<Transfer*> (context);
+    if (transfer.request.progress)
+        transfer.request.progress (static_cast<std::uint64_t> (std::max<curl_off_t> (0, downloaded)),
+                                   static_cast<std::uint64_t> (std::max<curl_off_t> (0, downloadTotal)));
     return transfer.request.cancel != nullptr && transfer.request.cancel->load() ? 1 : 0;
 }
 
@@ -161,8 +156,9 @@ long perform (Transfer& transfer)
         setOption (easy, CURLOPT_COPYPOSTFIELDS, body.c_str(), request.url);
         setOption (easy, CURLOPT_CUSTOMREQUEST, request.method.c_str(), request.url);
     }
-    setOption (easy, CURLOPT_PROTOCOLS_STR, "http,https", request.url);
-    setOption (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https", request.url);
+    const char* protocols = request.httpsOnly ? "https" : "http,https";
+    setOption (easy, CURLOPT_PROTOCOLS_STR, protocols, request.url);
+    setOption (easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols, request.url);
     setOption (easy, CURLOPT_FOLLOWLOCATION, 1L, request.url);
     setOption (easy, CURLOPT_MAXREDIRS, 10L, request.url);
     // Worker threads: no signal-based DNS time-outs.
@@ -180,7 +176,7 @@ long perform (Transfer& transfer)
     setOption (easy, CURLOPT_HEADERFUNCTION, &receiveHeader, request.url);
     setOption (easy, CURLOPT_HEADERDATA, &transfer, request.url);
     setOption (easy, CURLOPT_NOPROGRESS, 0L, request.url);
-    setOption (easy, CURLOPT_XFERINFOFUNCTION, &checkCancel, request.url);
+    setOption (easy, CURLOPT_XFERINFOFUNCTION, &reportAndCheckCancel, request.url);
     setOption (easy, CURLOPT_XFERINFODATA, &transfer, request.url);
 
     const auto result = curl_easy_perform (easy);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +32,11 @@ struct HttpRequest
     std::size_t maxBodyBytes = 16u * 1024u * 1024u;
     // Set from another thread to abort a running transfer (it then ends with an HttpError).
     const std::atomic<bool>* cancel = nullptr;
+    // Speak https only, to the address and to every redirect; an http address fails at once.
+    bool httpsOnly = false;
+    // Called on the transfer's thread as the body arrives, with the bytes received so far and the
+    // whole size (0 while the server has not said). Must return quickly.
+    std::function<void (std::uint64_t received, std::uint64_t total)> progress;
 };
 
 // The answer to a request that completed, whatever its status.

@@ -32,7 +32,7 @@ struct SettingKey
     std::string AppSettings::*field;
 };
 
-constexpr std::array<SettingKey, 8> settingKeys { {
+constexpr std::array<SettingKey, 9> settingKeys { {
     { "online_service_base_url", &AppSettings::onlineServiceBaseURL },
     { "gif_service_base_url", &AppSettings::gifServiceBaseURL },
     { "gif_service_api_key", &AppSettings::gifServiceAPIKey },
@@ -41,6 +41,7 @@ constexpr std::array<SettingKey, 8> settingKeys { {
     { "osc_listen_address", &AppSettings::oscListenAddress },
     { "shader_site_base_url", &AppSettings::shaderSiteBaseURL },
     { "shader_image_host_url", &AppSettings::shaderImageHostURL },
+    { "update_public_key", &AppSettings::updatePublicKey },
 } };
 
 const SettingKey* findKey (std::string_view name) noexcept

@@ -27,13 +27,16 @@ using AppSettingsReading = Result<AppSettings, std::string>;
 //       "stock_video_api_key": "...",
 //       "shader_site_base_url": "https://example.com",
 //       "shader_image_host_url": "https://example.com/image/upload/",
-//       "osc_listen_address": "0.0.0.0"
+//       "osc_listen_address": "0.0.0.0",
+//       "update_public_key": "<base64 of 32 bytes>"
 //     }
 // "shader_site_base_url" is the shader-sharing site's address (scheme and host, no trailing slash)
 // and "shader_image_host_url" the delivery address of its thumbnails.
 // "stock_video_base_url" is the stock-video service's address (its requests go to
 // <address>/videos/popular and <address>/videos/search).
 // "osc_listen_address" is the interface the OSC echo input listens on (empty: 127.0.0.1 only).
+// "update_public_key" is the Ed25519 public key (base64) that the standalone app's update
+// packages must be signed with; while it is empty every update is refused.
 // Any other key or value type makes the whole file malformed, so a misspelt key is found rather
 // than silently ignored.
 struct AppSettings
@@ -46,6 +49,7 @@ struct AppSettings
     std::string oscListenAddress;
     std::string shaderSiteBaseURL;
     std::string shaderImageHostURL;
+    std::string updatePublicKey;
 
     bool operator== (const AppSettings&) const = default;
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -168,6 +170,42 @@ TEST (HttpClient, ACancelledTransferEndsWithAnError)
     EXPECT_THROW (HttpClient().get (request), HttpError);
     canceller.join();
     server.release();
+}
+
+TEST (HttpClient, ReportsTheBytesReceivedAgainstTheAnnouncedSize)
+{
+    LocalHttpServer server;
+    const std::string body (64 * 1024, 'x');
+    LocalHttpServer::Response paced { 200, {}, body };
+    paced.pieceBytes = 16 * 1024;
+    paced.piecePause = 30ms;
+    server.route ("/paced", paced);
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    auto request = requestFor (server.url ("/paced"));
+    request.progress = [&] (std::uint64_t received, std::uint64_t total) { reports.emplace_back (received, total); };
+    EXPECT_EQ (HttpClient().get (request).body, body);
+
+    ASSERT_FALSE (reports.empty());
+    EXPECT_EQ (reports.back(), std::make_pair (std::uint64_t { body.size() }, std::uint64_t { body.size() }));
+    bool partway = false;
+    for (std::size_t i = 0; i < reports.size(); ++i)
+    {
+        partway = partway || (reports[i].second == body.size() && reports[i].first > 0 && reports[i].first < body.size());
+        if (i > 0)
+            EXPECT_GE (reports[i].first, reports[i - 1].first) << "the count never goes back";
+    }
+    EXPECT_TRUE (partway) << "the paced pieces are reported as they arrive";
+}
+
+TEST (HttpClient, HttpsOnlyRefusesAPlainHttpAddressWithoutSendingIt)
+{
+    LocalHttpServer server;
+    server.route ("/plain", { 200, {}, "insecure" });
+    auto request = requestFor (server.url ("/plain"));
+    request.httpsOnly = true;
+    EXPECT_THROW (HttpClient().get (request), HttpError);
+    EXPECT_EQ (server.totalRequests(), 0) << "nothing is sent";
 }
 
 } // namespace

@@ -48,7 +48,8 @@ TEST_F (AppSettingsTest, ReadsEverySettingAndTreatsNullOrAbsentAsEmpty)
         "online_service_base_url": "http://127.0.0.1:8080/api",
         "gif_service_base_url": "http://127.0.0.1:8081/v1/gifs",
         "gif_service_api_key": ")") + secret + R"(",
-        "stock_video_api_key": null
+        "stock_video_api_key": null,
+        "update_public_key": "c2lnbmluZyBrZXkgb2YgdGhlIHVwZGF0ZXMgISEhISE="
     })");
 
     const auto reading = AppSettings::read();
@@ -57,6 +58,7 @@ TEST_F (AppSettingsTest, ReadsEverySettingAndTreatsNullOrAbsentAsEmpty)
     EXPECT_EQ (reading->gifServiceBaseURL, "http://127.0.0.1:8081/v1/gifs");
     EXPECT_EQ (reading->gifServiceAPIKey, secret);
     EXPECT_EQ (reading->stockVideoAPIKey, "");
+    EXPECT_EQ (reading->updatePublicKey, "c2lnbmluZyBrZXkgb2YgdGhlIHVwZGF0ZXMgISEhISE=");
 }
 
 TEST_F (AppSettingsTest, ReadsTheFileAtEveryUse)
