@@ -27,9 +27,11 @@ std::string nameFor (const Chain::EffectList& items)
     return items.front()->renderer().get().name();
 }
 
+} // namespace
+
 // What starting or stopping a chain does to the live sources of its items. Camera capture and
 // video players come with their source layers; every other kind has nothing to start or stop.
-void setSourcesRunning (const Chain::EffectList& items, bool running)
+void Chain::setSourcesRunning (const EffectList& items, bool running)
 {
     for (const auto& item : items)
     {
@@ -45,8 +47,6 @@ void setSourcesRunning (const Chain::EffectList& items, bool running)
         }
     }
 }
-
-} // namespace
 
 Chain::Chain (EffectList videoEffects)
     : chainName (nameFor (videoEffects)), effects (std::move (videoEffects))
@@ -227,6 +227,12 @@ void Chain::pause()
 {
     setRunning (false);
     setSourcesRunning (*effects.snapshot(), false);
+}
+
+void Chain::wakeSources()
+{
+    setSourcesRunning (*effects.snapshot(), true);
+    setRunning (true);
 }
 
 } // namespace qv

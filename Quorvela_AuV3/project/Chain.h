@@ -101,6 +101,11 @@ public:
     // running.
     void resume();
     void pause();
+    // Starts the live sources of every item while running, also of items that joined the chain
+    // after it started (a drop into the playing chain); resume alone skips a running chain.
+    void wakeSources();
+    // Starts or stops the live sources of the items; any thread.
+    static void setSourcesRunning (const EffectList& items, bool running);
     bool isRunning() const noexcept { return running.load (std::memory_order_relaxed); }
     void setRunning (bool on) noexcept { running.store (on, std::memory_order_relaxed); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -33,6 +35,12 @@ std::string safeFileName (std::string_view name);
 // chain; prints "Wrote preset to file" or "Error = <reason>". The preset's localURL is not
 // changed. Replacing a file is atomic, so a failed write keeps the old one.
 void saveChainPreset (const ChainPreset& preset, const std::optional<std::filesystem::path>& existing);
+
+// The same write, telling the caller where the preset went or why it did not: a new file is
+// named after the chain (one safe file name inside the chains folder, "-1", "-2" ... added when
+// the name is taken) and never replaces another file.
+Result<std::filesystem::path, std::string> writeChainPreset (const ChainPreset& preset,
+                                                             const std::optional<std::filesystem::path>& existing);
 
 // Reads the chain or preset file, sets its image and rewrites it as a preset; an unreadable file
 // or one that is neither is left alone without a line.

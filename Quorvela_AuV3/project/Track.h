@@ -196,6 +196,12 @@ public:
     void lockEffect (const VideoEffect& effect, Chain& from);
     // Moves a post effect to the end of the shown chain; nothing without one.
     void unlockEffect (const VideoEffect& effect);
+    // After a drag moved chains or items into, out of or within this track's lists: a selection
+    // whose chain left is kept inside the list, and the chain at selectedIndex becomes the active
+    // one on the render queue. Every other chain sleeps (also items that went into a hidden
+    // chain); while the track runs, the active chain's items and the locked ones are woken (also
+    // items that arrived there). A changed active chain posts "PingMIDIUpdate" from the main queue.
+    void settleAfterMove();
     // The activation all of the above use: the chain at previousIndex (in the list as it stands
     // now) is paused, the chain at selectedIndex becomes the active one and is resumed while the
     // track runs; then, on the main queue, "PingMIDIUpdate".

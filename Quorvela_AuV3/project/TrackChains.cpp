@@ -175,6 +175,51 @@ void Track::removeChain (const Chain& chain)
     postPingMIDIUpdate();
 }
 
+void Track::settleAfterMove()
+{
+    assert (! renderQueue().isCurrent());
+
+    // The selections already follow their chains (setModules); one whose chain went to another
+    // track stays where it was, inside the shorter list.
+    const int last = static_cast<int> (chains.get().size()) - 1;
+    const auto keepInside = [last] (int at) { return std::max (std::min (at, last), 0); };
+    selection.setIfChanged (keepInside (selection.get()));
+    shownSelection.setIfChanged (keepInside (shownSelection.get()));
+
+    const std::shared_ptr<Chain> next = chainAt (selection.get());
+    const std::shared_ptr<Chain> previous = activeModule();
+    ChainList hidden;
+    for (const auto& chain : chains.get())
+        if (chain != next)
+            hidden.push_back (chain);
+    auto locked = preEffects.get();
+    locked.insert (locked.end(), postEffects.get().begin(), postEffects.get().end());
+
+    renderQueue().sync ([&]
+    {
+        active.store (next, std::memory_order_release);
+        // The previous chain may have moved to another track, where it is not the playing one.
+        if (previous != nullptr && previous != next)
+            previous->pause();
+        for (const auto& chain : hidden)
+            if (chain != previous)
+                chain->pause();
+        if (running)
+        {
+            if (next != nullptr)
+                next->wakeSources();
+            Chain::setSourcesRunning (locked, true);
+        }
+    });
+
+    if (previous != next)
+        MainQueue::shared().post ([weak = weak_from_this()]
+        {
+            if (const auto track = weak.lock())
+                track->publishActivation (false);
+        });
+}
+
 //==============================================================================
 void Track::lockEffect (const VideoEffect& effect, Chain& from)
 {

@@ -68,11 +68,15 @@ TEST (ChainPresetFiles, ANewPresetTakesTheFirstFreeNameAfterItsChain)
     writeFile (documents.chains() / "Glow-1.json", "{}");
 
     ::testing::internal::CaptureStderr();
-    ChainPresetFiles::saveChainPreset (ChainPreset (namedChain ("Glow"), false, std::nullopt, false), std::nullopt);
+    const auto result = ChainPresetFiles::writeChainPreset (ChainPreset (namedChain ("Glow"), false, std::nullopt, false), std::nullopt);
     EXPECT_NE (::testing::internal::GetCapturedStderr().find ("Wrote preset to file"), std::string::npos);
 
     const auto written = documents.chains() / "Glow-2.json";
+    ASSERT_TRUE (result.has_value());
+    EXPECT_EQ (*result, written) << "the writer says where the preset went";
     ASSERT_TRUE (fs::exists (written));
+    for (const auto& entry : fs::directory_iterator (documents.chains()))
+        EXPECT_FALSE (entry.path().filename().string().starts_with (".")) << "no temporary is left behind";
     const auto text = readWholeFile (written);
     EXPECT_NE (text.find ("\n  \"chain\""), std::string::npos) << "pretty-printed";
     EXPECT_EQ (readWholeFile (documents.chains() / "Glow.json"), "{}");
@@ -102,8 +106,10 @@ TEST (ChainPresetFiles, AFailedWriteSaysSoAndKeepsNothingHalfWritten)
     const auto blocker = documents.folder.path / "not-a-folder";
     writeFile (blocker, "x");
     ::testing::internal::CaptureStderr();
-    ChainPresetFiles::saveChainPreset (ChainPreset (namedChain ("X"), false, std::nullopt, false), blocker / "x.json");
+    const auto result = ChainPresetFiles::writeChainPreset (ChainPreset (namedChain ("X"), false, std::nullopt, false), blocker / "x.json");
     EXPECT_NE (::testing::internal::GetCapturedStderr().find ("Error = "), std::string::npos);
+    ASSERT_FALSE (result.has_value());
+    EXPECT_FALSE (result.error().empty()) << "the failure carries its reason";
     EXPECT_EQ (readWholeFile (blocker), "x");
 }
 
