@@ -22,6 +22,8 @@ packages=(
     libcurl4-openssl-dev
     # the sign-in token in the desktop's Secret Service
     libsecret-1-dev
+    # the standalone app's self-update: packages unpacked in process, their Ed25519 signatures
+    libarchive-dev libsodium-dev
     # xz streams of chain preset images
     liblzma-dev
     # image files: PNG and JPEG decoding of imported images and screenshots, PNG output
@@ -30,6 +32,8 @@ packages=(
     libgif-dev
     # media layer: recording and export (H.264 + AAC in MP4)
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+    # Hap frames' Snappy sections, read by the player itself for compressed texture upload
+    libsnappy-dev
     # camera capture (v4l2 devices; the tests open its lavfi input)
     libavdevice-dev
     # the movies of the video tests (lavfi sources, H.264 and Hap) and the decode benchmark baseline
@@ -48,6 +52,10 @@ packages=(
     liblilv-dev lv2-dev
     # window tests
     xvfb xauth
+    # the Secret Service test: a session bus and an unlocked keyring of its own
+    dbus-daemon gnome-keyring
+    # signing update packages (scripts/make-update-package.sh and its test)
+    openssl
 )
 
 missing=()

@@ -2,15 +2,10 @@
 // render view, its faders move the host's, the host's track parameters move the tracks with or
 // without an editor, and the bar's close asks about unsaved work. Run under a display (xvfb-run
 // when there is none).
-#include "plugin/host/QuorvelaAudioProcessor.h"
-#include "plugin/host/QuorvelaEditor.h"
-#include "plugin/instance/PluginInstance.h"
-#include "plugin/state/GlobalState.h"
+#include "ProjectEditorAppSupport.h"
+
 #include "project/Chain.h"
 #include "project/Track.h"
-#include "render/loop/RenderSettings.h"
-#include "support/TemporaryHome.h"
-
 #include "plugin/appstate/AppState.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
@@ -28,8 +23,6 @@
 #include "values/FloatValue.h"
 
 #include "support/ComponentTesting.h"
-#include "support/MessageLoop.h"
-#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -44,98 +37,6 @@ namespace qv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-const auto* const windowEnvironment = ::testing::AddGlobalTestEnvironment (new WindowTestEnvironment());
-
-bool runUntil (const std::function<bool()>& condition)
-{
-    return qv::testing::runMessagesUntil (condition, 60s);
-}
-
-// The processor as a host makes it, in a temporary home, with small frames.
-class ProjectEditorApp : public ::testing::Test
-{
-protected:
-    ProjectEditorApp()
-    {
-        processor = std::make_unique<QuorvelaAudioProcessor>();
-        instance = &processor->instance();
-        instance->globalState()->renderSettings().setRenderSize (
-            RenderSize (RenderSize::Size::p80x45, RenderSize::AspectRatio::r16x9));
-    }
-
-    ~ProjectEditorApp() override
-    {
-        editor.reset();
-        processor.reset();
-        runUntil ([] { return true; });
-    }
-
-    // The user's copy of the example, open.
-    std::shared_ptr<Project> openExample()
-    {
-        if (package.empty())
-        {
-            package = home / "Mine.qvl";
-            std::filesystem::copy (*GlobalState::url (GlobalState::Example::base), package, std::filesystem::copy_options::recursive);
-        }
-        EXPECT_TRUE (instance->openPackage (package));
-        EXPECT_TRUE (runUntil ([this] { return instance->project() != nullptr && instance->project()->tracks().get().size() == 2; }));
-        return instance->project();
-    }
-
-    // The editor as a host shows it: on the desktop, visible.
-    QuorvelaRootView& showEditor()
-    {
-        editor = std::make_unique<QuorvelaEditor> (*processor);
-        editor->setSize (1100, 700);
-        editor->setVisible (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        EXPECT_TRUE (runUntil ([this] { return editor->rootView().isShowing(); }));
-        return editor->rootView();
-    }
-
-    AUParameter& hostParameter (const char* identifier)
-    {
-        return *processor->audioUnit().parameterTree()->parameterWithIdentifier (identifier);
-    }
-
-    // A value from the host for one of its parameters, delivered as the host's thread hands it on.
-    void hostSets (const char* identifier, float value)
-    {
-        hostParameter (identifier).hostSetValue (value);
-        processor->audioUnit().parameterTree()->deliverHostChanges();
-    }
-
-    // A press, vertical moves and a release through the window, as the mouse gives them.
-    void dragThroughTheWindow (juce::Component& target, juce::Point<int> start, const std::vector<int>& steps)
-    {
-        auto* peer = editor->getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto send = [peer] (juce::Point<int> at, juce::ModifierKeys modifiers)
-        {
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), modifiers,
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
-        };
-        auto at = editor->getLocalPoint (&target, start);
-        send (at, juce::ModifierKeys());
-        send (at, juce::ModifierKeys::leftButtonModifier);
-        for (const auto step : steps)
-        {
-            at.y += step;
-            send (at, juce::ModifierKeys::leftButtonModifier);
-        }
-        send (at, juce::ModifierKeys());
-        runUntil ([] { return true; });
-    }
-
-    testing::TemporaryHome home;
-    std::unique_ptr<QuorvelaAudioProcessor> processor;
-    PluginInstance* instance = nullptr;
-    std::unique_ptr<QuorvelaEditor> editor;
-    std::filesystem::path package;
-};
 
 TEST_F (ProjectEditorApp, EditorShowsTheProjectsTracksAroundItsRenderView)
 {

@@ -3,6 +3,8 @@
 #include "ui/controls/ControlEnvironment.h"
 #include "ui/controls/DragAndHideCursor.h"
 
+#include "support/MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -40,6 +42,14 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
                              downPosition, now, clicks, false);
 }
 
+// A click on the button as the person gives it: JUCE posts the click, so the message loop runs
+// until the button has handled it. Whether it did in time.
+inline bool pressButton (juce::Button& button)
+{
+    button.triggerClick();
+    return runPostedMessages();
+}
+
 // Presses at a point, then moves the mouse by each vertical step (screen y grows downward, so a
 // negative step moves up), then releases: the reports a vertical drag gives a control.
 inline void verticalDrag (juce::Component& component, juce::Point<float> start, const std::vector<float>& steps)
@@ -66,8 +76,8 @@ public:
     bool hidden = false;
 };
 
-// An environment for controls under test: a recording pointer hider, no window, and whatever
-// UI state and project the test gives.
+// An environment for controls under test: a recording pointer hider, no window, no clipboard, and
+// whatever UI state and project the test gives.
 inline ControlEnvironment quietEnvironment (std::shared_ptr<AppState> appState = {}, std::shared_ptr<Project> project = {})
 {
     ControlEnvironment environment;
@@ -75,6 +85,8 @@ inline ControlEnvironment quietEnvironment (std::shared_ptr<AppState> appState =
     environment.project = std::move (project);
     environment.pointerHider = std::make_shared<RecordingPointerHider>();
     environment.firstWindowWidth = [] { return std::optional<double> {}; };
+    // Without a display there is no desktop clipboard.
+    environment.copyToClipboard = [] (const std::string&) {};
     return environment;
 }
 

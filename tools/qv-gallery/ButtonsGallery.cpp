@@ -6,6 +6,7 @@
 #include "ui/controls/ButtonImagePlain.h"
 #include "ui/controls/ButtonImageText.h"
 #include "ui/controls/ButtonShortcutView.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/DropDownMenu.h"
 #include "ui/controls/LoadingAPIView.h"
 #include "ui/controls/SidebarTitleView.h"
@@ -97,7 +98,20 @@ public:
         auto fixed = std::make_unique<DropDownMenu> ("Blend", "Add", false, blendItems());
         fixed->setSize (200, DropDownMenu::height);
         add ("not growing, wide frame", std::move (fixed));
+        add ("combo box, a suggestion", comboBox (suggested));
+        add ("combo box, typed text", comboBox (typed));
     }
+
+private:
+    std::unique_ptr<ComboBox> comboBox (Published<std::string>& text)
+    {
+        auto box = std::make_unique<ComboBox> (std::vector<std::string> { "Kick", "Snare", "Hi-Hat" }, bindPublished (text));
+        box->setSize (160, ComboBox::height);
+        return box;
+    }
+
+    Published<std::string> suggested { "Snare" };
+    Published<std::string> typed { "Clap" };
 };
 
 // The overlay over a few buttons, while loading and after it was closed.

@@ -23,6 +23,7 @@
 namespace qv {
 
 class GlobalState;
+class MaskRenderer;
 class Track;
 
 // The UI state of one editor window: which panes are open, which track, item and parameter are
@@ -35,7 +36,7 @@ class Track;
 // ends and the new one is drawn from the next frame.
 //
 // The window manager of the external screens is not part of this state: the processor owns it, so
-// the windows outlive the editor. There is no mask being drawn (editingMask): no source draws masks.
+// the windows outlive the editor.
 class AppState final : public ProjectAppState
 {
 public:
@@ -143,6 +144,10 @@ public:
     void selectParameter (std::shared_ptr<const SelectedParameter> selected);
     bool disableParamReset() const noexcept { return paramResetDisabled; }
 
+    // The mask whose drawing editor the project view shows; none while no mask is being drawn.
+    const Published<std::shared_ptr<MaskRenderer>>& editingMask() const noexcept { return maskEditing; }
+    void setEditingMask (std::shared_ptr<MaskRenderer> mask) { maskEditing.set (std::move (mask)); }
+
     const Published<std::optional<BottomPane>>& bottomPane() const noexcept { return bottom; }
     void setBottomPane (std::optional<BottomPane> pane) { bottom.set (pane); }
 
@@ -184,6 +189,7 @@ private:
     Published<std::shared_ptr<Track>> track;
     Published<std::shared_ptr<const SelectedParameter>> parameter;
     bool paramResetDisabled = false;
+    Published<std::shared_ptr<MaskRenderer>> maskEditing;
     Published<std::optional<BottomPane>> bottom { BottomPane::main };
     Published<std::optional<Toast>> shownToast;
     Published<std::optional<RightPane>> right;

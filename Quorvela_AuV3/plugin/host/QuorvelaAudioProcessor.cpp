@@ -1,6 +1,7 @@
 #include "plugin/host/QuorvelaAudioProcessor.h"
 
 #include "library/LocalSourceManager.h"
+#include "online/UpdateManager.h"
 #include "platform/Console.h"
 #include "plugin/HostState.h"
 #include "plugin/ParameterSpecs.h"
@@ -112,6 +113,18 @@ void QuorvelaAudioProcessor::bringUpInstance()
 
     if (wrapperType == wrapperType_Standalone)
     {
+        // The app installs its own updates: its folder is the one its executable lives in, and
+        // after an update it quits the way its window's close does (asking about unsaved work).
+        // A plug-in only tells of a new version: it never replaces or ends its host.
+        pluginInstance->globalState()->updateManager()->setInstallation (UpdateInstallation::runningExecutable ([]
+        {
+            juce::MessageManager::callAsync ([]
+            {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }));
+
         // The app opens the package named on its command line, or the shipped example.
         if (const auto project = startupProject (juce::JUCEApplicationBase::getCommandLineParameterArray()))
         {

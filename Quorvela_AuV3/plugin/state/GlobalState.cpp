@@ -24,6 +24,7 @@
 #include "platform/files/FileError.h"
 #include "platform/secrets/SecretStore.h"
 #include "platform/settings/AppSettings.h"
+#include "plugin/state/MouseManager.h"
 #include "plugin/state/SavedManagerRecords.h"
 #include "plugin/state/ShaderLibrarySetup.h"
 #include "project/Chain.h"
@@ -72,7 +73,7 @@ ISFSourceManager::Setup shaderLibrarySetup()
 
 GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettings, std::shared_ptr<MIDIModule> decodedMidiModule,
                           std::shared_ptr<ISFSourceManager> decodedShaderLibrary)
-    : updates (std::make_shared<UpdateManager>()),
+    : updates (std::make_shared<UpdateManager> ([] { return AppSettings::current().updatePublicKey; })),
       mainRenderer (std::make_shared<ISFRenderer>()),
       recorder (std::make_shared<VideoRecorder>()),
       preview (std::make_shared<ChainPreview>()),
@@ -95,7 +96,8 @@ GlobalState::GlobalState (PassKey, std::shared_ptr<RenderSettings> decodedSettin
       stockVideos (PexelsManager::create (std::make_shared<const PexelsAPIClient> (AppSettings::current().stockVideoAPIKey,
                                                                                   AppSettings::current().stockVideoBaseURL))),
       localFiles (LocalSourceManager::create()),
-      addItems (std::make_shared<AddItemsManager>())
+      addItems (std::make_shared<AddItemsManager>()),
+      mouse (std::make_shared<MouseManager>())
 {
     mainRenderer->setBeatSource (link);
     account->link (serviceClient);

@@ -29,6 +29,7 @@ class ISFSourceManager;
 class ISFRenderer;
 class LinkManager;
 class MIDIModule;
+class MouseManager;
 class RenderManager;
 class RenderSettings;
 class SavedTracksManager;
@@ -189,6 +190,8 @@ public:
     // The add browser's saved tracks and the state it keeps between showings; neither is saved.
     const std::shared_ptr<SavedTracksManager>& savedTracksManager() const noexcept { return savedTracks; }
     const std::shared_ptr<AddItemsManager>& addItemsManager() const noexcept { return addItems; }
+    // The mouse state the drag-to-adjust controls of the instance's windows share.
+    const std::shared_ptr<MouseManager>& mouseManager() const noexcept { return mouse; }
     // The recorder of the main renderer's output, made with the state; it makes the
     // "recordings" folder when a recording starts.
     const std::shared_ptr<VideoRecorder>& videoRecorder() const noexcept { return recorder; }
@@ -292,6 +295,7 @@ private:
     std::shared_ptr<PexelsManager> stockVideos;
     std::shared_ptr<LocalSourceManager> localFiles;
     std::shared_ptr<AddItemsManager> addItems;
+    std::shared_ptr<MouseManager> mouse;
 
     std::optional<std::string> fileLoadError;
     // Set when a file that could not be used could not be moved aside either: saving would

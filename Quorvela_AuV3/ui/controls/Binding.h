@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/Published.h"
+#include "platform/dispatch/PublishedSnapshot.h"
 #include "platform/dispatch/Signal.h"
 
 #include <functional>
@@ -30,10 +31,10 @@ struct Binding
     }
 };
 
-// A binding to a published value of a model: read from it, written through the model's setter.
-// The owner is kept alive with the binding.
-template <class T, class Owner, class Setter>
-Binding<T> bindPublished (std::shared_ptr<Owner> owner, const Published<T>& (Owner::*getter)() const noexcept, Setter setter)
+// A binding to a published value of a model (a Published or a PublishedSnapshot): read from it,
+// written through the model's setter. The owner is kept alive with the binding.
+template <class T, class Owner, class Setter, template <class> class Source>
+Binding<T> bindPublished (std::shared_ptr<Owner> owner, const Source<T>& (Owner::*getter)() const noexcept, Setter setter)
 {
     return Binding<T> {
         [owner, getter] { return ((*owner).*getter)().get(); },

@@ -11,6 +11,15 @@ ButtonImagePlain::ButtonImagePlain (std::string image, std::function<void()> fn)
     setSize (symbolSize, symbolSize);
 }
 
+void ButtonImagePlain::setImage (std::string image)
+{
+    if (image == symbol)
+        return;
+    symbol = std::move (image);
+    setButtonText (juce::String::fromUTF8 (symbol.c_str()));
+    repaint();
+}
+
 void ButtonImagePlain::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto frame = getLocalBounds().toFloat().withSizeKeepingCentre (symbolSize, symbolSize);

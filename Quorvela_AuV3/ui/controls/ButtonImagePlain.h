@@ -17,6 +17,8 @@ public:
     ButtonImagePlain (std::string image, std::function<void()> fn);
 
     const std::string& image() const noexcept { return symbol; }
+    // Shows another symbol (a switch between its two states).
+    void setImage (std::string image);
 
 protected:
     void paintButton (juce::Graphics& g, bool isMouseOverButton, bool isButtonDown) override;

@@ -12,4 +12,9 @@ std::optional<double> ControlEnvironment::defaultFirstWindowWidth()
     return static_cast<double> (desktop.getComponent (0)->getWidth());
 }
 
+void ControlEnvironment::systemCopyToClipboard (const std::string& text)
+{
+    juce::SystemClipboard::copyTextToClipboard (juce::String::fromUTF8 (text.c_str()));
+}
+
 } // namespace qv

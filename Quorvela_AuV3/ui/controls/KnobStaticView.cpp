@@ -1,5 +1,6 @@
 #include "ui/controls/KnobStaticView.h"
 
+#include "ui/controls/AccentStyle.h"
 #include "ui/controls/LayoutConstants.h"
 #include "ui/controls/LookChange.h"
 #include "ui/controls/Theme.h"
@@ -44,7 +45,7 @@ float KnobStaticView::pointerAngle (const Look& look) noexcept
     return ringStart (look) + radians (look.value * sweepDegrees);
 }
 
-void KnobStaticView::draw (juce::Graphics& g, juce::Rectangle<float> bounds, const Look& look)
+void KnobStaticView::draw (juce::Graphics& g, juce::Rectangle<float> bounds, const Look& look, juce::Colour accent)
 {
     const auto side = std::min ({ knobSize, bounds.getWidth(), bounds.getHeight() });
     if (side <= strokeWidth)
@@ -66,7 +67,7 @@ void KnobStaticView::draw (juce::Graphics& g, juce::Rectangle<float> bounds, con
     {
         juce::Path arc;
         arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, start, end, true);
-        g.setColour (Theme::sourceColour (look.source));
+        g.setColour (Theme::sourceColour (look.source, accent));
         g.strokePath (arc, stroke);
     }
 
@@ -81,7 +82,7 @@ void KnobStaticView::draw (juce::Graphics& g, juce::Rectangle<float> bounds, con
 
 void KnobStaticView::paint (juce::Graphics& g)
 {
-    draw (g, getLocalBounds().toFloat(), current);
+    draw (g, getLocalBounds().toFloat(), current, AccentStyle::of (*this));
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/Theme.h"
 #include "values/ParameterSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +12,7 @@ namespace qv {
 // The rotary knob drawing: a faint 270-degree ring, the part of it up to the value in the colour
 // of the value's source, and a white pointer turned by value x 270 degrees; the whole turned
 // clockwise by the rotation offset (135 opens the ring at the bottom, starting at the lower left).
+// The accent of its surroundings (AccentStyle) colours the arc of an unmapped value.
 // Draws only and takes no mouse input. Redraws only when the look changes by its equality.
 // Message thread.
 class KnobStaticView : public juce::Component
@@ -57,8 +59,9 @@ public:
     // The angle of the pointer, clockwise from 12 o'clock in radians: the ring starts at 3 o'clock
     // turned by the offset, and the pointer runs value x 270 degrees on from there.
     static float pointerAngle (const Look& look) noexcept;
-    // Draws the knob centred in the bounds, at most 28 across.
-    static void draw (juce::Graphics& g, juce::Rectangle<float> bounds, const Look& look);
+    // Draws the knob centred in the bounds, at most 28 across; the accent colours the arc of a value
+    // whose source takes the accent.
+    static void draw (juce::Graphics& g, juce::Rectangle<float> bounds, const Look& look, juce::Colour accent = Theme::accent());
 
     void paint (juce::Graphics& g) override;
 

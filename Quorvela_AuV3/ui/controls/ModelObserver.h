@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dispatch/Published.h"
+#include "platform/dispatch/PublishedSnapshot.h"
 #include "platform/dispatch/Signal.h"
 #include "ui/controls/Binding.h"
 
@@ -39,6 +40,12 @@ public:
 
     template <class T>
     void observe (const Published<T>& value, std::function<void()> reaction)
+    {
+        subscriptions.push_back (value.subscribe ([slot = guarded (std::move (reaction))] (const T&) { slot(); }));
+    }
+
+    template <class T>
+    void observe (const PublishedSnapshot<T>& value, std::function<void()> reaction)
     {
         subscriptions.push_back (value.subscribe ([slot = guarded (std::move (reaction))] (const T&) { slot(); }));
     }

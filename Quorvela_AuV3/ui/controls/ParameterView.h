@@ -34,6 +34,7 @@ public:
     ~ParameterView() override;
 
     Row row() const noexcept { return kind; }
+    const std::shared_ptr<Parameter>& shownParameter() const noexcept { return parameter; }
     // The control that was built; none for a text value.
     juce::Component* control() noexcept { return built.get(); }
 

@@ -1,5 +1,6 @@
 #include "ui/controls/ParameterWithLabel.h"
 
+#include "ui/controls/AccentStyle.h"
 #include "ui/controls/LayoutConstants.h"
 #include "ui/controls/Theme.h"
 
@@ -87,7 +88,7 @@ void ParameterWithLabel::paintOverChildren (juce::Graphics& g)
 {
     if (! selected)
         return;
-    g.setColour (Theme::accent());
+    g.setColour (AccentStyle::of (*this));
     g.strokePath (layout::roundedRectangle (getLocalBounds().toFloat().reduced (outlineWidth * 0.5f), outlineRadius),
                   juce::PathStrokeType (outlineWidth));
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/QuorvelaTopBar.h"
 
+#include "ui/controls/AccentStyle.h"
 #include "ui/controls/ForegroundStyle.h"
 #include "ui/controls/QuorvelaCardView.h"
 #include "ui/controls/Theme.h"
@@ -39,7 +40,8 @@ void QuorvelaTopBar::resized()
 
 void QuorvelaTopBar::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour (active));
+    // Active, it takes the accent of its surroundings.
+    g.fillAll (active ? AccentStyle::of (*this) : backgroundColour (false));
 }
 
 } // namespace qv

@@ -7,7 +7,8 @@
 namespace qv {
 
 // The bar along the top of a card, 24 high: its content with a margin of 8 on both sides, on
-// the accent colour with black text when active, otherwise on the card grey with light text.
+// the accent colour of its surroundings with black text when active, otherwise on the card grey
+// with light text.
 // The text colour reaches the content as its foreground style. Owns its content; message thread.
 class QuorvelaTopBar : public juce::Component
 {

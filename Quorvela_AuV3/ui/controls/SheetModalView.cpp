@@ -45,9 +45,9 @@ private:
     std::vector<std::unique_ptr<juce::Component>>& items;
 };
 
-SheetModalView::SheetModalView (std::string title, double height, std::vector<std::unique_ptr<juce::Component>> content,
+SheetModalView::SheetModalView (std::string titleToShow, double height, std::vector<std::unique_ptr<juce::Component>> content,
                                 std::vector<std::unique_ptr<juce::Component>> buttons)
-    : titleText (std::move (title)), panelHeight (std::max (0, juce::roundToInt (height))), contentItems (std::move (content)),
+    : title (std::move (titleToShow)), panelHeight (std::max (0, juce::roundToInt (height))), contentItems (std::move (content)),
       buttonItems (std::move (buttons))
 {
     std::erase (contentItems, nullptr);
@@ -82,9 +82,25 @@ juce::Rectangle<int> SheetModalView::panelBounds() const
     return getLocalBounds().withSizeKeepingCentre (width, panelHeight);
 }
 
+juce::AttributedString SheetModalView::titleText() const
+{
+    juce::AttributedString text;
+    text.setWordWrap (juce::AttributedString::byWord);
+    text.setJustification (juce::Justification::topLeft);
+    text.append (juce::String::fromUTF8 (title.c_str()), titleFont(), juce::Colours::white);
+    return text;
+}
+
+int SheetModalView::titleLines() const
+{
+    juce::TextLayout layout;
+    layout.createLayout (titleText(), static_cast<float> (width - 2 * inset));
+    return std::max (1, layout.getNumLines());
+}
+
 juce::Rectangle<int> SheetModalView::titleBounds() const
 {
-    return panelBounds().reduced (inset).withHeight (static_cast<int> (std::ceil (titleFont().getHeight())));
+    return panelBounds().reduced (inset).withHeight (static_cast<int> (std::ceil (titleFont().getHeight())) * titleLines());
 }
 
 void SheetModalView::resized()
@@ -124,9 +140,17 @@ void SheetModalView::paint (juce::Graphics& g)
     g.setColour (Theme::named (NamedColour::bg));
     g.fillPath (panel);
 
+    // A title too long for one line wraps onto more, as many as it needs.
+    if (titleLines() > 1)
+    {
+        juce::TextLayout layout;
+        layout.createLayout (titleText(), static_cast<float> (width - 2 * inset));
+        layout.draw (g, titleBounds().toFloat());
+        return;
+    }
     g.setColour (juce::Colours::white);
     g.setFont (titleFont());
-    g.drawText (juce::String::fromUTF8 (titleText.c_str()), titleBounds(), juce::Justification::centredLeft, true);
+    g.drawText (juce::String::fromUTF8 (title.c_str()), titleBounds(), juce::Justification::centredLeft, true);
 }
 
 } // namespace qv

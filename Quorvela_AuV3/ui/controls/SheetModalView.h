@@ -8,7 +8,8 @@
 
 namespace qv {
 
-// A modal panel, 300 wide and height high whatever it holds: a bold title, a body that scrolls
+// A modal panel, 300 wide and height high whatever it holds: a bold title (wrapped onto more
+// lines when it is too long for one), a body that scrolls
 // (without scroll bars) when taller than the room left, and a row of buttons at the bottom, on
 // the "bg" colour with rounded corners and a soft black shadow. The component is the panel plus
 // a margin the shadow spreads into. The body's items are stacked 12 apart, leading-aligned, in
@@ -46,7 +47,11 @@ public:
 private:
     class BodyStack;
 
-    std::string titleText;
+    juce::AttributedString titleText() const;
+    // The lines the title takes at the panel's inner width.
+    int titleLines() const;
+
+    std::string title;
     int panelHeight;
     std::vector<std::unique_ptr<juce::Component>> contentItems;
     std::vector<std::unique_ptr<juce::Component>> buttonItems;

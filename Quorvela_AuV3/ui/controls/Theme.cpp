@@ -117,8 +117,13 @@ juce::Colour Theme::trackColour (TrackColor tag) noexcept
 
 juce::Colour Theme::sourceColour (std::optional<ParameterSource> source) noexcept
 {
+    return sourceColour (source, accent());
+}
+
+juce::Colour Theme::sourceColour (std::optional<ParameterSource> source, juce::Colour accentColour) noexcept
+{
     if (! source.has_value())
-        return accent();
+        return accentColour;
     switch (*source)
     {
         case ParameterSource::audioUnit:
@@ -126,7 +131,7 @@ juce::Colour Theme::sourceColour (std::optional<ParameterSource> source) noexcep
         case ParameterSource::time:      return system (SystemColour::purple);
         case ParameterSource::audioLow:  return system (SystemColour::red);
         case ParameterSource::audioHigh: return system (SystemColour::yellow);
-        default:                         return accent();
+        default:                         return accentColour;
     }
 }
 

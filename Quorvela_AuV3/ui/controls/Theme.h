@@ -74,6 +74,8 @@ juce::Colour trackColour (TrackColor tag) noexcept;
 // the fader, purple for the clock, red for the bass band, yellow for the highs, the accent for
 // every other source and for an unmapped value.
 juce::Colour sourceColour (std::optional<ParameterSource> source) noexcept;
+// The same with another colour in the accent's place (the accent of a control's surroundings).
+juce::Colour sourceColour (std::optional<ParameterSource> source, juce::Colour accent) noexcept;
 
 // The same hue and saturation with the brightness scaled by 1 - amount (0 keeps the colour).
 juce::Colour darker (juce::Colour colour, float amount) noexcept;

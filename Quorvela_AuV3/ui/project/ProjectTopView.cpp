@@ -10,6 +10,7 @@
 #include "ui/controls/ControlEnvironment.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/Theme.h"
+#include "ui/panels/ModSourceView.h"
 
 #include <algorithm>
 
@@ -30,6 +31,8 @@ constexpr SymbolButton audioSymbol { "music.note", "Audio" };
 constexpr SymbolButton fullscreenSymbol { "arrow.up.left.and.arrow.down.right", "Full Screen" };
 constexpr SymbolButton trackManagerSymbol { "list.bullet.rectangle", "Track Manager" };
 constexpr const char* trackManagerOpenImage = "list.bullet.rectangle.fill";
+// The project's name takes its text's width, up to this.
+constexpr int maximumNameWidth = 200;
 constexpr SymbolButton externalSymbol { "macwindow.on.rectangle", "External Screen" };
 
 void nameButton (StyledButton& button, const char* title)
@@ -81,8 +84,8 @@ ProjectTopView::ProjectTopView (std::shared_ptr<Project> shown, std::shared_ptr<
     addText ("Open...", std::move (actions.open), ButtonIconStyle {});
     recordButton = addText ("Record", std::move (actions.record), ButtonBaseStyle { Theme::accent(), false });
 
-    tempo = std::make_unique<LinkBPMView> (globalState->linkKit(), environment);
-    addAndMakeVisible (*tempo);
+    macros = std::make_unique<ModSourceView> (project, globalState->linkKit(), environment);
+    addChildComponent (*macros);
     name.setColour (juce::Label::textColourId, text);
     name.setFont (Theme::font (TextStyle::subheadline, true));
     name.setJustificationType (juce::Justification::centredLeft);
@@ -98,6 +101,7 @@ ProjectTopView::ProjectTopView (std::shared_ptr<Project> shown, std::shared_ptr<
     addSymbol (externalSymbol, std::move (actions.externalScreen), nullptr);
 
     observer.observe (project->mediaPlayer().audioSource(), [this] { update(); });
+    observer.observe (project->tracks(), [this] { update(); });
     observer.observe (appState->rightPane(), [this] { update(); });
     observer.observe (appState->isFullscreen(), [this] { update(); });
     observer.observe (globalState->skipDefaultRender, [this] { update(); });
@@ -131,6 +135,7 @@ void ProjectTopView::update()
         nameButton (*button, trackManagerSymbol.title);
         button->setVisible (renders);
     }
+    macros->setVisible (! project->tracks().get().empty());
     // Transparent in full screen, where the project view leaves the bar out as well.
     setAlpha (appState->isFullscreen().get() ? 0.0f : 1.0f);
     resized();
@@ -163,10 +168,16 @@ void ProjectTopView::resized()
             place (**it, (*it)->getIdealWidth(), (*it)->getIdealHeight(), false);
     for (auto& button : leftButtons)
         place (*button, button->getIdealWidth(), button->getIdealHeight(), true);
-    place (*tempo, LinkBPMView::preferredWidth, std::max (tempo->getHeight(), 24), true);
+    const auto nameWidth = std::min (maximumNameWidth, name.getFont().getStringWidth (name.getText()) + 8);
+    place (name, nameWidth, area.getHeight(), true);
     if (transport != nullptr && transport->isVisible())
-        place (*transport, std::min (MediaPlayerControlView::maximumWidth, area.getWidth() / 2), transport->getHeight(), true);
-    name.setBounds (area);
+        place (*transport, std::min (MediaPlayerControlView::maximumWidth, area.getWidth() / 2), transport->getHeight(), false);
+    macros->setBounds (area);
+}
+
+LinkBPMView& ProjectTopView::tempoControl() const noexcept
+{
+    return macros->tempoControl();
 }
 
 void ProjectTopView::setTransport (std::unique_ptr<MediaPlayerControlView> bar, MediaPlayer* player)
@@ -190,6 +201,7 @@ void ProjectTopView::setTransport (std::unique_ptr<MediaPlayerControlView> bar, 
 void ProjectTopView::setProjectName (const juce::String& text)
 {
     name.setText (text, juce::dontSendNotification);
+    resized();
 }
 
 void ProjectTopView::setRecording (bool isRecording)

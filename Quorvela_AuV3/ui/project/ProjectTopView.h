@@ -17,12 +17,15 @@ class GlobalState;
 class LinkBPMView;
 class MediaPlayer;
 class MediaPlayerControlView;
+class ModSourceView;
 class Project;
 class StyledButton;
 struct ControlEnvironment;
 
 // The one-row strip at the top of the project editor. Left: close, settings, "Save",
-// "Duplicate...", "New", "Open...", "Record" and the Link tempo, then the project's name. Right:
+// "Duplicate...", "New", "Open...", "Record", the project's name, then, while the project has
+// tracks, the macro strip with the Link tempo, taking the free width. Middle: the media player's
+// transport while it plays its file. Right:
 // the audio configuration (lit while the project's media player has an audio source), full screen
 // and the track manager (both absent while the main renderer is disabled) and a new external
 // screen. The file and window actions are its owner's; the panes and modes it sets on the UI
@@ -60,11 +63,13 @@ public:
     ButtonImage* symbolButton (const std::string& image) const;
     // A text button by its text; null when absent.
     StyledButton* textButton (const std::string& text) const;
-    LinkBPMView& tempoControl() const noexcept { return *tempo; }
+    LinkBPMView& tempoControl() const noexcept;
+    // The macro strip; it shows while the project has tracks.
+    ModSourceView& macroStrip() const noexcept { return *macros; }
     juce::String recordButtonText() const;
 
-    // The media player's transport bar, or none; it shows after the tempo while the player plays
-    // its clip (the source is the audio file).
+    // The media player's transport bar, or none; it shows after the macro strip while the player
+    // plays its clip (the source is the audio file).
     void setTransport (std::unique_ptr<MediaPlayerControlView> bar, MediaPlayer* player);
     MediaPlayerControlView* transportBar() const noexcept { return transport.get(); }
 
@@ -80,7 +85,7 @@ private:
     std::vector<std::unique_ptr<StyledButton>> leftButtons;
     std::vector<std::unique_ptr<ButtonImage>> rightButtons;
     StyledButton* recordButton = nullptr;
-    std::unique_ptr<LinkBPMView> tempo;
+    std::unique_ptr<ModSourceView> macros;
     std::unique_ptr<MediaPlayerControlView> transport;
     Subscription sourceWatch;
     juce::Label name;

@@ -4,9 +4,11 @@
 #include "plugin/appstate/AppState.h"
 #include "plugin/state/GlobalState.h"
 #include "project/Project.h"
+#include "render/loop/SharedRenderSettings.h"
 #include "ui/controls/Theme.h"
+#include "ui/project/ProjectOverlayView.h"
+#include "ui/project/ProjectRightSidebarView.h"
 #include "ui/project/TrackListView.h"
-#include "ui/project/TrackOverviewView.h"
 
 namespace qv {
 
@@ -15,8 +17,7 @@ ProjectView::ProjectView (std::shared_ptr<Project> shown, std::shared_ptr<AppSta
     : project (std::move (shown)),
       appState (std::move (state)),
       globalState (std::move (global)),
-      render (std::move (renderArea)),
-      controls (environment)
+      render (std::move (renderArea))
 {
     setOpaque (true);
     top = std::make_unique<ProjectTopView> (project, appState, globalState, environment, std::move (actions));
@@ -30,10 +31,16 @@ ProjectView::ProjectView (std::shared_ptr<Project> shown, std::shared_ptr<AppSta
     // Clicks on the picture count as background clicks.
     render->addMouseListener (this, false);
     // The overlay's content lies over the picture; where it shows nothing, clicks go through.
-    overlayArea.setInterceptsMouseClicks (false, true);
-    addAndMakeVisible (overlayArea);
-    bottomArea.setInterceptsMouseClicks (false, true);
-    addChildComponent (bottomArea);
+    overlayArea = std::make_unique<ProjectOverlayView> (appState, globalState, environment, []
+    {
+        const auto size = sharedRenderSize();
+        return juce::Point<double> (size.width, size.height);
+    });
+    addAndMakeVisible (*overlayArea);
+    bottom = std::make_unique<ProjectBottomView> (appState);
+    addChildComponent (*bottom);
+    sidebar = std::make_unique<ProjectRightSidebarView> (appState);
+    addAndMakeVisible (*sidebar);
 
     observer.observe (appState->isFullscreen(), [this] { updateVisibility(); });
     observer.observe (appState->rightPane(), [this] { updateVisibility(); });
@@ -59,6 +66,21 @@ TrackListView* ProjectView::trackList() const noexcept
     return tracks->isVisible() ? tracks.get() : nullptr;
 }
 
+juce::Component& ProjectView::overlay() noexcept
+{
+    return *overlayArea;
+}
+
+TrackOverviewView* ProjectView::trackOverview() const noexcept
+{
+    return overlayArea->trackOverview();
+}
+
+DrawingView* ProjectView::maskEditor() const noexcept
+{
+    return overlayArea->drawingEditor();
+}
+
 void ProjectView::updateVisibility()
 {
     const bool fullscreen = appState->isFullscreen().get();
@@ -66,17 +88,7 @@ void ProjectView::updateVisibility()
     const bool managesTracks = pane.has_value() && std::holds_alternative<AppState::RightPane::ManageTracks> (pane->pane);
     top->setVisible (! fullscreen);
     tracks->setVisible (! fullscreen && ! globalState->skipDefaultRender.get() && ! managesTracks);
-    bottomArea.setVisible (! fullscreen);
-
-    // The track manager, or a window that does not draw the project, shows the overview.
-    const bool showsOverview = managesTracks || globalState->skipDefaultRender.get();
-    if (showsOverview && overview == nullptr)
-    {
-        overview = std::make_unique<TrackOverviewView> (controls);
-        overlayArea.addAndMakeVisible (*overview);
-    }
-    else if (! showsOverview)
-        overview.reset();
+    bottom->setVisible (! fullscreen);
     resized();
 }
 
@@ -91,14 +103,26 @@ void ProjectView::resized()
     if (top->isVisible())
         top->setBounds (area.removeFromTop (ProjectTopView::height));
     // The bottom panel takes the height its content asks for.
-    if (bottomArea.isVisible())
-        bottomArea.setBounds (area.removeFromBottom (bottomArea.getHeight()));
+    if (bottom->isVisible())
+        bottom->setBounds (area.removeFromBottom (bottom->preferredHeight()));
     if (tracks->isVisible())
         tracks->setBounds (area.removeFromLeft (TrackListView::panelWidth));
     render->setBounds (area);
-    overlayArea.setBounds (area);
-    if (overview != nullptr)
-        overview->setBounds (overlayArea.getLocalBounds());
+    overlayArea->setBounds (area);
+    sidebar->setBounds (getLocalBounds());
+}
+
+void ProjectView::setTrackEditorFactory (ProjectBottomView::EditorFactory factory)
+{
+    bottom->setEditorFactory (std::move (factory));
+    resized();
+}
+
+void ProjectView::childBoundsChanged (juce::Component* child)
+{
+    // The bottom panel's height follows the editor it hosts; a layout that changes nothing ends here.
+    if (child == bottom.get())
+        resized();
 }
 
 void ProjectView::mouseUp (const juce::MouseEvent& event)

@@ -16,135 +16,41 @@ namespace qv {
 
 namespace {
 
-constexpr int rowWidth = 150;
-constexpr int rowPadding = 2;
-constexpr int listPadding = 4;
-constexpr int rowSpacing = 2;
 constexpr float cornerRadius = 8.0f;
-
-bool sameChain (const std::shared_ptr<Chain>& chain, const Chain& other)
-{
-    return chain != nullptr && chain->hashValue() == other.hashValue();
-}
 
 } // namespace
 
 //==============================================================================
 
-TrackOverviewCard::ChainRow::ChainRow (TrackOverviewCard& owner, std::shared_ptr<Chain> shown)
-    : card (owner),
-      chain (std::move (shown)),
-      play ("stop", ButtonIconStyle { false, true, false, false }, [this] { card.playChain (*chain); })
-{
-    addAndMakeVisible (play);
-    name.setFont (Theme::font (TextStyle::caption, true));
-    name.setColour (juce::Label::textColourId, Theme::named (NamedColour::foreground));
-    // A click on the name is a click on the row; a double click renames the selected chain.
-    name.addMouseListener (this, false);
-    name.onTextChange = [this] { chain->setName (name.getText().toStdString()); };
-    addAndMakeVisible (name);
-    nameWatch = chain->name().subscribe ([this] (const std::string& text)
-    {
-        name.setText (juce::String::fromUTF8 (text.c_str()), juce::dontSendNotification);
-    });
-    name.setText (juce::String::fromUTF8 (chain->name().get().c_str()), juce::dontSendNotification);
-}
-
-TrackOverviewCard::ChainRow::~ChainRow()
-{
-    name.removeMouseListener (this);
-}
-
-void TrackOverviewCard::ChainRow::setState (bool isSelected, bool isPlaying)
-{
-    selected = isSelected;
-    playing = isPlaying;
-    play.setLabel ({ {}, playing ? "play.fill" : "stop" });
-    play.setStyle (ButtonIconStyle { playing, true, false, false });
-    // Leaving the selected state ends a rename under way.
-    if (! selected && name.isBeingEdited())
-        name.hideEditor (false);
-    name.setEditable (false, selected, false);
-    repaint();
-}
-
-void TrackOverviewCard::ChainRow::paint (juce::Graphics& g)
-{
-    g.setColour (juce::Colours::grey.withAlpha (selected ? 0.2f : 0.001f));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
-}
-
-void TrackOverviewCard::ChainRow::resized()
-{
-    auto area = getLocalBounds().reduced (rowPadding);
-    play.setBounds (area.removeFromLeft (area.getHeight()));
-    area.removeFromLeft (4);
-    name.setBounds (area);
-}
-
-void TrackOverviewCard::ChainRow::mouseDown (const juce::MouseEvent& event)
-{
-    if (event.getNumberOfClicks() == 1)
-        card.selectChain (*chain);
-}
-
-//==============================================================================
-
-TrackOverviewCard::TrackOverviewCard (std::shared_ptr<Track> track, ControlEnvironment controlEnvironment)
+TrackOverviewCard::TrackOverviewCard (std::shared_ptr<Track> track, ControlEnvironment controlEnvironment,
+                                      std::shared_ptr<EditTrackListView::ChainSlot> draggedChain)
     : shownTrack (std::move (track)),
       environment (std::move (controlEnvironment))
 {
-    addButton = std::make_unique<ButtonShortcutView> ("+ Add Chain", 'c', true, true, [this] { addChain(); });
-    addChildComponent (*addButton);
+    chains = std::make_unique<EditTrackListView> (shownTrack, environment, false, std::move (draggedChain));
+    addAndMakeVisible (*chains);
+    // A click anywhere on the card, its rows included, makes the track current.
+    chains->addMouseListener (this, true);
     faderCard = std::make_unique<TrackFaderView> (shownTrack, environment, false);
     addAndMakeVisible (*faderCard);
 
-    const auto later = [safe = juce::Component::SafePointer<TrackOverviewCard> (this)] (bool rebuild)
+    watches.push_back (environment.appState->currentTrack().subscribe ([safe = juce::Component::SafePointer<TrackOverviewCard> (this)] (const auto&)
     {
-        // The track activates a chain after it announces the index: look once it has.
-        juce::MessageManager::callAsync ([safe, rebuild]
-        {
-            if (safe == nullptr)
-                return;
-            if (rebuild)
-                safe->rebuildRows();
-            else
-                safe->update();
-        });
-    };
-    watches.push_back (shownTrack->modules().subscribe ([later] (const auto&) { later (true); }));
-    watches.push_back (shownTrack->selectedIndex().subscribe ([later] (const int&) { later (false); }));
-    watches.push_back (shownTrack->selectedChainIndex().subscribe ([later] (const int&) { later (false); }));
-    watches.push_back (environment.appState->currentTrack().subscribe ([later] (const auto&) { later (false); }));
-    rebuildRows();
+        if (safe != nullptr)
+            safe->update();
+    }));
+    update();
 }
 
 TrackOverviewCard::~TrackOverviewCard()
 {
     watches.clear();
-}
-
-void TrackOverviewCard::rebuildRows()
-{
-    chainRows.clear();
-    for (const auto& chain : shownTrack->modules().get())
-    {
-        auto row = std::make_unique<ChainRow> (*this, chain);
-        addAndMakeVisible (*row);
-        chainRows.push_back (std::move (row));
-    }
-    update();
+    chains->removeMouseListener (this);
 }
 
 void TrackOverviewCard::update()
 {
-    const auto selected = shownTrack->selectedChain();
-    const auto active = shownTrack->activeModule();
-    for (auto& row : chainRows)
-        row->setState (selected != nullptr && sameChain (selected, *row->rowChain()),
-                       active != nullptr && sameChain (active, *row->rowChain()));
-    addButton->setVisible (isCurrent());
-    resized();
+    chains->setCanAdd (isCurrent());
     repaint();
 }
 
@@ -156,40 +62,29 @@ bool TrackOverviewCard::isCurrent() const
 
 std::vector<TrackOverviewCard::ChainRow*> TrackOverviewCard::rows() const
 {
-    std::vector<ChainRow*> shown;
-    for (const auto& row : chainRows)
-        shown.push_back (row.get());
-    return shown;
+    return chains->rows();
 }
 
 ButtonShortcutView* TrackOverviewCard::addChainButton() const
 {
-    return addButton->isVisible() ? addButton.get() : nullptr;
+    return chains->addChainButton();
 }
 
 void TrackOverviewCard::selectChain (const Chain& chain)
 {
-    const auto& chains = shownTrack->modules().get();
-    const auto found = std::find_if (chains.begin(), chains.end(), [&chain] (const auto& each) { return each->id() == chain.id(); });
-    shownTrack->setSelectedChainIndex (found == chains.end() ? 0 : static_cast<int> (found - chains.begin()));
+    chains->selectChain (chain);
     if (! isCurrent())
         environment.appState->setCurrentTrack (shownTrack);
 }
 
 void TrackOverviewCard::playChain (const Chain& chain)
 {
-    const auto& chains = shownTrack->modules().get();
-    const auto found = std::find_if (chains.begin(), chains.end(), [&chain] (const auto& each) { return each->hashValue() == chain.hashValue(); });
-    if (found == chains.end())
-        return;
-    const auto index = static_cast<int> (found - chains.begin());
-    shownTrack->setSelectedIndex (index);
-    shownTrack->setSelectedChainIndex (index);
+    chains->playChain (chain);
 }
 
 void TrackOverviewCard::addChain()
 {
-    environment.appState->setRightPane (AppState::RightPane::add (AddTarget { AddTarget::NewChain { shownTrack } }));
+    chains->addChain();
 }
 
 void TrackOverviewCard::paint (juce::Graphics& g)
@@ -203,14 +98,7 @@ void TrackOverviewCard::resized()
 {
     auto area = getLocalBounds();
     faderCard->setBounds (area.removeFromBottom (faderHeight).withSizeKeepingCentre (TrackFaderView::width, std::min (faderHeight, faderCard->preferredHeight())));
-    area.reduce (listPadding, listPadding);
-    for (auto& row : chainRows)
-    {
-        row->setBounds (area.removeFromTop (rowHeight).withSizeKeepingCentre (rowWidth, rowHeight));
-        area.removeFromTop (rowSpacing);
-    }
-    if (addButton->isVisible())
-        addButton->setBounds (area.removeFromTop (addButton->getIdealHeight()));
+    chains->setBounds (area);
 }
 
 void TrackOverviewCard::mouseDown (const juce::MouseEvent&)
@@ -265,7 +153,7 @@ void TrackOverviewView::rebuild()
             kept.push_back (std::move (*found));
         else
         {
-            kept.push_back (std::make_unique<TrackOverviewCard> (track, environment));
+            kept.push_back (std::make_unique<TrackOverviewCard> (track, environment, draggedChain));
             row->addAndMakeVisible (*kept.back());
         }
     }

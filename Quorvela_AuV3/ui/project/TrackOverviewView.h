@@ -3,6 +3,7 @@
 #include "platform/dispatch/Signal.h"
 #include "ui/controls/ButtonImage.h"
 #include "ui/controls/ControlEnvironment.h"
+#include "ui/project/EditTrackListView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,22 +18,23 @@ class StyledButton;
 class Track;
 class TrackFaderView;
 
-// One card of the track overview: the track's chains as rows (a click selects a chain for
-// editing, its play button makes it the playing and selected chain, a double click on the
-// selected chain's name renames it), "+ Add Chain" (Ctrl-Shift-C) while the track is current,
-// and the track's fader card at the foot. A click on the card makes its track current. Message
-// thread.
+// One card of the track overview: the track's chain list (a click selects a chain for editing,
+// its play button makes it the playing and selected chain, a double click on the selected
+// chain's name renames it, the chain menu sits beside it, rows drag onto each other's places,
+// also onto another card's), "+ Add Chain" (Ctrl-Shift-C) while the track is current, and the
+// track's fader card at the foot. A click on the card makes its track current. Message thread.
 class TrackOverviewCard final : public juce::Component
 {
 public:
     static constexpr int width = 160;
     static constexpr int faderHeight = 100;
-    static constexpr int rowHeight = 22;
+    static constexpr int rowHeight = EditTrackListView::rowHeight;
 
-    // One chain row.
-    class ChainRow;
+    using ChainRow = EditTrackListView::Row;
 
-    TrackOverviewCard (std::shared_ptr<Track> track, ControlEnvironment environment);
+    // The cards of one overview share the dragged chain, so a chain moves between their tracks.
+    TrackOverviewCard (std::shared_ptr<Track> track, ControlEnvironment environment,
+                       std::shared_ptr<EditTrackListView::ChainSlot> draggedChain);
     ~TrackOverviewCard() override;
 
     void paint (juce::Graphics& g) override;
@@ -45,6 +47,7 @@ public:
     // Null while the track is not current.
     ButtonShortcutView* addChainButton() const;
     TrackFaderView& fader() const noexcept { return *faderCard; }
+    EditTrackListView& chainList() const noexcept { return *chains; }
 
     // What the rows do.
     void selectChain (const Chain& chain);
@@ -52,49 +55,19 @@ public:
     void addChain();
 
 private:
-    void rebuildRows();
     void update();
 
     std::shared_ptr<Track> shownTrack;
     ControlEnvironment environment;
-    std::vector<std::unique_ptr<ChainRow>> chainRows;
-    std::unique_ptr<ButtonShortcutView> addButton;
+    std::unique_ptr<EditTrackListView> chains;
     std::unique_ptr<TrackFaderView> faderCard;
     std::vector<Subscription> watches;
 };
 
-// A chain row: the play button ("play.fill" while the chain plays, "stop" otherwise) and the
-// chain's name, lit while the chain is the one selected for editing.
-class TrackOverviewCard::ChainRow final : public juce::Component
-{
-public:
-    ChainRow (TrackOverviewCard& owner, std::shared_ptr<Chain> chain);
-    ~ChainRow() override;
-
-    void setState (bool isSelected, bool isPlaying);
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-    void mouseDown (const juce::MouseEvent& event) override;
-
-    const std::shared_ptr<Chain>& rowChain() const noexcept { return chain; }
-    bool isSelected() const noexcept { return selected; }
-    bool isPlaying() const noexcept { return playing; }
-    ButtonImage& playButton() noexcept { return play; }
-    juce::Label& nameLabel() noexcept { return name; }
-
-private:
-    TrackOverviewCard& card;
-    std::shared_ptr<Chain> chain;
-    ButtonImage play;
-    juce::Label name;
-    bool selected = false;
-    bool playing = false;
-    Subscription nameWatch;
-};
-
 // The track manager's page over the render area: a scrolling row of one card per track and
-// "+ Add Track", which opens the add browser for a new track. Deletes nothing. Message thread.
-class TrackOverviewView final : public juce::Component
+// "+ Add Track", which opens the add browser for a new track. Deletes nothing. It carries the
+// drags of the cards' chain rows. Message thread.
+class TrackOverviewView final : public juce::Component, public EditorDragContainer
 {
 public:
     static constexpr int padding = 8;
@@ -117,6 +90,7 @@ private:
     std::unique_ptr<Row> row;
     juce::Viewport scroller;
     std::unique_ptr<StyledButton> addButton;
+    std::shared_ptr<EditTrackListView::ChainSlot> draggedChain = std::make_shared<EditTrackListView::ChainSlot> (DragKind::chain);
     Subscription tracksWatch;
 };
 

@@ -4,6 +4,7 @@
 #include "plugin/instance/PluginInstance.h"
 #include "plugin/state/ExampleProjects.h"
 #include "plugin/state/GlobalState.h"
+#include "plugin/state/MouseManager.h"
 #include "project/Project.h"
 #include "project/ProjectFileManager.h"
 #include "audio/DSPProcessor.h"
@@ -14,6 +15,8 @@
 #include "ui/control/LinkBPMView.h"
 #include "ui/controls/ControlEnvironment.h"
 #include "ui/controls/LoadingAPIView.h"
+#include "ui/controls/ManagedPointerHider.h"
+#include "ui/controls/MouseEventMonitors.h"
 #include "ui/controls/QuorvelaLookAndFeel.h"
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/Theme.h"
@@ -22,8 +25,10 @@
 #include "ui/renderview/RenderViewComponent.h"
 #include "ui/project/ProjectTopView.h"
 #include "ui/project/ProjectView.h"
+#include "ui/project/TrackEditorFactory.h"
 #include "ui/root/AppearanceWatcher.h"
 #include "ui/screens/WindowManager.h"
+#include "ui/update/UpdateManagerView.h"
 
 namespace qv {
 
@@ -54,10 +59,20 @@ std::unique_ptr<RenderViewComponent> makeRenderView (PluginInstance& instance, c
     return makeMainRenderView (project, state.renderManager(), state.renderer(), instance.notifications(), isMain);
 }
 
+// What the editor's controls share: the UI state, the project, and the instance's mouse manager,
+// through which their drags hide the pointer.
+ControlEnvironment controlEnvironment (PluginInstance& instance, std::shared_ptr<Project> project)
+{
+    ControlEnvironment environment { instance.appState(), std::move (project) };
+    environment.pointerHider = std::make_shared<ManagedPointerHider> (instance.globalState()->mouseManager());
+    return environment;
+}
+
 } // namespace
 
 //==============================================================================
-// What shows while no project is open: the new and open actions and the shipped examples.
+// What shows while no project is open: the new and open actions and the shipped examples, with
+// the update screens over them, which show nothing until they have something to offer.
 class QuorvelaRootView::StartPlaceholder final : public juce::Component
 {
 public:
@@ -79,6 +94,10 @@ public:
                                                                        actionStyle (true)));
             addAndMakeVisible (button);
         }
+
+        updates = std::make_unique<UpdateManagerView> (root.pluginInstance.globalState(),
+                                                       [&root] (const std::string& address) { root.urlOpener (address); });
+        addAndMakeVisible (*updates);
     }
 
     void paint (juce::Graphics& g) override
@@ -109,10 +128,12 @@ public:
         exampleLabelArea = column.removeFromTop (height);
         for (auto& button : exampleButtons)
             place (*button);
+        updates->setBounds (getLocalBounds());
     }
 
     std::unique_ptr<StyledButton> newButton, openButton;
     std::vector<std::unique_ptr<StyledButton>> exampleButtons;
+    std::unique_ptr<UpdateManagerView> updates;
 
 private:
     juce::Rectangle<int> exampleLabelArea;
@@ -150,7 +171,8 @@ QuorvelaRootView::QuorvelaRootView (PluginInstance& instance, WindowManager& scr
     : pluginInstance (instance),
       externalScreens (screens),
       hostSampleRate (std::move (sampleRate)),
-      look (std::make_unique<QuorvelaLookAndFeel>())
+      look (std::make_unique<QuorvelaLookAndFeel>()),
+      urlOpener (UpdateManagerView::openInDefaultHandler)
 {
     setLookAndFeel (look.get());
     setOpaque (true);
@@ -178,6 +200,9 @@ QuorvelaRootView::QuorvelaRootView (PluginInstance& instance, WindowManager& scr
 QuorvelaRootView::~QuorvelaRootView()
 {
     appearance.reset();
+    // The monitors are this window's; a drag under way gives the pointer back.
+    pluginInstance.globalState()->mouseManager()->removeMonitors();
+    pluginInstance.globalState()->mouseManager()->endHold();
     prompt.reset();
     closedPrompt.reset();
     playback.reset();
@@ -248,15 +273,18 @@ void QuorvelaRootView::rebuild()
             [this] { externalScreenClicked(); },
         };
         editor = std::make_unique<ProjectView> (project, instance.appState(), instance.globalState(),
-                                                ControlEnvironment { instance.appState(), project }, std::move (actions),
+                                                controlEnvironment (instance, project), std::move (actions),
                                                 std::move (picture));
         addAndMakeVisible (*editor);
+        // The bottom panel edits the current track: its source panel and the chain shown for editing.
+        const auto environment = controlEnvironment (instance, project);
+        editor->setTrackEditorFactory (trackEditorFactory (environment, programTrackEditorParts (environment)));
         // Without a host the project's own player feeds the pictures: its transport bar, with the
         // button that opens an audio file, sits in the top bar.
         if (! instance.globalState()->dspProcessor()->isAuv3())
             editor->topBar().setTransport (std::make_unique<MediaPlayerControlView> (
                                                project, instance.filePanel(), instance.globalState(), true,
-                                               ControlEnvironment { instance.appState(), project }),
+                                               controlEnvironment (instance, project)),
                                            &project->mediaPlayer());
         saveInfoWatch = project->saveInfo().subscribe ([this] (const auto&) { updateTopBar(); });
         updateTopBar();
@@ -308,6 +336,16 @@ RenderViewComponent* QuorvelaRootView::renderView() const noexcept
     return mainView;
 }
 
+UpdateManagerView* QuorvelaRootView::updateScreens() const noexcept
+{
+    return placeholder != nullptr ? placeholder->updates.get() : nullptr;
+}
+
+void QuorvelaRootView::setURLOpener (std::function<void (const std::string&)> opener)
+{
+    urlOpener = std::move (opener);
+}
+
 std::vector<std::string> QuorvelaRootView::exampleTitles() const
 {
     std::vector<std::string> titles;
@@ -340,6 +378,8 @@ void QuorvelaRootView::dismissMessage()
 
 void QuorvelaRootView::appeared()
 {
+    // The drag and release monitors the drag-to-adjust controls rely on.
+    MouseEventMonitors::install (*pluginInstance.globalState()->mouseManager());
     // The version check and the shared-chain feed: both ask nothing while no service base URL
     // is set, and the feed loads once.
     pluginInstance.globalState()->fetchGlobalData();

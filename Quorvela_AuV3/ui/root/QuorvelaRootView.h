@@ -22,18 +22,21 @@ class ProjectView;
 class LoadingAPIView;
 class QuorvelaLookAndFeel;
 class RenderViewComponent;
+class UpdateManagerView;
 class WindowManager;
 
 // The editor's content, a view onto a plug-in instance and its external screens. With a project open: the
 // project editor (its top bar with close, save, duplicate, new, open, record, the Link tempo and the
 // window buttons; the track list; the main render view, or an empty area while the main renderer
 // is disabled). With none: a start
-// placeholder with the new and open actions and the shipped examples. Messages (a global state
+// placeholder with the new and open actions and the shipped examples, over which the update
+// screens offer a new version or say the running one is no longer supported. Messages (a global state
 // that could not be loaded, a failed open, save or recording) show in a banner until dismissed; a
 // finished recording shows in a playback view over everything. Close, New, Open and the examples close
 // the open project only after asking, when it holds unsaved work, whether to save it first.
 // Each time the view comes on screen it asks the online service for its global data (the
-// version check). Message thread.
+// version check) and installs the mouse monitors its drag-to-adjust controls rely on; when it goes,
+// it removes them and gives back a pointer a drag still holds. Message thread.
 class QuorvelaRootView final : public juce::Component
 {
 public:
@@ -77,6 +80,10 @@ public:
     juce::Component* playbackView() const noexcept { return playback.get(); }
     // The online service's loading overlay; null when the program has no service client.
     LoadingAPIView* loadingOverlay() const noexcept { return loading.get(); }
+    // The update screens of the start placeholder; null while a project shows.
+    UpdateManagerView* updateScreens() const noexcept;
+    // How the update screens open an address (the desktop's default handler unless set).
+    void setURLOpener (std::function<void (const std::string&)> opener);
     // The titles of the example buttons the start placeholder offers.
     std::vector<std::string> exampleTitles() const;
     juce::String projectName() const;
@@ -125,6 +132,7 @@ private:
     Subscription skipRenderWatch;
     Subscription recordingWatch;
     std::unique_ptr<AppearanceWatcher> appearance;
+    std::function<void (const std::string&)> urlOpener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvelaRootView)
 };

@@ -71,6 +71,22 @@ TEST (SheetModalView, ShortBodyLeavesRoomAboveTheButtons)
     EXPECT_EQ (body.getY(), sheet->titleBounds().getBottom() + 8);
 }
 
+TEST (SheetModalView, ATitleTooLongForOneLineWrapsAndTheBodyStartsBelowIt)
+{
+    const auto shortTitle = makeSheet (240.0, { 20 });
+    std::vector<std::unique_ptr<juce::Component>> body;
+    body.push_back (block (0, 20));
+    SheetModalView longTitle ("A title far too long to stand on one line of the panel", 240.0, std::move (body), {});
+    longTitle.resized();
+
+    EXPECT_EQ (longTitle.titleBounds().getHeight(), 2 * shortTitle->titleBounds().getHeight());
+    EXPECT_EQ (longTitle.body().getY(), longTitle.titleBounds().getBottom() + 8);
+    longTitle.setBounds (0, 0, longTitle.getWidth(), longTitle.getHeight());
+    const auto image = longTitle.createComponentSnapshot (longTitle.getLocalBounds());
+    const auto secondLine = longTitle.titleBounds().withTrimmedTop (shortTitle->titleBounds().getHeight());
+    EXPECT_GT (testing::brightPixels (image, secondLine), 10) << "the second line is drawn";
+}
+
 TEST (SheetModalView, TallBodyScrollsWithoutScrollBars)
 {
     auto sheet = makeSheet (200.0, { 150, 150, 150 });

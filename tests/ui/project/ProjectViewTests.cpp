@@ -7,6 +7,7 @@
 #include "ui/controls/StyledButton.h"
 #include "ui/controls/Theme.h"
 #include "ui/project/ProjectTopView.h"
+#include "ui/project/ProjectRightSidebarView.h"
 #include "ui/project/ProjectView.h"
 #include "ui/project/TrackListView.h"
 #include "values/FloatValue.h"
@@ -93,17 +94,23 @@ TEST_F (ProjectViewTest, LaysOutTheBarTheTrackListAndThePicture)
     ASSERT_NE (screen.trackList(), nullptr);
     EXPECT_EQ (screen.renderArea(), pictureArea);
     EXPECT_EQ (screen.topView()->getBounds(), juce::Rectangle<int> (0, 0, 1100, ProjectTopView::height));
-    EXPECT_EQ (screen.trackList()->getBounds(), juce::Rectangle<int> (0, ProjectTopView::height, TrackListView::panelWidth, 700 - ProjectTopView::height));
+    // No track is current: the bottom panel is its empty strip below its space.
+    const auto bottom = ProjectBottomView::emptyHeight + ProjectBottomView::padding;
+    EXPECT_EQ (screen.bottomPanel().getBounds(), juce::Rectangle<int> (0, 700 - bottom, 1100, bottom));
+    const auto middle = 700 - ProjectTopView::height - bottom;
+    EXPECT_EQ (screen.trackList()->getBounds(), juce::Rectangle<int> (0, ProjectTopView::height, TrackListView::panelWidth, middle));
     EXPECT_EQ (pictureArea->getBounds(), juce::Rectangle<int> (TrackListView::panelWidth, ProjectTopView::height,
-                                                             1100 - TrackListView::panelWidth, 700 - ProjectTopView::height));
+                                                             1100 - TrackListView::panelWidth, middle));
     EXPECT_EQ (screen.overlay().getBounds(), pictureArea->getBounds());
+    EXPECT_EQ (screen.rightSidebar().getBounds(), screen.getLocalBounds());
     EXPECT_EQ (screen.trackList()->cards().size(), 2u);
 
     // Painted: the bar's background at the top, the list's at the left, black in the picture.
     const auto image = testing::paintComponent (screen);
     EXPECT_TRUE (testing::coloursNear (image.getPixelAt (550, ProjectTopView::height / 2), Theme::named (NamedColour::bg)));
-    EXPECT_TRUE (testing::coloursNear (image.getPixelAt (4, 690), Theme::named (NamedColour::bg)));
+    EXPECT_TRUE (testing::coloursNear (image.getPixelAt (4, middle), Theme::named (NamedColour::bg)));
     EXPECT_TRUE (testing::coloursNear (image.getPixelAt (700, 400), juce::Colours::black));
+    EXPECT_TRUE (testing::coloursNear (image.getPixelAt (550, 690), Theme::named (NamedColour::bgSecondary)));
 }
 
 // Which parts show for each mode of the screen.
@@ -133,7 +140,8 @@ TEST_P (ProjectViewVisibility, ShowsThePartsTheModeAllows)
     // The picture takes what the others leave.
     const auto left = mode.showsTrackList ? TrackListView::panelWidth : 0;
     const auto top = mode.showsBar ? ProjectTopView::height : 0;
-    EXPECT_EQ (pictureArea->getBounds(), juce::Rectangle<int> (left, top, 1100 - left, 700 - top));
+    const auto bottom = mode.fullscreen ? 0 : screen.bottomPanel().preferredHeight();
+    EXPECT_EQ (pictureArea->getBounds(), juce::Rectangle<int> (left, top, 1100 - left, 700 - top - bottom));
 
     // Back to the plain mode, everything shows again.
     appState->setFullscreen (false);

@@ -12,6 +12,7 @@
 #include "ui/playback/PlaybackView.h"
 #include "ui/renderview/RenderViewComponent.h"
 #include "ui/project/ProjectTopView.h"
+#include "ui/project/ProjectView.h"
 #include "ui/project/TrackListView.h"
 #include "ui/root/QuorvelaRootView.h"
 #include "ui/screens/ExternalScreenWindow.h"
@@ -93,8 +94,12 @@ TEST_F (RootViewTest, TheEditorShowsTheExampleRenderingOnScreen)
     EXPECT_EQ (root.projectName(), "Untitled");
     auto* view = root.renderView();
     ASSERT_NE (view, nullptr);
-    // Under the project's top bar, right of its track list.
-    EXPECT_EQ (view->getBounds(), root.getLocalBounds().withTrimmedTop (ProjectTopView::height).withTrimmedLeft (TrackListView::panelWidth));
+    // Under the project's top bar, right of its track list, over the bottom panel.
+    ASSERT_NE (root.projectView(), nullptr);
+    EXPECT_EQ (view->getBounds(), root.getLocalBounds()
+                                      .withTrimmedTop (ProjectTopView::height)
+                                      .withTrimmedLeft (TrackListView::panelWidth)
+                                      .withTrimmedBottom (root.projectView()->bottomPanel().getHeight()));
 
     // Frames drawn a moment apart: both lit, and different (the shaders run on time).
     const auto readFrame = [view]
