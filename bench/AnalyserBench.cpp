@@ -183,9 +183,7 @@ struct SideBySide
 
 double threadCpuNs()
 {
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) * 1.0e9 + static_cast<double> (now.tv_nsec);
+    return qv::bench::threadCpuSeconds() * 1.0e9;
 }
 
 double wallNs()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -21,6 +22,15 @@ inline void printMachine (const char* glRenderer)
 {
     std::printf ("load average (1, 5, 15 min): %s\n", loadAverages().c_str());
     std::printf ("GL renderer: %s\n", glRenderer != nullptr ? glRenderer : "none (no GL in this benchmark)");
+}
+
+// CPU seconds the calling thread has used: what the engine's own work costs, which wall time hides
+// when the GL driver shades on other CPU threads.
+inline double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
 }
 
 } // namespace qv::bench

@@ -15,6 +15,7 @@
 #include "values/FloatValue.h"
 #include "values/QuorvelaTextureManager.h"
 
+#include "BenchMachine.h"
 #include "RawPassBench.h"
 
 #include <benchmark/benchmark.h>
@@ -36,13 +37,6 @@ constexpr int cloudHeight = 360;
 using qv::bench::onRenderQueue;
 using qv::bench::settle;
 
-double threadCPUSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
-}
-
 // Render-thread CPU milliseconds per frame of each repetition of each benchmark, for the ratio.
 std::map<std::string, std::vector<double>> cpuPerFrame;
 
@@ -63,14 +57,14 @@ void timeFrames (benchmark::State& state, const char* name, Frame&& frame)
     double cpu = 0.0;
     std::int64_t frames = 0;
     onRenderQueue ([&] {
-        const double start = threadCPUSeconds();
+        const double start = qv::bench::threadCpuSeconds();
         for (auto _ : state)
         {
             frame();
             glFinish();
             ++frames;
         }
-        cpu = threadCPUSeconds() - start;
+        cpu = qv::bench::threadCpuSeconds() - start;
     });
     const double perFrame = frames > 0 ? cpu * 1000.0 / static_cast<double> (frames) : 0.0;
     state.counters["render_cpu_ms"] = perFrame;
