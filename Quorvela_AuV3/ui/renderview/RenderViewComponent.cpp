@@ -5,6 +5,7 @@
 #include "render/view/FrameDrawer.h"
 #include "render/view/FrameViewBridge.h"
 #include "render/view/ISFViewController.h"
+#include "ui/renderview/WindowedGL.h"
 
 #include <array>
 #include <cmath>
@@ -153,6 +154,9 @@ struct RenderViewComponent::Impl
     GLSurface surface;
     std::unique_ptr<FlipRow> flipRow;
     bool showing = false;
+    // Whether the engine's context is a GLX context on the views' display, so the view's context
+    // can share its textures. A headless EGL context cannot be shared with a GLX one.
+    bool sharesEngineTextures = false;
 
     // The view's GL thread.
     std::unique_ptr<FrameDrawer> drawer;
@@ -173,7 +177,9 @@ RenderViewComponent::RenderViewComponent (Sources sources, bool isMain, float of
 {
     auto& context = impl->context;
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
-    context.setNativeSharedContext (GLPlatform::shared().nativeHandle());
+    impl->sharesEngineTextures = installWindowedGLIfPossible();
+    if (impl->sharesEngineTextures)
+        context.setNativeSharedContext (GLPlatform::shared().nativeHandle());
     context.setContinuousRepainting (false);
     // The overlay is the only component content drawn over the frame.
     context.setComponentPaintingEnabled (impl->flipRow != nullptr);
@@ -256,6 +262,13 @@ void RenderViewComponent::updateShowing()
 
 void RenderViewComponent::newOpenGLContextCreated()
 {
+    // Without shared textures the engine's frames are names of another context: the view stays
+    // dark rather than drawing them.
+    if (! impl->sharesEngineTextures)
+    {
+        consoleLine ("[RENDER VIEW] The view cannot show frames: the engine renders on a headless OpenGL context");
+        return;
+    }
     try
     {
         impl->drawer = std::make_unique<FrameDrawer>();

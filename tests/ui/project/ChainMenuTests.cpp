@@ -170,6 +170,10 @@ TEST_F (ChainMenuTest, DeletingTheLastChainLeavesTheTrackWithoutChains)
 class ChainSaveTest : public ::testing::Test
 {
 protected:
+    // A sheet closed by its own button goes on a posted message: it goes here, while JUCE's
+    // timers (its buttons' flash among them) still exist.
+    void TearDown() override { EditedProject::settle(); }
+
     std::unique_ptr<ChainSaveView> sheet (ChainSaveView::Writer writer = ChainSaveView::defaultWriter())
     {
         return std::make_unique<ChainSaveView> (chain, library, [this] { ++closings; }, std::move (writer));
