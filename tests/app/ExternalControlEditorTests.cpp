@@ -14,6 +14,8 @@
 #include "EditorPromptsSupport.h"
 #include "support/ComponentTesting.h"
 
+#include <cmath>
+
 namespace qv {
 namespace {
 
@@ -62,7 +64,9 @@ TEST_F (ExternalControlEditor, TheTopBarsTempoFollowsTheSessionAndADragSetsIt)
     const auto centre = tempo->slider().getLocalBounds().getCentre().toFloat();
     testing::verticalDrag (tempo->slider(), centre, { -1.0f, -28.0f });
     EXPECT_GT (tempo->position(), LinkBPMView::positionFor (150.3));
-    EXPECT_NEAR (link()->tempo(), LinkBPMView::tempoFor (tempo->position()), 1e-9);
+    // The session takes each step of the drag on its way: the last one arrives a little later.
+    EXPECT_TRUE (runUntil ([&] { return std::abs (link()->tempo() - LinkBPMView::tempoFor (tempo->position())) < 1e-9; }, patience))
+        << link()->tempo() << " against " << LinkBPMView::tempoFor (tempo->position());
     EXPECT_EQ (tempo->label(), LinkBPMView::labelFor (link()->tempo()));
 }
 

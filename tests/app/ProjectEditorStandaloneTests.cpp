@@ -52,7 +52,8 @@ bool aroundIsPainted (const juce::Image& shot, juce::Rectangle<int> render)
     const auto background = Theme::named (NamedColour::bg);
     const juce::Rectangle<int> bar (0, render.getY() - ProjectTopView::height, render.getRight(), ProjectTopView::height);
     const juce::Rectangle<int> bottom (0, render.getBottom(), render.getRight(), shot.getHeight() - render.getBottom());
-    return shareOf (shot, bar, background) > 0.5 && coloursIn (shot, bottom) > 3;
+    const juce::Rectangle<int> firstCard (render.getX() - TrackListView::panelWidth, render.getY(), TrackListView::panelWidth, 60);
+    return shareOf (shot, bar, background) > 0.5 && coloursIn (shot, bottom) > 3 && shareOf (shot, firstCard, background) < 0.9;
 }
 
 class ProjectEditorStandalone : public ::testing::Test
