@@ -77,7 +77,14 @@ struct WiredAnalyser
     WiredAnalyser (const WiredAnalyser&) = delete;
     WiredAnalyser& operator= (const WiredAnalyser&) = delete;
 
-    void tick() { analyser->render(); }
+    // As the render loop calls it: with the moment the tick was due, one frame after the last.
+    void tick()
+    {
+        due += 1.0 / fps;
+        analyser->renderTick ({ due });
+    }
+
+    double due = qv::EnvelopeGenerator::steadySeconds();
 };
 
 // A plain FFTW transform of one block, planned with the analyser's own flags: the block copied

@@ -99,9 +99,11 @@ void DSPProcessor::timeBands()
         band->envelope()->setTimeSource (envelopeClock);
 }
 
-double DSPProcessor::envelopeTime() const
+double DSPProcessor::envelopeTime (std::optional<double> tickSeconds) const
 {
-    return envelopeClock ? envelopeClock() : EnvelopeGenerator::steadySeconds();
+    if (envelopeClock)
+        return envelopeClock();
+    return tickSeconds.has_value() ? *tickSeconds : EnvelopeGenerator::steadySeconds();
 }
 
 //==============================================================================
@@ -115,13 +117,23 @@ void DSPProcessor::setSampleFeed (std::weak_ptr<SampleFeed> feed)
 
 void DSPProcessor::render()
 {
+    renderAt (std::nullopt);
+}
+
+void DSPProcessor::renderTick (const RenderTick& tick)
+{
+    renderAt (tick.dueSeconds);
+}
+
+void DSPProcessor::renderAt (std::optional<double> tickSeconds)
+{
     if (const auto feed = sampleFeed.lock())
         feed->feedAnalyser (*this);
     if (active.load (std::memory_order_relaxed))
-        analyze();
+        analyze (tickSeconds);
 }
 
-void DSPProcessor::analyze()
+void DSPProcessor::analyze (std::optional<double> tickSeconds)
 {
     // The hold writes the levels into the hand-over as it goes, so none are copied afterwards.
     const auto* spectrum = levels.update (latestSamples, latestRate, renderGain.load (std::memory_order_relaxed),
@@ -135,7 +147,7 @@ void DSPProcessor::analyze()
     auto& high = *bands[1]->envelope();
     const auto lowLevel = bands[0]->measure (*spectrum);
     const auto highLevel = bands[1]->measure (*spectrum);
-    const double now = envelopeTime();
+    const double now = envelopeTime (tickSeconds);
     if (lowLevel.has_value())
         low.process (*lowLevel, now);
     if (highLevel.has_value())

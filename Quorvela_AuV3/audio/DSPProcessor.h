@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -100,9 +101,13 @@ public:
     Uuid id() const override { return identity; }
     // Takes the sample feed's newest buffer, then runs analyze while active.
     void render() override;
+    // The render loop's tick: as render, with the envelopes timed by the moment the tick was due
+    // (unless an envelope clock is set), which saves reading the clock once a frame.
+    void renderTick (const RenderTick& tick) override;
     // One tick's analysis of the latest buffer: levels, the two bands, the receiver, the views.
-    // A tick that yields no levels (a new rate, no samples) changes nothing.
-    void analyze();
+    // A tick that yields no levels (a new rate, no samples) changes nothing. Without a tick time
+    // the envelopes read their clock.
+    void analyze (std::optional<double> tickSeconds = std::nullopt);
 
     // The step of receiveHostAudio that runs on the render queue.
     void storeSamples (std::span<const std::byte> bytes, float sampleRate);
@@ -127,8 +132,10 @@ private:
     // Gives every band's follower the envelope clock, so that each measures its first frame
     // from a reading of that clock.
     void timeBands();
-    // One reading of the envelope clock.
-    double envelopeTime() const;
+    void renderAt (std::optional<double> tickSeconds);
+    // The time the envelopes step to: the envelope clock when one is set, else the tick's time,
+    // else one reading of the steady clock.
+    double envelopeTime (std::optional<double> tickSeconds) const;
     // Render queue: hands the levels a tick wrote into the hand-over to the main thread.
     void publishLevels();
 

@@ -68,6 +68,45 @@ struct Analyser
     }
 };
 
+TEST (Analyser, TheRenderLoopsTickTimesTheBandEnvelopes)
+{
+    // Two seconds of silence, then a loud bass tone: the low band's envelope jumps up as far as
+    // the time between the ticks lets it.
+    struct Case
+    {
+        const char* name;
+        double firstDue;
+        double step;
+        bool rises;
+    };
+    const double now = EnvelopeGenerator::steadySeconds();
+    const Case cases[] = {
+        { "ticks due before the envelopes began", now - 100.0, 0.0, false },
+        { "ticks a frame apart", now + 1.0 / 60.0, 1.0 / 60.0, true },
+    };
+    const std::vector<float> silence (512, 0.0f);
+    const auto bass = sine (512, 60.0, 0.8);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Analyser analyser;
+        analyser.host (silence);
+        analyser.tick();
+        for (int frame = 0; frame < 123; ++frame)
+        {
+            analyser.host (frame < 120 ? silence : bass);
+            const RenderTick due { c.firstDue + c.step * frame };
+            onRenderQueue ([&] { analyser.processor->renderTick (due); });
+            MainQueue::shared().pump();
+        }
+        ASSERT_GT (analyser.log->calls, 0);
+        if (c.rises)
+            EXPECT_GT (analyser.log->low, 0.9f);
+        else
+            EXPECT_EQ (analyser.log->low, 0.0f) << "the envelopes step by the ticks' times, not by the clock";
+    }
+}
+
 TEST (Analyser, WithoutAudioTicksDoNothing)
 {
     Analyser analyser;

@@ -6,6 +6,7 @@
 #include "render/gpu/GPUBufferPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <iterator>
@@ -141,7 +142,7 @@ void RenderManager::startLoop()
     // The rate is read here only: a running loop keeps its rate until it is started again.
     loopRate = sharedFPS();
     renderThreadLooper = std::make_unique<RenderThreadLoop> (tickInterval (loopRate),
-                                                             [this] (std::stop_token stop) { tick (stop); });
+                                                             [this] (std::stop_token stop, RenderThreadLoop::Clock::time_point due) { tick (stop, due); });
     stopped = false;
     ++loopsStarted;
 }
@@ -154,17 +155,18 @@ void RenderManager::stopLoop()
     stopped = true;
 }
 
-void RenderManager::tick (const std::stop_token& stop)
+void RenderManager::tick (const std::stop_token& stop, RenderThreadLoop::Clock::time_point due)
 {
+    const RenderTick frame { std::chrono::duration<double> (due.time_since_epoch()).count() };
     auto completion = std::make_shared<StepCompletion>();
-    renderQueue().async ([this, stop, completion]
+    renderQueue().async ([this, stop, completion, frame]
     {
         // A step whose loop has stopped touches nothing of the manager: the manager stops every
         // loop before it goes, and it waits on the queue for a step already under way.
         if (! stop.stop_requested())
         {
             tickFailed = false;
-            renderConsumers();
+            renderConsumers (frame);
             endBufferPoolFrame();
             // A failure that stops is reported again when it comes back.
             if (! tickFailed)
@@ -175,7 +177,7 @@ void RenderManager::tick (const std::stop_token& stop)
     completion->wait (stop);
 }
 
-void RenderManager::renderConsumers()
+void RenderManager::renderConsumers (const RenderTick& tick)
 {
     // Held for the whole tick: a subscriber that changes the subscriptions from its render changes
     // the next tick's list, not this one.
@@ -185,7 +187,7 @@ void RenderManager::renderConsumers()
         try
         {
             const std::lock_guard guard (lock);
-            consumer->render();
+            consumer->renderTick (tick);
         }
         catch (const std::exception& error)
         {

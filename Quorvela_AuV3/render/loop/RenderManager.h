@@ -80,7 +80,7 @@ private:
     void addConsumer (std::shared_ptr<RenderSubscriber> subscriber);
     void removeConsumer (const Uuid& id);
     void updateState();
-    void renderConsumers();
+    void renderConsumers (const RenderTick& tick);
     void endBufferPoolFrame();
     void report (const std::string& line);
 
@@ -89,7 +89,7 @@ private:
     void stopLoop();
 
     // The loop's thread.
-    void tick (const std::stop_token& stop);
+    void tick (const std::stop_token& stop, RenderThreadLoop::Clock::time_point due);
 
     // Replaced as a whole on every change, so a tick keeps the list it started with.
     std::shared_ptr<const Consumers> consumers;

@@ -40,12 +40,12 @@ RenderThreadLoop::Clock::time_point RenderThreadLoop::nextDeadline (Clock::time_
     return now - next > interval ? now : next;
 }
 
-void RenderThreadLoop::runTick (const std::stop_token& stop) noexcept
+void RenderThreadLoop::runTick (const std::stop_token& stop, Clock::time_point due) noexcept
 {
     // An exception leaving the thread would end the process; the loop reports it and goes on.
     try
     {
-        tick (stop);
+        tick (stop, due);
     }
     catch (const std::exception& error)
     {
@@ -62,7 +62,7 @@ void RenderThreadLoop::run (std::stop_token stop)
     auto deadline = Clock::now();
     while (! stop.stop_requested())
     {
-        runTick (stop);
+        runTick (stop, deadline);
         deadline = nextDeadline (deadline, tickInterval, Clock::now());
 
         // Sleeps until the deadline; a stop request wakes it at once.

@@ -19,9 +19,10 @@ class RenderThreadLoop
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Runs on the loop's thread. The token is the loop's: a tick that waits on something should
-    // give up when it is stopped. A tick that throws is reported on the console and the loop goes on.
-    using Tick = std::function<void (std::stop_token)>;
+    // Runs on the loop's thread with the moment the tick was due. The token is the loop's: a tick
+    // that waits on something should give up when it is stopped. A tick that throws is reported on
+    // the console and the loop goes on.
+    using Tick = std::function<void (std::stop_token, Clock::time_point due)>;
 
     // Starts ticking at once. The interval must be positive.
     RenderThreadLoop (Clock::duration interval, Tick tick);
@@ -44,7 +45,7 @@ public:
 
 private:
     void run (std::stop_token stop);
-    void runTick (const std::stop_token& stop) noexcept;
+    void runTick (const std::stop_token& stop, Clock::time_point due) noexcept;
 
     const Clock::duration tickInterval;
     const Tick tick;

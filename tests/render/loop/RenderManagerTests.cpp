@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -222,6 +224,45 @@ TEST_F (RenderManagerTest, TicksRunOnTheRenderQueueInsideTheLoop)
     manager.unsubscribe (*probe);
     for (const bool each : onRenderQueue ([onQueue] { return *onQueue; }))
         EXPECT_TRUE (each);
+}
+
+// Each tick's due time beside the steady clock's reading when the subscriber rendered it.
+class TickTimeSubscriber final : public RenderSubscriber
+{
+public:
+    Uuid id() const override { return identity; }
+    void render() override { ADD_FAILURE() << "the loop renders with its tick"; }
+    void renderTick (const RenderTick& tick) override
+    {
+        dues.push_back (tick.dueSeconds);
+        renderedAt.push_back (std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count());
+    }
+
+    std::vector<double> dues;
+    std::vector<double> renderedAt;
+
+private:
+    Uuid identity = Uuid::random();
+};
+
+TEST_F (RenderManagerTest, EachTickCarriesTheMomentItWasDueOnTheLoopsSchedule)
+{
+    const auto probe = std::make_shared<TickTimeSubscriber>();
+    manager.subscribe (probe);
+    ASSERT_TRUE (waitOnRenderQueue ([probe] { return probe->dues.size() >= 6; }));
+    manager.unsubscribe (*probe);
+    const auto [dues, renderedAt] = onRenderQueue ([probe] { return std::pair (probe->dues, probe->renderedAt); });
+
+    const double interval = 1.0 / 120.0;
+    for (std::size_t tick = 0; tick < dues.size(); ++tick)
+    {
+        SCOPED_TRACE (tick);
+        EXPECT_LE (dues[tick], renderedAt[tick]) << "a tick renders once it is due, never before";
+        EXPECT_LT (renderedAt[tick] - dues[tick], 5.0);
+        // One interval apart on schedule; further apart only after a tick that overran.
+        if (tick > 0)
+            EXPECT_GE (dues[tick] - dues[tick - 1], interval - 1e-6);
+    }
 }
 
 TEST_F (RenderManagerTest, DestroyingARunningManagerStopsItAndLetsGoOfItsSubscribers)

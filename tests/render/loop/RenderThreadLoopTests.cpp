@@ -72,7 +72,7 @@ TEST (RenderThreadLoop, ChainedDeadlinesStayOnTheGridOfTheFirst)
 TEST (RenderThreadLoop, RefusesAnIntervalThatIsNotPositiveAndAMissingTick)
 {
     for (const auto interval : { Clock::duration::zero(), -Clock::duration (milliseconds (1)) })
-        EXPECT_THROW (RenderThreadLoop (interval, [] (std::stop_token) {}), std::invalid_argument);
+        EXPECT_THROW (RenderThreadLoop (interval, [] (std::stop_token, Clock::time_point) {}), std::invalid_argument);
     EXPECT_THROW (RenderThreadLoop (milliseconds (1), nullptr), std::invalid_argument);
 }
 
@@ -81,7 +81,7 @@ TEST (RenderThreadLoop, TicksAtOnceAndAStopEndsALongSleep)
     std::atomic<int> ticks { 0 };
     runOrAbortOnHang ("stopping a loop between ticks an hour apart", [&ticks]
     {
-        RenderThreadLoop loop (std::chrono::hours (1), [&ticks] (std::stop_token) { ++ticks; });
+        RenderThreadLoop loop (std::chrono::hours (1), [&ticks] (std::stop_token, Clock::time_point) { ++ticks; });
         EXPECT_TRUE (waitForCount (ticks, 1));
     });
     EXPECT_EQ (ticks.load(), 1);
@@ -93,7 +93,7 @@ TEST (RenderThreadLoop, AStopReachesATickThatWaitsThroughItsToken)
     std::atomic<int> waiting { 0 };
     runOrAbortOnHang ("stopping a loop whose tick waits", [&waiting]
     {
-        RenderThreadLoop loop (milliseconds (1), [&waiting] (std::stop_token stop)
+        RenderThreadLoop loop (milliseconds (1), [&waiting] (std::stop_token stop, Clock::time_point)
         {
             std::mutex mutex;
             std::condition_variable_any never;
@@ -112,7 +112,7 @@ TEST (RenderThreadLoop, ATickThatThrowsDoesNotEndTheLoop)
     std::atomic<int> ticks { 0 };
     ::testing::internal::CaptureStderr();
     {
-        RenderThreadLoop loop (milliseconds (1), [&ticks] (std::stop_token)
+        RenderThreadLoop loop (milliseconds (1), [&ticks] (std::stop_token, Clock::time_point)
         {
             if (++ticks == 1)
                 throw std::runtime_error ("first tick fails");
