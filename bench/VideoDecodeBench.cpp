@@ -14,9 +14,10 @@
 // pixel format, Y'CbCr planes for H.264. "rgba" ("-pix_fmt rgba -f null -") also converts each
 // frame to RGBA with swscale, as the player must where it hands RGBA to the render thread (a
 // software GL driver, whose shading would cost more than the worker's conversion). The like-for-
-// like side is the one whose output matches the player's form: "rgba" where the player shows
-// RGBA, "decode" where it hands over planes or Hap textures. Both ratios print; the mark reads
-// the like-for-like one. The player's side also uploads every frame into a GL texture, which
+// like side is the one whose output matches the player's: "rgba" where the player turns Y'CbCr
+// into RGBA; "decode" where it hands over planes or Hap textures, and for Hap decoded to RGBA,
+// which ffmpeg's Hap decoder already gives out as four bytes a pixel (its "-pix_fmt rgba" adds a
+// needless repacking pass). Both ratios print; the mark reads the like-for-like one. The player's side also uploads every frame into a GL texture, which
 // neither ffmpeg side does: that cost shows in the upload columns.
 //
 //     qv_bench_video_decode [THREADS] [chosen|gpu] [h264|hap]   (default: 4, both conversions,
@@ -227,10 +228,12 @@ int main (int argc, char** argv)
         const char* key;
         const char* file;
         const char* codec;
+        // ffmpeg's decoder gives out packed RGB, four bytes a pixel, as the player's RGBA.
+        bool decodesToRgb;
     };
     constexpr Movie movies[] = {
-        { "H.264 1080p", "h264", "h264.mp4", "-pix_fmt yuv420p -c:v libx264 -preset veryfast" },
-        { "Hap 1080p", "hap", "hap.mov", "-c:v hap -format hap" },
+        { "H.264 1080p", "h264", "h264.mp4", "-pix_fmt yuv420p -c:v libx264 -preset veryfast", false },
+        { "Hap 1080p", "hap", "hap.mov", "-c:v hap -format hap", true },
     };
 
     const auto renderer = qv::renderQueue().sync ([] {
@@ -262,9 +265,9 @@ int main (int argc, char** argv)
             const auto decodeOnly = ffmpegFramesPerSecond (file, threads, "");
             const auto toRgba = ffmpegFramesPerSecond (file, threads, "-pix_fmt rgba");
             const auto player = playerFramesPerSecond (file, threads, each.conversion);
-            // RGBA on both sides where the player converts on its worker; otherwise the decoder's
-            // own output on both.
-            const bool rgbaAlike = std::strcmp (player.form, "RGBA") == 0;
+            // RGBA on both sides where the player converts Y'CbCr on its worker; otherwise the
+            // decoder's own output on both.
+            const bool rgbaAlike = std::strcmp (player.form, "RGBA") == 0 && ! movie.decodesToRgb;
             std::printf ("%-12s %-10s %-7s %7d %10.1f %10.1f %10.1f %7.2f %7.2f %5s %7.2f ms %7.2f ms %7.2f ms %7.2f ms %6.2f ms "
                          "%6.2f ms %6.2f ms\n",
                          movie.label, each.label, player.form, threads, decodeOnly.framesPerSecond, toRgba.framesPerSecond,

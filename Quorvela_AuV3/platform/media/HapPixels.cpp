@@ -1,5 +1,6 @@
 #include "platform/media/HapPixels.h"
 
+#include "platform/VectorClones.h"
 #include "platform/media/SliceWorkers.h"
 
 #include <algorithm>
@@ -8,65 +9,66 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    #include <immintrin.h>
+    #define QV_HAP_SHUFFLES 1
+#endif
+
 namespace qv {
 
 namespace {
 
-using Block = std::array<std::uint32_t, 16>; // the block's texels, row by row, as R, G, B, A bytes
+// Where a block's four rows of texels go, top row first: four texels of 4 bytes (R, G, B, A)
+// from each address.
+using Lines = std::array<std::uint8_t*, 4>;
 
 constexpr std::uint32_t rgba (std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) noexcept
 {
     return r | (g << 8) | (b << 16) | (a << 24);
 }
 
+// Stores through memcpy compile to plain moves at any alignment.
+void put (std::uint8_t* at, std::uint32_t texel) noexcept { std::memcpy (at, &texel, 4); }
+
 std::uint32_t load16 (const std::uint8_t* bytes) noexcept { return bytes[0] | (static_cast<std::uint32_t> (bytes[1]) << 8); }
 
 std::uint32_t load32 (const std::uint8_t* bytes) noexcept
 {
-    std::uint32_t value;
-    std::memcpy (&value, bytes, 4);
-    return value; // the format is little-endian, as are the machines the engine runs on
+    return bytes[0] | (static_cast<std::uint32_t> (bytes[1]) << 8) | (static_cast<std::uint32_t> (bytes[2]) << 16)
+         | (static_cast<std::uint32_t> (bytes[3]) << 24);
 }
 
-// A DXT colour block (8 bytes) into the texels' R, G and B with the alpha given. Four-colour mode
-// always for DXT5; for DXT1 the three-colour mode when the first end point is not the larger,
-// whose fourth colour is black.
-void colourBlock (const std::uint8_t* bytes, bool alwaysFourColours, std::uint32_t alpha, Block& texels) noexcept
+// The four colours of a DXT colour block (8 bytes) with the alpha given. Four-colour mode always
+// for DXT5; for DXT1 the three-colour mode when the first end point is not the larger, whose
+// fourth colour is black. Each colour is written once, whole: the lookups that follow read them
+// straight from those stores.
+std::array<std::uint32_t, 4> colourPalette (const std::uint8_t* bytes, bool alwaysFourColours, std::uint32_t alpha) noexcept
 {
     const auto c0 = load16 (bytes);
     const auto c1 = load16 (bytes + 2);
-    const auto expand = [] (std::uint32_t colour, std::uint32_t& r, std::uint32_t& g, std::uint32_t& b) {
-        r = (colour >> 11) & 0x1F;
-        g = (colour >> 5) & 0x3F;
-        b = colour & 0x1F;
-        r = (r << 3) | (r >> 2);
-        g = (g << 2) | (g >> 4);
-        b = (b << 3) | (b >> 2);
-    };
-    std::uint32_t r0, g0, b0, r1, g1, b1;
-    expand (c0, r0, g0, b0);
-    expand (c1, r1, g1, b1);
-    const auto a = alpha << 24;
+    const auto red = [] (std::uint32_t colour) { const auto r = (colour >> 11) & 0x1F; return (r << 3) | (r >> 2); };
+    const auto green = [] (std::uint32_t colour) { const auto g = (colour >> 5) & 0x3F; return (g << 2) | (g >> 4); };
+    const auto blue = [] (std::uint32_t colour) { const auto b = colour & 0x1F; return (b << 3) | (b >> 2); };
+    const auto r0 = red (c0), g0 = green (c0), b0 = blue (c0);
+    const auto r1 = red (c1), g1 = green (c1), b1 = blue (c1);
     std::array<std::uint32_t, 4> palette;
-    palette[0] = rgba (r0, g0, b0, 0) | a;
-    palette[1] = rgba (r1, g1, b1, 0) | a;
+    palette[0] = rgba (r0, g0, b0, alpha);
+    palette[1] = rgba (r1, g1, b1, alpha);
     if (alwaysFourColours || c0 > c1)
     {
-        palette[2] = rgba ((2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3, 0) | a;
-        palette[3] = rgba ((r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3, 0) | a;
+        palette[2] = rgba ((2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3, alpha);
+        palette[3] = rgba ((r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3, alpha);
     }
     else
     {
-        palette[2] = rgba ((r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2, 0) | a;
-        palette[3] = a;
+        palette[2] = rgba ((r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2, alpha);
+        palette[3] = rgba (0, 0, 0, alpha);
     }
-    const auto indices = load32 (bytes + 4);
-    for (int texel = 0; texel < 16; ++texel)
-        texels[static_cast<std::size_t> (texel)] = palette[(indices >> (2 * texel)) & 3];
+    return palette;
 }
 
-// An 8-byte alpha block (DXT5's alpha, RGTC1's one channel): the 16 values, row by row.
-void alphaBlock (const std::uint8_t* bytes, std::array<std::uint8_t, 16>& values) noexcept
+// An 8-byte alpha block (DXT5's alpha, RGTC1's one channel): its 16 values, row by row.
+std::array<std::uint8_t, 16> alphaValues (const std::uint8_t* bytes) noexcept
 {
     const std::uint32_t a0 = bytes[0];
     const std::uint32_t a1 = bytes[1];
@@ -83,48 +85,52 @@ void alphaBlock (const std::uint8_t* bytes, std::array<std::uint8_t, 16>& values
         palette[6] = 0;
         palette[7] = 255;
     }
-    std::uint64_t indices = 0;
-    for (int i = 5; i >= 0; --i)
-        indices = (indices << 8) | bytes[2 + i];
+    const std::uint64_t indices = load32 (bytes + 2) | (static_cast<std::uint64_t> (load16 (bytes + 6)) << 32);
+    std::array<std::uint8_t, 16> values;
     for (int texel = 0; texel < 16; ++texel)
         values[static_cast<std::size_t> (texel)] = palette[(indices >> (3 * texel)) & 7];
+    return values;
 }
 
-// Scaled YCoCg (Co, Cg, scale and Y in R, G, B and A) into opaque RGB, in place, as the GPU pass
-// converts it: Co and Cg centred on 128 and divided by the scale.
-void scaledYCoCgToRgb (Block& texels) noexcept
+// Texels converted together, a count fixed at compile time so the loop becomes vector code.
+constexpr int texelRun = 16;
+
+// Scaled YCoCg texels (Co, Cg, scale and Y in R, G, B and A) into opaque RGB in place, as the
+// GPU pass converts them: Co and Cg centred on 128 and divided by the scale (blue ÷ 8 + 1).
+QV_VECTOR_CLONES
+void scaledYCoCgRun (std::uint8_t* texels) noexcept
 {
-    for (auto& texel : texels)
+    std::array<std::uint32_t, texelRun> run;
+    std::memcpy (run.data(), texels, sizeof run);
+    for (auto& texel : run)
     {
-        const auto co0 = static_cast<float> (static_cast<int> (texel & 0xFF) - 128);
-        const auto cg0 = static_cast<float> (static_cast<int> ((texel >> 8) & 0xFF) - 128);
-        const auto scale = static_cast<float> ((texel >> 16) & 0xFF) * (1.0f / 8.0f) + 1.0f;
-        const auto y = static_cast<float> (texel >> 24);
-        const float co = co0 / scale;
-        const float cg = cg0 / scale;
+        const float co = static_cast<float> (static_cast<std::int32_t> (texel & 0xFF) - 128);
+        const float cg = static_cast<float> (static_cast<std::int32_t> ((texel >> 8) & 0xFF) - 128);
+        const float inverse = 8.0f / (static_cast<float> (static_cast<std::int32_t> ((texel >> 16) & 0xFF)) + 8.0f);
+        // Half added for rounding to the nearest code once the value is cut to a whole one.
+        const float y = static_cast<float> (static_cast<std::int32_t> (texel >> 24)) + 0.5f;
         const auto channel = [] (float value) {
-            return static_cast<std::uint32_t> (std::clamp (value, 0.0f, 255.0f) + 0.5f);
+            return static_cast<std::uint32_t> (static_cast<std::int32_t> (std::min (std::max (value, 0.0f), 255.0f)));
         };
-        texel = rgba (channel (y + co - cg), channel (y + cg), channel (y - co - cg), 255);
+        texel = channel (y + (co - cg) * inverse) | (channel (y + cg * inverse) << 8) | (channel (y - (co + cg) * inverse) << 16)
+              | 0xFF000000u;
     }
+    std::memcpy (texels, run.data(), sizeof run);
 }
 
-// Writes a block's texels into the picture at block (column, row) of the top-down picture, into
-// rows stored bottom row first; texels outside the picture (its right and bottom edges, where
-// the size is not a multiple of 4) are left out.
-void store (const Block& texels, int column, int row, int width, int height, std::uint8_t* out) noexcept
+// A row of `count` texels through scaledYCoCgRun, its last part through a spare run.
+void scaledYCoCgToRgb (std::uint8_t* texels, int count) noexcept
 {
-    const int x = column * 4;
-    const int visible = std::min (4, width - x);
-    const auto rowBytes = static_cast<std::size_t> (width) * 4;
-    for (int line = 0; line < 4; ++line)
-    {
-        const int y = row * 4 + line;
-        if (y >= height)
-            return;
-        auto* target = out + static_cast<std::size_t> (height - 1 - y) * rowBytes + static_cast<std::size_t> (x) * 4;
-        std::memcpy (target, texels.data() + line * 4, static_cast<std::size_t> (visible) * 4);
-    }
+    int done = 0;
+    for (; done + texelRun <= count; done += texelRun)
+        scaledYCoCgRun (texels + 4 * done);
+    if (done == count)
+        return;
+    std::array<std::uint8_t, 4 * texelRun> rest {};
+    const auto bytes = static_cast<std::size_t> (count - done) * 4;
+    std::memcpy (rest.data(), texels + 4 * done, bytes);
+    scaledYCoCgRun (rest.data());
+    std::memcpy (texels + 4 * done, rest.data(), bytes);
 }
 
 enum class Layout
@@ -136,40 +142,169 @@ enum class Layout
     alphaOnly
 };
 
-void decodeBlock (Layout layout, const HapPicture& hap, std::size_t block, Block& texels) noexcept
+// One block of DXT1 into the lines, on any machine.
+void opaqueBlock (const std::uint8_t* bytes, const Lines& lines) noexcept
 {
-    const auto* first = hap.textures[0].blocks.data();
-    std::array<std::uint8_t, 16> alpha;
+    const auto palette = colourPalette (bytes, false, 255);
+    const auto indices = load32 (bytes + 4);
+    for (std::size_t line = 0; line < 4; ++line)
+    {
+        const auto bits = indices >> (8 * line);
+        put (lines[line], palette[bits & 3]);
+        put (lines[line] + 4, palette[(bits >> 2) & 3]);
+        put (lines[line] + 8, palette[(bits >> 4) & 3]);
+        put (lines[line] + 12, palette[(bits >> 6) & 3]);
+    }
+}
+
+#if QV_HAP_SHUFFLES
+// For the four 2-bit indices of one row of a block (one byte), the byte shuffle that picks their
+// four palette colours.
+constexpr auto rowShuffles = [] {
+    std::array<std::array<std::uint8_t, 16>, 256> table {};
+    for (int row = 0; row < 256; ++row)
+        for (int texel = 0; texel < 4; ++texel)
+            for (int byte = 0; byte < 4; ++byte)
+                table[static_cast<std::size_t> (row)][static_cast<std::size_t> (texel * 4 + byte)]
+                    = static_cast<std::uint8_t> (((row >> (2 * texel)) & 3) * 4 + byte);
+    return table;
+}();
+
+// The same with one byte shuffle and one 16-byte store a row, on processors with SSSE3.
+__attribute__ ((target ("ssse3"))) void opaqueBlockShuffled (const std::uint8_t* bytes, const Lines& lines) noexcept
+{
+    const auto palette = colourPalette (bytes, false, 255);
+    const auto colours = _mm_set_epi32 (static_cast<int> (palette[3]), static_cast<int> (palette[2]),
+                                        static_cast<int> (palette[1]), static_cast<int> (palette[0]));
+    const auto indices = load32 (bytes + 4);
+    for (std::size_t line = 0; line < 4; ++line)
+    {
+        const auto& shuffle = rowShuffles[(indices >> (8 * line)) & 0xFF];
+        const auto picked = _mm_shuffle_epi8 (colours, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (shuffle.data())));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (lines[line]), picked);
+    }
+}
+
+const bool hasShuffles = __builtin_cpu_supports ("ssse3");
+#endif
+
+// One block of a DXT5 texture (Hap Alpha's RGBA, or Hap Q's scaled YCoCg before its conversion)
+// into the lines.
+void alphaBlock (const HapPicture& hap, std::size_t block, const Lines& lines) noexcept
+{
+    const auto* bytes = hap.textures[0].blocks.data() + block * 16;
+    const auto palette = colourPalette (bytes + 8, true, 0);
+    const auto fourth = alphaValues (bytes);
+    const auto indices = load32 (bytes + 12);
+    // Each texel is stored as it is made: a row gathered first and copied as one would wait on
+    // its four stores.
+    for (std::size_t texel = 0; texel < 16; ++texel)
+        put (lines[texel / 4] + 4 * (texel % 4),
+             palette[(indices >> (2 * texel)) & 3] | (static_cast<std::uint32_t> (fourth[texel]) << 24));
+}
+
+// The alpha image's block into the fourth byte of the lines' texels.
+void alphaImageBlock (const std::uint8_t* bytes, const Lines& lines) noexcept
+{
+    const auto alpha = alphaValues (bytes);
+    for (std::size_t texel = 0; texel < 16; ++texel)
+        lines[texel / 4][4 * (texel % 4) + 3] = alpha[texel];
+}
+
+void greyBlock (const std::uint8_t* bytes, const Lines& lines) noexcept
+{
+    const auto grey = alphaValues (bytes);
+    for (std::size_t texel = 0; texel < 16; ++texel)
+        put (lines[texel / 4] + 4 * (texel % 4), rgba (grey[texel], grey[texel], grey[texel], 255));
+}
+
+// Decodes block number `block` of the picture's textures into the lines.
+template <Layout layout>
+void decodeBlock (const HapPicture& hap, std::size_t block, const Lines& lines) noexcept
+{
+    if constexpr (layout == Layout::opaqueDXT1)
+    {
+        const auto* bytes = hap.textures[0].blocks.data() + block * 8;
+#if QV_HAP_SHUFFLES
+        if (hasShuffles)
+            return opaqueBlockShuffled (bytes, lines);
+#endif
+        opaqueBlock (bytes, lines);
+    }
+    else if constexpr (layout == Layout::alphaOnly)
+        greyBlock (hap.textures[0].blocks.data() + block * 8, lines);
+    else
+        alphaBlock (hap, block, lines);
+}
+
+// Block rows firstRow ..< endRow of the picture into `out`, bottom row first.
+template <Layout layout>
+void decodeRows (const HapPicture& hap, int width, int height, int firstRow, int endRow, std::uint8_t* out) noexcept
+{
+    const int columns = (width + 3) / 4;
+    const auto rowBytes = static_cast<std::size_t> (width) * 4;
+    // Blocks over the picture's right or bottom edge decode into spare texels first.
+    std::array<std::uint8_t, 64> edge;
+    for (int row = firstRow; row < endRow; ++row)
+    {
+        const int visibleLines = std::min (4, height - row * 4);
+        std::array<std::uint8_t*, 4> rowStarts {};
+        for (int line = 0; line < visibleLines; ++line)
+            rowStarts[static_cast<std::size_t> (line)] = out + static_cast<std::size_t> (height - 1 - (row * 4 + line)) * rowBytes;
+        for (int column = 0; column < columns; ++column)
+        {
+            const auto block = static_cast<std::size_t> (row) * static_cast<std::size_t> (columns) + static_cast<std::size_t> (column);
+            const auto x = static_cast<std::size_t> (column) * 16;
+            const int visibleTexels = std::min (4, width - column * 4);
+            if (visibleLines == 4 && visibleTexels == 4)
+            {
+                decodeBlock<layout> (hap, block, { rowStarts[0] + x, rowStarts[1] + x, rowStarts[2] + x, rowStarts[3] + x });
+                continue;
+            }
+            decodeBlock<layout> (hap, block, { edge.data(), edge.data() + 16, edge.data() + 32, edge.data() + 48 });
+            for (int line = 0; line < visibleLines; ++line)
+                std::memcpy (rowStarts[static_cast<std::size_t> (line)] + x, edge.data() + line * 16,
+                             static_cast<std::size_t> (visibleTexels) * 4);
+        }
+        if constexpr (layout == Layout::scaledYCoCg || layout == Layout::scaledYCoCgWithAlpha)
+            for (int line = 0; line < visibleLines; ++line)
+                scaledYCoCgToRgb (rowStarts[static_cast<std::size_t> (line)], width);
+        if constexpr (layout == Layout::scaledYCoCgWithAlpha)
+        {
+            const auto* alphaBlocks = hap.textures[1].blocks.data();
+            for (int column = 0; column < columns; ++column)
+            {
+                const auto block = static_cast<std::size_t> (row) * static_cast<std::size_t> (columns) + static_cast<std::size_t> (column);
+                const auto x = static_cast<std::size_t> (column) * 16;
+                const int visibleTexels = std::min (4, width - column * 4);
+                if (visibleLines == 4 && visibleTexels == 4)
+                {
+                    alphaImageBlock (alphaBlocks + block * 8, { rowStarts[0] + x, rowStarts[1] + x, rowStarts[2] + x, rowStarts[3] + x });
+                    continue;
+                }
+                const auto alpha = alphaValues (alphaBlocks + block * 8);
+                for (int line = 0; line < visibleLines; ++line)
+                    for (int texel = 0; texel < visibleTexels; ++texel)
+                        rowStarts[static_cast<std::size_t> (line)][x + static_cast<std::size_t> (texel) * 4 + 3]
+                            = alpha[static_cast<std::size_t> (line * 4 + texel)];
+            }
+        }
+    }
+}
+
+using RowDecoder = void (*) (const HapPicture&, int, int, int, int, std::uint8_t*) noexcept;
+
+constexpr RowDecoder rowDecoderFor (Layout layout) noexcept
+{
     switch (layout)
     {
-        case Layout::opaqueDXT1:
-            colourBlock (first + block * 8, false, 255, texels);
-            return;
-        case Layout::alphaDXT5:
-        case Layout::scaledYCoCg:
-        case Layout::scaledYCoCgWithAlpha:
-        {
-            const auto* bytes = first + block * 16;
-            colourBlock (bytes + 8, true, 0, texels);
-            alphaBlock (bytes, alpha);
-            for (std::size_t texel = 0; texel < 16; ++texel)
-                texels[texel] |= static_cast<std::uint32_t> (alpha[texel]) << 24;
-            if (layout == Layout::alphaDXT5)
-                return;
-            scaledYCoCgToRgb (texels);
-            if (layout == Layout::scaledYCoCg)
-                return;
-            alphaBlock (hap.textures[1].blocks.data() + block * 8, alpha);
-            for (std::size_t texel = 0; texel < 16; ++texel)
-                texels[texel] = (texels[texel] & 0x00FFFFFFu) | (static_cast<std::uint32_t> (alpha[texel]) << 24);
-            return;
-        }
-        case Layout::alphaOnly:
-            alphaBlock (first + block * 8, alpha);
-            for (std::size_t texel = 0; texel < 16; ++texel)
-                texels[texel] = rgba (alpha[texel], alpha[texel], alpha[texel], 255);
-            return;
+        case Layout::opaqueDXT1: return decodeRows<Layout::opaqueDXT1>;
+        case Layout::alphaDXT5: return decodeRows<Layout::alphaDXT5>;
+        case Layout::scaledYCoCg: return decodeRows<Layout::scaledYCoCg>;
+        case Layout::scaledYCoCgWithAlpha: return decodeRows<Layout::scaledYCoCgWithAlpha>;
+        case Layout::alphaOnly: break;
     }
+    return decodeRows<Layout::alphaOnly>;
 }
 
 } // namespace
@@ -207,18 +342,9 @@ MediaResult<void> decodeHapPixels (const HapPicture& hap, int width, int height,
 
     // A few bands per thread, so a thread held up elsewhere does not hold the frame up.
     const int bands = std::min (rows, workers.threads() * 4);
+    const auto decodeRowsOf = rowDecoderFor (layout);
     workers.run (bands, [&] (int band) {
-        const int firstRow = rows * band / bands;
-        const int endRow = rows * (band + 1) / bands;
-        Block texels;
-        for (int row = firstRow; row < endRow; ++row)
-            for (int column = 0; column < columns; ++column)
-            {
-                decodeBlock (layout, hap, static_cast<std::size_t> (row) * static_cast<std::size_t> (columns)
-                                              + static_cast<std::size_t> (column),
-                             texels);
-                store (texels, column, row, width, height, out.data());
-            }
+        decodeRowsOf (hap, width, height, rows * band / bands, rows * (band + 1) / bands, out.data());
     });
     return {};
 }
