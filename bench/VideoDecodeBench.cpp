@@ -20,8 +20,12 @@
 // needless repacking pass). Both ratios print; the mark reads the like-for-like one. The player's side also uploads every frame into a GL texture, which
 // neither ffmpeg side does: that cost shows in the upload columns.
 //
-//     qv_bench_video_decode [THREADS] [chosen|gpu] [h264|hap]   (default: 4, both conversions,
-//                                                                both movies)
+// The three runs take turns, round after round, and each round prints; the last line of a movie
+// gives the medians over the rounds, so a burst of other work on a shared machine moves one round,
+// not the figure.
+//
+//     qv_bench_video_decode [THREADS] [chosen|gpu] [h264|hap] [ROUNDS]
+//         (default: 4 threads, both conversions, both movies, 3 rounds)
 
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
@@ -121,6 +125,8 @@ struct PlayerRun
     // The render thread's own CPU time, p50: handing the pixels to GL, issuing the conversion.
     double uploadCpuP50 = 0;
     double conversionCpuP50 = 0;
+    // The render thread's own CPU time over the run, a frame's share: uploads and the asking.
+    double renderCpuPerFrame = 0;
     const char* form = "";
 };
 
@@ -166,12 +172,15 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
     Clock::time_point ended;
     double cpuStarted = 0;
     double cpuEnded = 0;
+    double renderCpuStarted = 0;
+    double renderCpuEnded = 0;
     qv::renderQueue().sync ([&] {
         qv::GLPlatform::shared().makeCurrent();
         // Frame N at step N: no offset on the synced clock, so the movie plays once from its start.
         player->setSyncOffset (0.0f);
         started = Clock::now();
         cpuStarted = processCpuSeconds();
+        renderCpuStarted = qv::bench::threadCpuSeconds();
         for (int frame = 0; frame < frames; ++frame)
         {
             player->seek ((static_cast<float> (frame) + 0.5f) / frames);
@@ -196,10 +205,12 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
         }
         ended = Clock::now();
         cpuEnded = processCpuSeconds();
+        renderCpuEnded = qv::bench::threadCpuSeconds();
     });
     PlayerRun result;
     result.framesPerSecond = frames / Seconds (ended - started).count();
     result.cpuMillisecondsPerFrame = 1000.0 * (cpuEnded - cpuStarted) / frames;
+    result.renderCpuPerFrame = 1000.0 * (renderCpuEnded - renderCpuStarted) / frames;
     result.uploadCpuP50 = median (uploadCpu);
     result.conversionCpuP50 = median (conversionCpu);
     result.form = describe (form);
@@ -219,6 +230,7 @@ int main (int argc, char** argv)
     const int threads = argc > 1 ? std::max (1, std::atoi (argv[1])) : 4;
     const std::string onlyConversion = argc > 2 ? argv[2] : "";
     const std::string onlyMovie = argc > 3 ? argv[3] : "";
+    const int rounds = argc > 4 ? std::max (1, std::atoi (argv[4])) : 3;
     const auto folder = std::filesystem::temp_directory_path() / ("qv-bench-video-" + std::to_string (::getpid()));
     std::filesystem::create_directories (folder);
 
@@ -243,9 +255,11 @@ int main (int argc, char** argv)
     });
     qv::bench::printMachine (renderer.c_str());
     std::printf ("ffmpeg decode: -f null (frames in the decoder's format); ffmpeg rgba: -pix_fmt rgba -f null\n");
-    std::printf ("%-12s %-10s %-7s %7s %10s %10s %10s %7s %7s %5s %10s %10s %10s %10s %9s %9s %9s\n", "movie", "conversion",
-                 "form", "threads", "ff decode", "ff rgba", "player", "ratio/d", "ratio/r", "like", "upload p50",
-                 "upload p99", "upload cpu", "pass cpu", "cpu/f d", "cpu/f r", "cpu/f pl");
+    std::printf ("cpu/f: CPU time a frame costs, all threads; render/f: the player's render thread alone; cpu ratio: the\n"
+                 "like-for-like ffmpeg side's cpu/f over the player's, the rate ratio two busy cores would give\n");
+    std::printf ("%-12s %-10s %-7s %7s %10s %10s %10s %7s %7s %5s %10s %10s %10s %10s %9s %9s %9s %9s %9s\n", "movie",
+                 "conversion", "form", "threads", "ff decode", "ff rgba", "player", "ratio/d", "ratio/r", "like", "upload p50",
+                 "upload p99", "upload cpu", "pass cpu", "cpu/f d", "cpu/f r", "cpu/f pl", "render/f", "cpu ratio");
     struct Conversion
     {
         const char* label;
@@ -262,19 +276,61 @@ int main (int argc, char** argv)
         {
             if (! onlyConversion.empty() && onlyConversion != (each.conversion == qv::PictureConversion::gpu ? "gpu" : "chosen"))
                 continue;
-            const auto decodeOnly = ffmpegFramesPerSecond (file, threads, "");
-            const auto toRgba = ffmpegFramesPerSecond (file, threads, "-pix_fmt rgba");
-            const auto player = playerFramesPerSecond (file, threads, each.conversion);
-            // RGBA on both sides where the player converts Y'CbCr on its worker; otherwise the
-            // decoder's own output on both.
-            const bool rgbaAlike = std::strcmp (player.form, "RGBA") == 0 && ! movie.decodesToRgb;
-            std::printf ("%-12s %-10s %-7s %7d %10.1f %10.1f %10.1f %7.2f %7.2f %5s %7.2f ms %7.2f ms %7.2f ms %7.2f ms %6.2f ms "
-                         "%6.2f ms %6.2f ms\n",
-                         movie.label, each.label, player.form, threads, decodeOnly.framesPerSecond, toRgba.framesPerSecond,
-                         player.framesPerSecond, ratio (player.framesPerSecond, decodeOnly.framesPerSecond),
-                         ratio (player.framesPerSecond, toRgba.framesPerSecond), rgbaAlike ? "r" : "d", player.uploadP50,
-                         player.uploadP99, player.uploadCpuP50, player.conversionCpuP50, decodeOnly.cpuMillisecondsPerFrame,
-                         toRgba.cpuMillisecondsPerFrame, player.cpuMillisecondsPerFrame);
+            struct Round
+            {
+                Rate decodeOnly;
+                Rate toRgba;
+                PlayerRun player;
+            };
+            const auto print = [&] (const char* label, const Round& round) {
+                // RGBA on both sides where the player converts Y'CbCr on its worker; otherwise the
+                // decoder's own output on both.
+                const bool rgbaAlike = std::strcmp (round.player.form, "RGBA") == 0 && ! movie.decodesToRgb;
+                const auto& alike = rgbaAlike ? round.toRgba : round.decodeOnly;
+                std::printf ("%-12s %-10s %-7s %7d %10.1f %10.1f %10.1f %7.2f %7.2f %5s %7.2f ms %7.2f ms %7.2f ms %7.2f ms "
+                             "%6.2f ms %6.2f ms %6.2f ms %6.2f ms %9.2f  %s\n",
+                             movie.label, each.label, round.player.form, threads, round.decodeOnly.framesPerSecond,
+                             round.toRgba.framesPerSecond, round.player.framesPerSecond,
+                             ratio (round.player.framesPerSecond, round.decodeOnly.framesPerSecond),
+                             ratio (round.player.framesPerSecond, round.toRgba.framesPerSecond), rgbaAlike ? "r" : "d",
+                             round.player.uploadP50, round.player.uploadP99, round.player.uploadCpuP50,
+                             round.player.conversionCpuP50, round.decodeOnly.cpuMillisecondsPerFrame,
+                             round.toRgba.cpuMillisecondsPerFrame, round.player.cpuMillisecondsPerFrame,
+                             round.player.renderCpuPerFrame,
+                             ratio (alike.cpuMillisecondsPerFrame, round.player.cpuMillisecondsPerFrame), label);
+            };
+            std::vector<Round> played;
+            for (int round = 0; round < rounds; ++round)
+            {
+                Round next;
+                next.decodeOnly = ffmpegFramesPerSecond (file, threads, "");
+                next.toRgba = ffmpegFramesPerSecond (file, threads, "-pix_fmt rgba");
+                next.player = playerFramesPerSecond (file, threads, each.conversion);
+                const auto label = "round " + std::to_string (round + 1) + ", load " + qv::bench::loadAverages();
+                print (label.c_str(), next);
+                played.push_back (next);
+            }
+            // Each column's median over the rounds; the ratios are those of the medians.
+            const auto medianOf = [&] (auto field) {
+                std::vector<double> values;
+                for (const auto& round : played)
+                    values.push_back (field (round));
+                return median (values);
+            };
+            Round middle;
+            middle.decodeOnly = { medianOf ([] (const Round& r) { return r.decodeOnly.framesPerSecond; }),
+                                  medianOf ([] (const Round& r) { return r.decodeOnly.cpuMillisecondsPerFrame; }) };
+            middle.toRgba = { medianOf ([] (const Round& r) { return r.toRgba.framesPerSecond; }),
+                              medianOf ([] (const Round& r) { return r.toRgba.cpuMillisecondsPerFrame; }) };
+            middle.player = played.front().player;
+            middle.player.framesPerSecond = medianOf ([] (const Round& r) { return r.player.framesPerSecond; });
+            middle.player.cpuMillisecondsPerFrame = medianOf ([] (const Round& r) { return r.player.cpuMillisecondsPerFrame; });
+            middle.player.uploadP50 = medianOf ([] (const Round& r) { return r.player.uploadP50; });
+            middle.player.uploadP99 = medianOf ([] (const Round& r) { return r.player.uploadP99; });
+            middle.player.uploadCpuP50 = medianOf ([] (const Round& r) { return r.player.uploadCpuP50; });
+            middle.player.conversionCpuP50 = medianOf ([] (const Round& r) { return r.player.conversionCpuP50; });
+            middle.player.renderCpuPerFrame = medianOf ([] (const Round& r) { return r.player.renderCpuPerFrame; });
+            print ("median", middle);
         }
     }
     std::printf ("target: player fps >= 0.9 x ffmpeg fps, read on the like-for-like ratio (\"like\": d or r)\n");

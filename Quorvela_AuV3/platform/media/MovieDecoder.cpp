@@ -35,6 +35,14 @@ bool hasOtherScheme (const std::string& location)
     return ! isRemote (location);
 }
 
+// Threads for the slices of one picture: as many as asked, but no more than the processors this
+// process may run on at once (more would only take turns, each turn a wake-up and a switch).
+int sliceThreads (int asked)
+{
+    const int processors = std::clamp (av_cpu_count(), 1, 16);
+    return asked > 0 ? std::min (asked, processors) : processors;
+}
+
 struct DictionaryDeleter
 {
     void operator() (AVDictionary* dictionary) const noexcept { av_dict_free (&dictionary); }
@@ -45,7 +53,7 @@ struct DictionaryDeleter
 MovieDecoder::MovieDecoder (std::string where, media::InputFormat format, media::CodecContext codec, int streamIndex,
                             PictureForms pictureForms, int threads)
     : location (std::move (where)), input (std::move (format)), decoder (std::move (codec)),
-      threadCount (threads > 0 ? threads : std::clamp (av_cpu_count(), 1, 16)), converter (threadCount), stream (streamIndex),
+      threadCount (sliceThreads (threads)), converter (threadCount), stream (streamIndex),
       forms (pictureForms)
 {
     const AVStream& video = *input->streams[stream];

@@ -49,7 +49,9 @@ public:
     MovieDecoder& operator= (const MovieDecoder&) = delete;
 
     // Opens a local file (a path or a "file://" URL) or an "https://" URL; other schemes are
-    // refused, and a remote movie may not reach any other protocol. threads 0 lets FFmpeg choose.
+    // refused, and a remote movie may not reach any other protocol. threads: the decoder's (0 lets
+    // FFmpeg choose), and those that share out a picture's conversion or Hap decode, up to the
+    // processors this process may run on.
     // forms: what the pictures may be besides RGBA. A movie without a video stream, a frame rate
     // or a picture size within maxSide is an error.
     static MediaResult<std::unique_ptr<MovieDecoder>> open (const std::string& location, int threads = 0,
