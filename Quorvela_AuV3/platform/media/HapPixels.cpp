@@ -67,28 +67,33 @@ std::array<std::uint32_t, 4> colourPalette (const std::uint8_t* bytes, bool alwa
     return palette;
 }
 
-// An 8-byte alpha block (DXT5's alpha, RGTC1's one channel): its 16 values, row by row.
-std::array<std::uint8_t, 16> alphaValues (const std::uint8_t* bytes) noexcept
+// The eight values of an 8-byte alpha block (DXT5's alpha, RGTC1's one channel), the first in
+// the lowest byte: its end points and six between them, or four between them, 0 and 255.
+std::uint64_t alphaPalette (const std::uint8_t* bytes) noexcept
 {
-    const std::uint32_t a0 = bytes[0];
-    const std::uint32_t a1 = bytes[1];
-    std::array<std::uint8_t, 8> palette;
-    palette[0] = static_cast<std::uint8_t> (a0);
-    palette[1] = static_cast<std::uint8_t> (a1);
+    const std::uint64_t a0 = bytes[0];
+    const std::uint64_t a1 = bytes[1];
+    std::uint64_t palette = a0 | (a1 << 8);
     if (a0 > a1)
-        for (std::uint32_t i = 1; i < 7; ++i)
-            palette[i + 1] = static_cast<std::uint8_t> (((7 - i) * a0 + i * a1) / 7);
+        for (std::uint64_t i = 1; i < 7; ++i)
+            palette |= (((7 - i) * a0 + i * a1) / 7) << (8 * (i + 1));
     else
     {
-        for (std::uint32_t i = 1; i < 5; ++i)
-            palette[i + 1] = static_cast<std::uint8_t> (((5 - i) * a0 + i * a1) / 5);
-        palette[6] = 0;
-        palette[7] = 255;
+        for (std::uint64_t i = 1; i < 5; ++i)
+            palette |= (((5 - i) * a0 + i * a1) / 5) << (8 * (i + 1));
+        palette |= std::uint64_t { 255 } << 56;
     }
+    return palette;
+}
+
+// An 8-byte alpha block's 16 values, row by row.
+std::array<std::uint8_t, 16> alphaValues (const std::uint8_t* bytes) noexcept
+{
+    const auto palette = alphaPalette (bytes);
     const std::uint64_t indices = load32 (bytes + 2) | (static_cast<std::uint64_t> (load16 (bytes + 6)) << 32);
     std::array<std::uint8_t, 16> values;
     for (int texel = 0; texel < 16; ++texel)
-        values[static_cast<std::size_t> (texel)] = palette[(indices >> (3 * texel)) & 7];
+        values[static_cast<std::size_t> (texel)] = static_cast<std::uint8_t> (palette >> (8 * ((indices >> (3 * texel)) & 7)));
     return values;
 }
 
@@ -185,8 +190,101 @@ __attribute__ ((target ("ssse3"))) void opaqueBlockShuffled (const std::uint8_t*
     }
 }
 
-const bool hasShuffles = __builtin_cpu_supports ("ssse3");
+// For 12 bits of an alpha block's indices (four texels'), the four 3-bit indices a byte each.
+constexpr auto alphaIndexBytes = [] {
+    std::array<std::uint32_t, 4096> table {};
+    for (std::uint32_t bits = 0; bits < 4096; ++bits)
+        for (std::uint32_t texel = 0; texel < 4; ++texel)
+            table[bits] |= ((bits >> (3 * texel)) & 7) << (8 * texel);
+    return table;
+}();
+
+// Byte shuffles that move the alpha values of one row of a block (four bytes from 4 × row) to
+// the alpha of its four texels, and the same values to their grey R, G and B; other bytes zero.
+constexpr auto alphaPlaces = [] {
+    std::array<std::array<std::uint8_t, 16>, 4> table {};
+    for (int line = 0; line < 4; ++line)
+        for (int texel = 0; texel < 4; ++texel)
+            for (int byte = 0; byte < 4; ++byte)
+                table[static_cast<std::size_t> (line)][static_cast<std::size_t> (texel * 4 + byte)]
+                    = byte == 3 ? static_cast<std::uint8_t> (line * 4 + texel) : 0x80;
+    return table;
+}();
+constexpr auto greyPlaces = [] {
+    std::array<std::array<std::uint8_t, 16>, 4> table {};
+    for (int line = 0; line < 4; ++line)
+        for (int texel = 0; texel < 4; ++texel)
+            for (int byte = 0; byte < 4; ++byte)
+                table[static_cast<std::size_t> (line)][static_cast<std::size_t> (texel * 4 + byte)]
+                    = byte == 3 ? 0x80 : static_cast<std::uint8_t> (line * 4 + texel);
+    return table;
+}();
+
+__attribute__ ((target ("ssse3"))) __m128i loadShuffle (const std::array<std::uint8_t, 16>& shuffle) noexcept
+{
+    return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (shuffle.data()));
+}
+
+// An alpha block's 16 values in texel order, by one byte shuffle of its palette.
+__attribute__ ((target ("ssse3"))) __m128i alphaVector (const std::uint8_t* bytes) noexcept
+{
+    const auto palette = _mm_cvtsi64_si128 (static_cast<long long> (alphaPalette (bytes)));
+    const std::uint64_t indices = load32 (bytes + 2) | (static_cast<std::uint64_t> (load16 (bytes + 6)) << 32);
+    const auto picks = _mm_set_epi32 (static_cast<int> (alphaIndexBytes[(indices >> 36) & 0xFFF]),
+                                      static_cast<int> (alphaIndexBytes[(indices >> 24) & 0xFFF]),
+                                      static_cast<int> (alphaIndexBytes[(indices >> 12) & 0xFFF]),
+                                      static_cast<int> (alphaIndexBytes[indices & 0xFFF]));
+    return _mm_shuffle_epi8 (palette, picks);
+}
+
+__attribute__ ((target ("ssse3"))) void alphaBlockShuffled (const std::uint8_t* bytes, const Lines& lines) noexcept
+{
+    const auto palette = colourPalette (bytes + 8, true, 0);
+    const auto colours = _mm_set_epi32 (static_cast<int> (palette[3]), static_cast<int> (palette[2]),
+                                        static_cast<int> (palette[1]), static_cast<int> (palette[0]));
+    const auto alpha = alphaVector (bytes);
+    const auto indices = load32 (bytes + 12);
+    for (std::size_t line = 0; line < 4; ++line)
+    {
+        const auto picked = _mm_shuffle_epi8 (colours, loadShuffle (rowShuffles[(indices >> (8 * line)) & 0xFF]));
+        const auto placed = _mm_shuffle_epi8 (alpha, loadShuffle (alphaPlaces[line]));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (lines[line]), _mm_or_si128 (picked, placed));
+    }
+}
+
+__attribute__ ((target ("ssse3"))) void alphaImageBlockShuffled (const std::uint8_t* bytes, const Lines& lines) noexcept
+{
+    const auto alpha = alphaVector (bytes);
+    const auto colour = _mm_set1_epi32 (0x00FFFFFF);
+    for (std::size_t line = 0; line < 4; ++line)
+    {
+        auto* at = reinterpret_cast<__m128i*> (lines[line]);
+        const auto kept = _mm_and_si128 (_mm_loadu_si128 (at), colour);
+        _mm_storeu_si128 (at, _mm_or_si128 (kept, _mm_shuffle_epi8 (alpha, loadShuffle (alphaPlaces[line]))));
+    }
+}
+
+__attribute__ ((target ("ssse3"))) void greyBlockShuffled (const std::uint8_t* bytes, const Lines& lines) noexcept
+{
+    const auto grey = alphaVector (bytes);
+    const auto opaque = _mm_set1_epi32 (static_cast<int> (0xFF000000u));
+    for (std::size_t line = 0; line < 4; ++line)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (lines[line]),
+                          _mm_or_si128 (_mm_shuffle_epi8 (grey, loadShuffle (greyPlaces[line])), opaque));
+}
+
 #endif
+
+// Whether the block decoders may use byte shuffles on this processor.
+bool shufflesRun() noexcept
+{
+#if QV_HAP_SHUFFLES
+    static const bool supported = __builtin_cpu_supports ("ssse3");
+    return supported;
+#else
+    return false;
+#endif
+}
 
 // One block of a DXT5 texture (Hap Alpha's RGBA, or Hap Q's scaled YCoCg before its conversion)
 // into the lines.
@@ -218,27 +316,45 @@ void greyBlock (const std::uint8_t* bytes, const Lines& lines) noexcept
         put (lines[texel / 4] + 4 * (texel % 4), rgba (grey[texel], grey[texel], grey[texel], 255));
 }
 
-// Decodes block number `block` of the picture's textures into the lines.
-template <Layout layout>
+// Decodes block number `block` of the picture's textures into the lines, with byte shuffles or
+// in plain code.
+template <Layout layout, bool shuffled>
 void decodeBlock (const HapPicture& hap, std::size_t block, const Lines& lines) noexcept
 {
-    if constexpr (layout == Layout::opaqueDXT1)
-    {
-        const auto* bytes = hap.textures[0].blocks.data() + block * 8;
+    const auto* first = hap.textures[0].blocks.data();
 #if QV_HAP_SHUFFLES
-        if (hasShuffles)
-            return opaqueBlockShuffled (bytes, lines);
-#endif
-        opaqueBlock (bytes, lines);
+    if constexpr (shuffled)
+    {
+        if constexpr (layout == Layout::opaqueDXT1)
+            opaqueBlockShuffled (first + block * 8, lines);
+        else if constexpr (layout == Layout::alphaOnly)
+            greyBlockShuffled (first + block * 8, lines);
+        else
+            alphaBlockShuffled (first + block * 16, lines);
+        return;
     }
+#endif
+    if constexpr (layout == Layout::opaqueDXT1)
+        opaqueBlock (first + block * 8, lines);
     else if constexpr (layout == Layout::alphaOnly)
-        greyBlock (hap.textures[0].blocks.data() + block * 8, lines);
+        greyBlock (first + block * 8, lines);
     else
         alphaBlock (hap, block, lines);
 }
 
+// The alpha image's block into the fourth byte of the lines' texels.
+template <bool shuffled>
+void alphaImageInto (const std::uint8_t* bytes, const Lines& lines) noexcept
+{
+#if QV_HAP_SHUFFLES
+    if constexpr (shuffled)
+        return alphaImageBlockShuffled (bytes, lines);
+#endif
+    alphaImageBlock (bytes, lines);
+}
+
 // Block rows firstRow ..< endRow of the picture into `out`, bottom row first.
-template <Layout layout>
+template <Layout layout, bool shuffled>
 void decodeRows (const HapPicture& hap, int width, int height, int firstRow, int endRow, std::uint8_t* out) noexcept
 {
     const int columns = (width + 3) / 4;
@@ -258,10 +374,10 @@ void decodeRows (const HapPicture& hap, int width, int height, int firstRow, int
             const int visibleTexels = std::min (4, width - column * 4);
             if (visibleLines == 4 && visibleTexels == 4)
             {
-                decodeBlock<layout> (hap, block, { rowStarts[0] + x, rowStarts[1] + x, rowStarts[2] + x, rowStarts[3] + x });
+                decodeBlock<layout, shuffled> (hap, block, { rowStarts[0] + x, rowStarts[1] + x, rowStarts[2] + x, rowStarts[3] + x });
                 continue;
             }
-            decodeBlock<layout> (hap, block, { edge.data(), edge.data() + 16, edge.data() + 32, edge.data() + 48 });
+            decodeBlock<layout, shuffled> (hap, block, { edge.data(), edge.data() + 16, edge.data() + 32, edge.data() + 48 });
             for (int line = 0; line < visibleLines; ++line)
                 std::memcpy (rowStarts[static_cast<std::size_t> (line)] + x, edge.data() + line * 16,
                              static_cast<std::size_t> (visibleTexels) * 4);
@@ -279,7 +395,7 @@ void decodeRows (const HapPicture& hap, int width, int height, int firstRow, int
                 const int visibleTexels = std::min (4, width - column * 4);
                 if (visibleLines == 4 && visibleTexels == 4)
                 {
-                    alphaImageBlock (alphaBlocks + block * 8, { rowStarts[0] + x, rowStarts[1] + x, rowStarts[2] + x, rowStarts[3] + x });
+                    alphaImageInto<shuffled> (alphaBlocks + block * 8, { rowStarts[0] + x, rowStarts[1] + x, rowStarts[2] + x, rowStarts[3] + x });
                     continue;
                 }
                 const auto alpha = alphaValues (alphaBlocks + block * 8);
@@ -294,23 +410,24 @@ void decodeRows (const HapPicture& hap, int width, int height, int firstRow, int
 
 using RowDecoder = void (*) (const HapPicture&, int, int, int, int, std::uint8_t*) noexcept;
 
+template <bool shuffled>
 constexpr RowDecoder rowDecoderFor (Layout layout) noexcept
 {
     switch (layout)
     {
-        case Layout::opaqueDXT1: return decodeRows<Layout::opaqueDXT1>;
-        case Layout::alphaDXT5: return decodeRows<Layout::alphaDXT5>;
-        case Layout::scaledYCoCg: return decodeRows<Layout::scaledYCoCg>;
-        case Layout::scaledYCoCgWithAlpha: return decodeRows<Layout::scaledYCoCgWithAlpha>;
+        case Layout::opaqueDXT1: return decodeRows<Layout::opaqueDXT1, shuffled>;
+        case Layout::alphaDXT5: return decodeRows<Layout::alphaDXT5, shuffled>;
+        case Layout::scaledYCoCg: return decodeRows<Layout::scaledYCoCg, shuffled>;
+        case Layout::scaledYCoCgWithAlpha: return decodeRows<Layout::scaledYCoCgWithAlpha, shuffled>;
         case Layout::alphaOnly: break;
     }
-    return decodeRows<Layout::alphaOnly>;
+    return decodeRows<Layout::alphaOnly, shuffled>;
 }
 
 } // namespace
 
 MediaResult<void> decodeHapPixels (const HapPicture& hap, int width, int height, std::span<std::uint8_t> out,
-                                   SliceWorkers& workers)
+                                   SliceWorkers& workers, HapDecoding decoding)
 {
     if (width <= 0 || height <= 0)
         return failure (MediaError { "A Hap picture has no size" });
@@ -342,7 +459,8 @@ MediaResult<void> decodeHapPixels (const HapPicture& hap, int width, int height,
 
     // A few bands per thread, so a thread held up elsewhere does not hold the frame up.
     const int bands = std::min (rows, workers.threads() * 4);
-    const auto decodeRowsOf = rowDecoderFor (layout);
+    const auto decodeRowsOf = decoding == HapDecoding::fastest && shufflesRun() ? rowDecoderFor<true> (layout)
+                                                                                : rowDecoderFor<false> (layout);
     workers.run (bands, [&] (int band) {
         decodeRowsOf (hap, width, height, rows * band / bands, rows * (band + 1) / bands, out.data());
     });

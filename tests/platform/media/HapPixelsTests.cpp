@@ -1,7 +1,8 @@
 // Hap textures decoded to RGBA on the CPU: each block format's end points and indices to the
 // texel, DXT1's three-colour mode, both alpha-block modes, Hap Q's scaled YCoCg with and without
 // its alpha image, the bottom row first, pictures whose sides are not whole blocks, the same
-// pixels on one thread or many, and textures that do not fit their picture.
+// pixels on one thread or many and in the portable code as in the fastest, and textures that do
+// not fit their picture.
 
 #include "platform/media/HapPixels.h"
 #include "platform/media/SliceWorkers.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -74,11 +76,15 @@ Texel texelAt (const Bytes& rgba, int width, int height, int x, int yFromTop)
     return { pixel[0], pixel[1], pixel[2], pixel[3] };
 }
 
-Bytes decoded (const HapPicture& picture, int width, int height, int threads = 1)
+constexpr HapDecoding bothDecodings[] = { HapDecoding::fastest, HapDecoding::portable };
+
+const char* nameOf (HapDecoding decoding) { return decoding == HapDecoding::fastest ? "fastest" : "portable"; }
+
+Bytes decoded (const HapPicture& picture, int width, int height, int threads = 1, HapDecoding decoding = HapDecoding::fastest)
 {
     SliceWorkers workers (threads);
     Bytes rgba (static_cast<std::size_t> (width * height * 4), 0x5A);
-    const auto result = decodeHapPixels (picture, width, height, rgba, workers);
+    const auto result = decodeHapPixels (picture, width, height, rgba, workers, decoding);
     EXPECT_TRUE (result) << (result ? "" : result.error().message);
     return rgba;
 }
@@ -119,13 +125,15 @@ TEST (HapPixels, DecodesEachBlockFormatToItsTexels)
         { "scaled YCoCg at scale 3", pictureOf (HapTextureFormat::scaledYCoCgDXT5, joined (alphaBlock (100, 100, 0), colourBlock (0x8402, 0x8402, 0))), { 101, 101, 98, 255 } },
         { "scaled YCoCg with its alpha image", std::move (qAlpha), { 202, 202, 194, 0x60 } },
     };
-    for (const auto& each : cases)
-    {
-        const auto rgba = decoded (each.picture, 4, 4);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                EXPECT_EQ (texelAt (rgba, 4, 4, x, y), each.expected) << each.label << " at " << x << ", " << y;
-    }
+    for (const auto decoding : bothDecodings)
+        for (const auto& each : cases)
+        {
+            const auto rgba = decoded (each.picture, 4, 4, 1, decoding);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    EXPECT_EQ (texelAt (rgba, 4, 4, x, y), each.expected)
+                        << each.label << " at " << x << ", " << y << ", " << nameOf (decoding);
+        }
 }
 
 // A 6 × 6 picture of 2 × 2 blocks, each texel's index its own: the bottom row comes first and the
@@ -141,30 +149,55 @@ TEST (HapPixels, KeepsTheBottomRowFirstAndCutsBlocksAtTheEdges)
     for (int block = 0; block < 4; ++block)
         blocks = joined (blocks, colourBlock (red565, blue565, indices));
     const auto picture = pictureOf (HapTextureFormat::rgbDXT1, blocks);
-    for (const int threads : { 1, 3 })
-    {
-        const auto rgba = decoded (picture, 6, 6, threads);
-        for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 6; ++x)
-            {
-                const bool blue = ((x % 4 + y % 4) & 1) != 0;
-                EXPECT_EQ (texelAt (rgba, 6, 6, x, y), (blue ? Texel { 0, 0, 255, 255 } : Texel { 255, 0, 0, 255 }))
-                    << x << ", " << y << " on " << threads << " threads";
-            }
-    }
+    for (const auto decoding : bothDecodings)
+        for (const int threads : { 1, 3 })
+        {
+            const auto rgba = decoded (picture, 6, 6, threads, decoding);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 6; ++x)
+                {
+                    const bool blue = ((x % 4 + y % 4) & 1) != 0;
+                    EXPECT_EQ (texelAt (rgba, 6, 6, x, y), (blue ? Texel { 0, 0, 255, 255 } : Texel { 255, 0, 0, 255 }))
+                        << x << ", " << y << " on " << threads << " threads, " << nameOf (decoding);
+                }
+        }
 }
 
-TEST (HapPixels, DecodesAlikeOnOneThreadOrMany)
+// Every format over a 62 × 38 picture of varied blocks (the last column and row of blocks cut):
+// the same pixels on one thread as on four, and from the portable code as from the fastest.
+TEST (HapPixels, DecodesAlikeOnOneThreadOrManyAndInEitherCode)
 {
-    // 60 × 36: 15 × 9 blocks, each different.
-    Bytes blocks;
-    for (int block = 0; block < 15 * 9; ++block)
-        blocks = joined (blocks, joined (alphaBlock (static_cast<std::uint8_t> (block), static_cast<std::uint8_t> (255 - block), 0x123456789ABCull * static_cast<std::uint64_t> (block + 1)),
-                                         colourBlock (static_cast<std::uint16_t> (block * 977), static_cast<std::uint16_t> (block * 331), 0x9E3779B9u * static_cast<std::uint32_t> (block))));
-    for (const auto format : { HapTextureFormat::rgbaDXT5, HapTextureFormat::scaledYCoCgDXT5 })
+    constexpr int columns = 16;
+    constexpr int rows = 10;
+    Bytes colourAndAlpha;
+    Bytes colours;
+    Bytes alphas;
+    for (int block = 0; block < columns * rows; ++block)
     {
-        const auto picture = pictureOf (format, blocks);
-        EXPECT_EQ (decoded (picture, 60, 36, 1), decoded (picture, 60, 36, 4)) << static_cast<int> (format);
+        const auto alpha = alphaBlock (static_cast<std::uint8_t> (block * 7), static_cast<std::uint8_t> (255 - block * 3),
+                                       0x123456789ABCull * static_cast<std::uint64_t> (block + 1));
+        const auto colour = colourBlock (static_cast<std::uint16_t> (block * 977), static_cast<std::uint16_t> (block * 331),
+                                         0x9E3779B9u * static_cast<std::uint32_t> (block));
+        colourAndAlpha = joined (colourAndAlpha, joined (alpha, colour));
+        colours = joined (colours, colour);
+        alphas = joined (alphas, alpha);
+    }
+    HapPicture qAlpha = pictureOf (HapTextureFormat::scaledYCoCgDXT5, colourAndAlpha);
+    qAlpha.textures[1] = { HapTextureFormat::alphaRGTC1, alphas };
+    qAlpha.count = 2;
+    const std::pair<const char*, HapPicture> pictures[] = {
+        { "DXT1", pictureOf (HapTextureFormat::rgbDXT1, colours) },
+        { "DXT5", pictureOf (HapTextureFormat::rgbaDXT5, colourAndAlpha) },
+        { "scaled YCoCg", pictureOf (HapTextureFormat::scaledYCoCgDXT5, colourAndAlpha) },
+        { "scaled YCoCg with alpha", std::move (qAlpha) },
+        { "alpha only", pictureOf (HapTextureFormat::alphaRGTC1, alphas) },
+    };
+    for (const auto& [label, picture] : pictures)
+    {
+        const auto reference = decoded (picture, 62, 38, 1, HapDecoding::portable);
+        EXPECT_EQ (decoded (picture, 62, 38, 4, HapDecoding::portable), reference) << label;
+        EXPECT_EQ (decoded (picture, 62, 38, 1, HapDecoding::fastest), reference) << label;
+        EXPECT_EQ (decoded (picture, 62, 38, 4, HapDecoding::fastest), reference) << label;
     }
 }
 
