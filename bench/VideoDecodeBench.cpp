@@ -281,23 +281,26 @@ int main (int argc, char** argv)
                 Rate decodeOnly;
                 Rate toRgba;
                 PlayerRun player;
+                // The player's rate over each ffmpeg side's, and the like-for-like side's CPU time a
+                // frame over the player's.
+                double ratioToDecode = 0;
+                double ratioToRgba = 0;
+                double cpuRatio = 0;
             };
+            // RGBA on both sides where the player converts Y'CbCr on its worker; otherwise the
+            // decoder's own output on both.
+            const auto rgbaAlike = [&] (const PlayerRun& player) { return std::strcmp (player.form, "RGBA") == 0 && ! movie.decodesToRgb; };
             const auto print = [&] (const char* label, const Round& round) {
-                // RGBA on both sides where the player converts Y'CbCr on its worker; otherwise the
-                // decoder's own output on both.
-                const bool rgbaAlike = std::strcmp (round.player.form, "RGBA") == 0 && ! movie.decodesToRgb;
-                const auto& alike = rgbaAlike ? round.toRgba : round.decodeOnly;
                 std::printf ("%-12s %-10s %-7s %7d %10.1f %10.1f %10.1f %7.2f %7.2f %5s %7.2f ms %7.2f ms %7.2f ms %7.2f ms "
                              "%6.2f ms %6.2f ms %6.2f ms %6.2f ms %9.2f  %s\n",
                              movie.label, each.label, round.player.form, threads, round.decodeOnly.framesPerSecond,
                              round.toRgba.framesPerSecond, round.player.framesPerSecond,
-                             ratio (round.player.framesPerSecond, round.decodeOnly.framesPerSecond),
-                             ratio (round.player.framesPerSecond, round.toRgba.framesPerSecond), rgbaAlike ? "r" : "d",
+                             round.ratioToDecode, round.ratioToRgba, rgbaAlike (round.player) ? "r" : "d",
                              round.player.uploadP50, round.player.uploadP99, round.player.uploadCpuP50,
                              round.player.conversionCpuP50, round.decodeOnly.cpuMillisecondsPerFrame,
                              round.toRgba.cpuMillisecondsPerFrame, round.player.cpuMillisecondsPerFrame,
                              round.player.renderCpuPerFrame,
-                             ratio (alike.cpuMillisecondsPerFrame, round.player.cpuMillisecondsPerFrame), label);
+                             round.cpuRatio, label);
             };
             std::vector<Round> played;
             for (int round = 0; round < rounds; ++round)
@@ -306,11 +309,16 @@ int main (int argc, char** argv)
                 next.decodeOnly = ffmpegFramesPerSecond (file, threads, "");
                 next.toRgba = ffmpegFramesPerSecond (file, threads, "-pix_fmt rgba");
                 next.player = playerFramesPerSecond (file, threads, each.conversion);
+                next.ratioToDecode = ratio (next.player.framesPerSecond, next.decodeOnly.framesPerSecond);
+                next.ratioToRgba = ratio (next.player.framesPerSecond, next.toRgba.framesPerSecond);
+                const auto& alike = rgbaAlike (next.player) ? next.toRgba : next.decodeOnly;
+                next.cpuRatio = ratio (alike.cpuMillisecondsPerFrame, next.player.cpuMillisecondsPerFrame);
                 const auto label = "round " + std::to_string (round + 1) + ", load " + qv::bench::loadAverages();
                 print (label.c_str(), next);
                 played.push_back (next);
             }
-            // Each column's median over the rounds; the ratios are those of the medians.
+            // Each column's median over the rounds; the ratios are the medians of each round's
+            // ratio, since only the sides of one round ran beside each other.
             const auto medianOf = [&] (auto field) {
                 std::vector<double> values;
                 for (const auto& round : played)
@@ -330,6 +338,9 @@ int main (int argc, char** argv)
             middle.player.uploadCpuP50 = medianOf ([] (const Round& r) { return r.player.uploadCpuP50; });
             middle.player.conversionCpuP50 = medianOf ([] (const Round& r) { return r.player.conversionCpuP50; });
             middle.player.renderCpuPerFrame = medianOf ([] (const Round& r) { return r.player.renderCpuPerFrame; });
+            middle.ratioToDecode = medianOf ([] (const Round& r) { return r.ratioToDecode; });
+            middle.ratioToRgba = medianOf ([] (const Round& r) { return r.ratioToRgba; });
+            middle.cpuRatio = medianOf ([] (const Round& r) { return r.cpuRatio; });
             print ("median", middle);
         }
     }
