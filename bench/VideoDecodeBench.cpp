@@ -188,10 +188,11 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
             {
                 const auto before = Clock::now();
                 player->pixelBuffer (&qv::GPUBufferPool::shared());
-                glFinish();
                 const bool shown = player->shownFrame() == frame;
                 if (shown)
                 {
+                    // Only a poll that uploaded has GL work to wait for.
+                    glFinish();
                     uploads.push_back (Milliseconds (Clock::now() - before).count());
                     uploadCpu.push_back (player->uploadTimings().uploadMilliseconds);
                     conversionCpu.push_back (player->uploadTimings().conversionMilliseconds);
