@@ -1,7 +1,10 @@
 #include "platform/media/HapFrame.h"
 
+#include "platform/media/SliceWorkers.h"
+
 #include <snappy-c.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -76,36 +79,57 @@ std::optional<HapTextureFormat> textureFormatOf (std::uint8_t type) noexcept
     }
 }
 
-// Appends one piece of texture data, decompressed by its compressor, to `out`, which must end
-// exactly at `expected` bytes once every piece is in.
-MediaResult<void> appendPiece (std::span<const std::uint8_t> piece, std::uint8_t compressor, std::size_t expected,
-                               std::vector<std::uint8_t>& out)
+// One stored piece of a texture (the whole of it, or one chunk) and where its bytes go.
+struct Piece
 {
-    const auto room = expected - out.size();
-    if (compressor == uncompressed)
-    {
-        if (piece.size() > room)
-            return failure (damaged ("its texture data is larger than the picture"));
-        out.insert (out.end(), piece.begin(), piece.end());
-        return {};
-    }
-    if (compressor != snappy)
-        return failure (damaged ("unknown second-stage compressor " + std::to_string (compressor)));
-
-    const auto* input = reinterpret_cast<const char*> (piece.data());
+    std::span<const std::uint8_t> stored;
+    std::uint8_t compressor = uncompressed;
+    std::size_t offset = 0; // in the texture's decompressed bytes
     std::size_t length = 0;
-    if (snappy_uncompressed_length (input, piece.size(), &length) != SNAPPY_OK || length > room)
-        return failure (damaged ("a Snappy block does not fit the picture"));
-    const auto start = out.size();
-    out.resize (start + length);
-    std::size_t written = length;
-    if (snappy_uncompress (input, piece.size(), reinterpret_cast<char*> (out.data() + start), &written) != SNAPPY_OK
-        || written != length)
+};
+
+// Places the piece after those before it, with its decompressed length read from its header, so
+// that the pieces together must fill exactly `expected` bytes.
+MediaResult<void> place (Piece& piece, std::size_t& filled, std::size_t expected)
+{
+    const auto room = expected - filled;
+    if (piece.compressor == uncompressed)
     {
-        out.resize (start);
-        return failure (damaged ("a Snappy block does not decompress"));
+        if (piece.stored.size() > room)
+            return failure (damaged ("its texture data is larger than the picture"));
+        piece.length = piece.stored.size();
     }
+    else if (piece.compressor == snappy)
+    {
+        std::size_t length = 0;
+        if (snappy_uncompressed_length (reinterpret_cast<const char*> (piece.stored.data()), piece.stored.size(), &length)
+                != SNAPPY_OK
+            || length > room)
+            return failure (damaged ("a Snappy block does not fit the picture"));
+        piece.length = length;
+    }
+    else
+        return failure (damaged ("unknown second-stage compressor " + std::to_string (piece.compressor)));
+    piece.offset = filled;
+    filled += piece.length;
     return {};
+}
+
+// Decompresses a placed piece straight into its place in the texture.
+bool unpack (const Piece& piece, std::uint8_t* texture) noexcept
+{
+    auto* target = texture + piece.offset;
+    if (piece.compressor == uncompressed)
+    {
+        if (piece.length > 0)
+            std::memcpy (target, piece.stored.data(), piece.length);
+        return true;
+    }
+    std::size_t written = piece.length;
+    return snappy_uncompress (reinterpret_cast<const char*> (piece.stored.data()), piece.stored.size(),
+                              reinterpret_cast<char*> (target), &written)
+            == SNAPPY_OK
+        && written == piece.length;
 }
 
 struct ChunkTables
@@ -115,7 +139,8 @@ struct ChunkTables
     std::span<const std::uint8_t> offsets;
 };
 
-MediaResult<void> readChunks (std::span<const std::uint8_t> content, std::size_t expected, std::vector<std::uint8_t>& out)
+MediaResult<void> readChunks (std::span<const std::uint8_t> content, std::size_t expected, std::vector<Piece>& pieces,
+                              std::size_t& filled)
 {
     auto instructions = readSection (content);
     if (! instructions)
@@ -152,14 +177,16 @@ MediaResult<void> readChunks (std::span<const std::uint8_t> content, std::size_t
         const std::size_t offset = tables.offsets.empty() ? nextOffset : readLittleEndian (tables.offsets.data() + i * 4, 4);
         if (offset > frameData.size() || size > frameData.size() - offset)
             return failure (damaged ("a chunk lies outside the frame"));
-        if (auto appended = appendPiece (frameData.subspan (offset, size), tables.compressors[i], expected, out); ! appended)
-            return appended;
+        Piece piece { frameData.subspan (offset, size), tables.compressors[i] };
+        if (auto placed = place (piece, filled, expected); ! placed)
+            return placed;
+        pieces.push_back (piece);
         nextOffset = offset + size;
     }
     return {};
 }
 
-MediaResult<void> readTexture (const Section& section, std::size_t blocks, HapTexture& into)
+MediaResult<void> readTexture (const Section& section, std::size_t blocks, HapTexture& into, SliceWorkers* workers)
 {
     const auto format = textureFormatOf (section.type);
     if (! format)
@@ -167,21 +194,45 @@ MediaResult<void> readTexture (const Section& section, std::size_t blocks, HapTe
                                      + std::to_string (section.type) + ")" });
     into.format = *format;
     const auto expected = blocks * hapBlockBytes (*format);
-    into.blocks.clear();
-    into.blocks.reserve (expected);
 
+    // Every piece is placed and checked against the picture before a byte is written.
+    std::vector<Piece> pieces;
+    std::size_t filled = 0;
     const std::uint8_t compressor = section.type >> 4;
     if (compressor == chunked)
     {
-        if (auto read = readChunks (section.data, expected, into.blocks); ! read)
+        if (auto read = readChunks (section.data, expected, pieces, filled); ! read)
             return read;
     }
-    else if (auto appended = appendPiece (section.data, compressor, expected, into.blocks); ! appended)
-        return appended;
-
-    if (into.blocks.size() != expected)
-        return failure (damaged ("its texture holds " + std::to_string (into.blocks.size()) + " bytes where the picture needs "
+    else
+    {
+        Piece whole { section.data, compressor };
+        if (auto placed = place (whole, filled, expected); ! placed)
+            return placed;
+        pieces.push_back (whole);
+    }
+    if (filled != expected)
+        return failure (damaged ("its texture holds " + std::to_string (filled) + " bytes where the picture needs "
                                  + std::to_string (expected)));
+
+    // The storage of the last frame is kept: a frame of the same size writes over it in place.
+    into.blocks.resize (expected);
+    bool unpacked = true;
+    if (workers != nullptr && pieces.size() > 1)
+    {
+        // Chunks lie apart in the texture: each decompresses on its own thread.
+        std::vector<char> done (pieces.size(), 0);
+        workers->run (static_cast<int> (pieces.size()), [&] (int chunk) {
+            const auto i = static_cast<std::size_t> (chunk);
+            done[i] = unpack (pieces[i], into.blocks.data()) ? 1 : 0;
+        });
+        unpacked = std::all_of (done.begin(), done.end(), [] (char each) { return each != 0; });
+    }
+    else
+        for (const auto& piece : pieces)
+            unpacked = unpacked && unpack (piece, into.blocks.data());
+    if (! unpacked)
+        return failure (damaged ("a Snappy block does not decompress"));
     return {};
 }
 
@@ -192,7 +243,8 @@ std::size_t hapBlockBytes (HapTextureFormat format) noexcept
     return format == HapTextureFormat::rgbDXT1 || format == HapTextureFormat::alphaRGTC1 ? 8 : 16;
 }
 
-MediaResult<void> readHapFrame (std::span<const std::uint8_t> packet, int width, int height, HapPicture& into)
+MediaResult<void> readHapFrame (std::span<const std::uint8_t> packet, int width, int height, HapPicture& into,
+                                SliceWorkers* workers)
 {
     into.count = 0;
     if (width <= 0 || height <= 0)
@@ -206,7 +258,7 @@ MediaResult<void> readHapFrame (std::span<const std::uint8_t> packet, int width,
 
     if (top->type != multipleImages)
     {
-        if (auto read = readTexture (*top, blocks, into.textures[0]); ! read)
+        if (auto read = readTexture (*top, blocks, into.textures[0], workers); ! read)
             return read;
         into.count = 1;
         return {};
@@ -221,7 +273,7 @@ MediaResult<void> readHapFrame (std::span<const std::uint8_t> packet, int width,
             return failure (image.error());
         if (count == into.textures.size())
             return failure (damaged ("it holds more than two images"));
-        if (auto texture = readTexture (*image, blocks, into.textures[count]); ! texture)
+        if (auto texture = readTexture (*image, blocks, into.textures[count], workers); ! texture)
             return texture;
         ++count;
     }

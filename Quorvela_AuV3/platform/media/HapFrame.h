@@ -39,11 +39,15 @@ struct HapPicture
     std::span<const HapTexture> images() const noexcept { return { textures.data(), count }; }
 };
 
+class SliceWorkers;
+
 // Reads a Hap frame (one packet of a Hap stream) of a picture of width × height into `into`,
-// reusing its storage: parses the section headers, decompresses Snappy sections and chunks, and
-// checks every size against the packet and the picture, so a damaged or hostile packet is an
-// error and never reads or writes outside its bounds. Formats the engine does not upload (BC7)
-// are errors as well.
-MediaResult<void> readHapFrame (std::span<const std::uint8_t> packet, int width, int height, HapPicture& into);
+// reusing its storage: parses the section headers, decompresses Snappy sections and chunks
+// straight into place (the chunks of a texture on the workers' threads when given), and checks
+// every size against the packet and the picture before writing, so a damaged or hostile packet
+// is an error and never reads or writes outside its bounds. Formats the engine does not upload
+// (BC7) are errors as well.
+MediaResult<void> readHapFrame (std::span<const std::uint8_t> packet, int width, int height, HapPicture& into,
+                                SliceWorkers* workers = nullptr);
 
 } // namespace qv

@@ -1,12 +1,15 @@
 #include "platform/media/MovieDecoder.h"
 
+#include "platform/media/HapPixels.h"
 #include "platform/media/MediaProbe.h"
+#include "platform/media/SliceWorkers.h"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/dict.h>
-#include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cctype>
 #include <limits>
@@ -32,6 +35,14 @@ bool hasOtherScheme (const std::string& location)
     return ! isRemote (location);
 }
 
+// Threads for the slices of one picture: as many as asked, but no more than the processors this
+// process may run on at once (more would only take turns, each turn a wake-up and a switch).
+int sliceThreads (int asked)
+{
+    const int processors = std::clamp (av_cpu_count(), 1, 16);
+    return asked > 0 ? std::min (asked, processors) : processors;
+}
+
 struct DictionaryDeleter
 {
     void operator() (AVDictionary* dictionary) const noexcept { av_dict_free (&dictionary); }
@@ -40,13 +51,13 @@ struct DictionaryDeleter
 } // namespace
 
 MovieDecoder::MovieDecoder (std::string where, media::InputFormat format, media::CodecContext codec, int streamIndex,
-                            PictureForms pictureForms)
-    : location (std::move (where)), input (std::move (format)), decoder (std::move (codec)), stream (streamIndex),
+                            PictureForms pictureForms, int threads)
+    : location (std::move (where)), input (std::move (format)), decoder (std::move (codec)),
+      threadCount (sliceThreads (threads)), converter (threadCount), stream (streamIndex),
       forms (pictureForms)
 {
     const AVStream& video = *input->streams[stream];
     isHap = video.codecpar->codec_id == AV_CODEC_ID_HAP;
-    readsHapTextures = forms.hapTextures && isHap;
     startTime = video.start_time != AV_NOPTS_VALUE ? video.start_time : 0;
 
     AVRational rate = video.r_frame_rate;
@@ -117,7 +128,7 @@ MediaResult<std::unique_ptr<MovieDecoder>> MovieDecoder::open (const std::string
                                      + std::to_string (maxSide) + " a side" });
 
     return std::unique_ptr<MovieDecoder> (
-        new MovieDecoder (location, std::move (format), std::move (context), described.video->index, forms));
+        new MovieDecoder (location, std::move (format), std::move (context), described.video->index, forms, threads));
 }
 
 std::int64_t MovieDecoder::indexOf (std::int64_t timestamp) const
@@ -129,7 +140,7 @@ std::int64_t MovieDecoder::indexOf (std::int64_t timestamp) const
 
 MediaResult<bool> MovieDecoder::decodeNext()
 {
-    if (readsHapTextures)
+    if (isHap)
         return readNextPacket();
     for (;;)
     {
@@ -188,20 +199,38 @@ void MovieDecoder::releaseDecoded() noexcept
     av_packet_unref (packet.get());
 }
 
+SliceWorkers& MovieDecoder::sliceWorkers()
+{
+    if (workers == nullptr)
+        workers = std::make_unique<SliceWorkers> (threadCount);
+    return *workers;
+}
+
 MediaResult<void> MovieDecoder::deliver (VideoPicture& out)
 {
     out.width = movie.width;
     out.height = movie.height;
-    if (readsHapTextures)
+    if (isHap)
     {
+        // The textures go to the GPU as they are where it takes them; otherwise their blocks are
+        // decoded here straight into the picture's RGBA.
         const std::span<const std::uint8_t> data (packet->data, static_cast<std::size_t> (packet->size));
-        auto read = readHapFrame (data, movie.width, movie.height, out.hap);
-        if (read)
+        auto& textures = forms.hapTextures ? out.hap : hapBlocks;
+        auto read = readHapFrame (data, movie.width, movie.height, textures, &sliceWorkers());
+        if (read && forms.hapTextures)
         {
             out.form = PictureForm::hapTextures;
             return {};
         }
-        // A frame in a texture format the engine does not upload goes through FFmpeg instead.
+        if (read)
+        {
+            out.form = PictureForm::rgba;
+            out.rgba.width = movie.width;
+            out.rgba.height = movie.height;
+            out.rgba.bytes.resize (static_cast<std::size_t> (movie.width) * static_cast<std::size_t> (movie.height) * 4);
+            return decodeHapPixels (textures, movie.width, movie.height, out.rgba.bytes, sliceWorkers());
+        }
+        // A frame in a texture format the engine does not read goes through FFmpeg instead.
         if (auto decodedPacket = decodePacket(); ! decodedPacket)
             return failure (MediaError { read.error().message + "; " + decodedPacket.error().message });
     }
@@ -286,18 +315,9 @@ MediaResult<bool> MovieDecoder::next (VideoPicture& out, std::int64_t& index)
 
 MediaResult<void> MovieDecoder::setForms (PictureForms newForms)
 {
+    // Hap packets are read the same way for either form, and other codecs decode the same way:
+    // the next picture simply comes in the new form.
     forms = newForms;
-    const bool readsPackets = newForms.hapTextures && isHap;
-    if (readsPackets == readsHapTextures)
-        return {};
-    readsHapTextures = readsPackets;
-    if (current < 0)
-        return {};
-    // The decoder has taken packets beyond the last frame given out: reading resumes after it.
-    const auto resume = current + 1;
-    if (auto sought = seekBefore (resume); ! sought)
-        return sought;
-    current = decodedIndex = resume - 1;
     return {};
 }
 
@@ -329,39 +349,11 @@ MediaResult<void> MovieDecoder::convert (RgbaFrame& out)
     const int height = decoded->height;
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
         return failure (MediaError { "A picture of " + location + " has no size within " + std::to_string (maxSide) });
-
-    SwsContext* previous = scaler.get();
-    SwsContext* cached = sws_getCachedContext (scaler.release(), width, height,
-                                               static_cast<AVPixelFormat> (decoded->format), width, height,
-                                               AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    scaler.reset (cached);
-    if (cached == nullptr)
-        return failure (MediaError { "Cannot convert the pictures of " + location + " to RGBA" });
-    // Y'CbCr pictures get the same matrix and range as the GPU's conversion of the planes it takes.
-    const auto* descriptor = av_pix_fmt_desc_get (static_cast<AVPixelFormat> (decoded->format));
-    if (descriptor != nullptr && (descriptor->flags & AV_PIX_FMT_FLAG_RGB) == 0 && descriptor->nb_components >= 3)
-    {
-        const auto encoding = colourEncodingOf (*decoded);
-        if (cached != previous || ! scalerEncoding || scalerEncoding->matrix != encoding.matrix
-            || scalerEncoding->fullRange != encoding.fullRange)
-        {
-            const int colourSpace = encoding.matrix == ColourMatrix::bt709    ? SWS_CS_ITU709
-                                  : encoding.matrix == ColourMatrix::bt2020 ? SWS_CS_BT2020
-                                                                             : SWS_CS_ITU601;
-            sws_setColorspaceDetails (cached, sws_getCoefficients (colourSpace), encoding.fullRange ? 1 : 0,
-                                      sws_getCoefficients (SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-            scalerEncoding = encoding;
-        }
-    }
-
     out.width = width;
     out.height = height;
-    const auto rowBytes = static_cast<std::size_t> (width) * 4;
-    out.bytes.resize (rowBytes * static_cast<std::size_t> (height));
-    // Written from the last row up, so the first row in memory is the picture's bottom one.
-    std::uint8_t* planes[4] = { out.bytes.data() + rowBytes * static_cast<std::size_t> (height - 1), nullptr, nullptr, nullptr };
-    const int strides[4] = { -static_cast<int> (rowBytes), 0, 0, 0 };
-    if (sws_scale (cached, decoded->data, decoded->linesize, 0, height, planes, strides) != height)
+    // A picture of the size the buffer had keeps its storage: no fresh memory per frame.
+    out.bytes.resize (static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4);
+    if (! converter.convert (*decoded, out.bytes))
         return failure (MediaError { "Cannot convert the pictures of " + location + " to RGBA" });
     return {};
 }

@@ -3,6 +3,7 @@
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaHandles.h"
 #include "platform/media/PacketFeed.h"
+#include "platform/media/RgbaConverter.h"
 #include "platform/media/VideoFrameEncoder.h"
 #include "platform/media/VideoPicture.h"
 
@@ -29,10 +30,14 @@ struct MovieInfo
 
 // Decodes the first video stream of a movie frame by frame into pictures: 8-bit RGBA, bottom row
 // first (as GL textures take it), or, where the caller takes them, the decoder's own Y'CbCr
-// planes and a Hap frame's compressed textures read straight from its packets. Frames are
+// planes and a Hap frame's compressed textures. Hap packets are always read by the engine
+// itself: their textures handed over as they are, or their blocks decoded to RGBA on the
+// decoder's slice threads; other pictures become RGBA through swscale on its threads. Frames are
 // addressed by index at the stream's exact rate: reading on from the last frame decodes forward,
 // any other index seeks to the key frame before it and decodes up to the frame itself. One thread
 // at a time.
+class SliceWorkers;
+
 class MovieDecoder
 {
 public:
@@ -44,7 +49,9 @@ public:
     MovieDecoder& operator= (const MovieDecoder&) = delete;
 
     // Opens a local file (a path or a "file://" URL) or an "https://" URL; other schemes are
-    // refused, and a remote movie may not reach any other protocol. threads 0 lets FFmpeg choose.
+    // refused, and a remote movie may not reach any other protocol. threads: the decoder's (0 lets
+    // FFmpeg choose), and those that share out a picture's conversion or Hap decode, up to the
+    // processors this process may run on.
     // forms: what the pictures may be besides RGBA. A movie without a video stream, a frame rate
     // or a picture size within maxSide is an error.
     static MediaResult<std::unique_ptr<MovieDecoder>> open (const std::string& location, int threads = 0,
@@ -64,18 +71,18 @@ public:
     MediaResult<bool> frame (std::int64_t index, RgbaFrame& out);
     MediaResult<bool> next (RgbaFrame& out, std::int64_t& index);
 
-    // Changes what the pictures may be from the next one on. A Hap movie read on in the other
-    // way goes on from the frame after the last one given out.
+    // Changes what the pictures may be from the next one on.
     MediaResult<void> setForms (PictureForms newForms);
 
     // The index of the last frame given out; -1 before the first.
     std::int64_t lastIndex() const noexcept { return current; }
 
 private:
-    MovieDecoder (std::string location, media::InputFormat input, media::CodecContext decoder, int stream, PictureForms forms);
+    MovieDecoder (std::string location, media::InputFormat input, media::CodecContext decoder, int stream, PictureForms forms,
+                  int threads);
 
-    // Decodes the next picture into `decoded` (or, reading Hap textures, its packet into
-    // `packet`); false at the end of the stream.
+    // Decodes the next picture into `decoded` (or, for Hap, reads its packet into `packet`);
+    // false at the end of the stream.
     MediaResult<bool> decodeNext();
     MediaResult<bool> readNextPacket();
     // The decoded picture into out, in the best form the caller takes.
@@ -86,6 +93,7 @@ private:
     MediaResult<void> seekBefore (std::int64_t index);
     std::int64_t indexOf (std::int64_t timestamp) const;
     MediaResult<void> convert (RgbaFrame& out);
+    SliceWorkers& sliceWorkers();
     template <class Picture>
     MediaResult<bool> inRgba (Picture&& decode, RgbaFrame& out);
 
@@ -93,14 +101,18 @@ private:
     media::InputFormat input;
     media::CodecContext decoder;
     media::Frame decoded { av_frame_alloc() };
-    media::Scaler scaler;
-    // The matrix and range the scaler was last set to.
-    std::optional<ColourEncoding> scalerEncoding;
+    // Threads for a picture's slices: the Hap decode's and swscale's.
+    int threadCount;
+    RgbaConverter converter;
+    // Made at the first Hap frame.
+    std::unique_ptr<SliceWorkers> workers;
+    // The textures of a Hap frame decoded to RGBA here, kept for the next one.
+    HapPicture hapBlocks;
     int stream;
     PictureForms forms;
+    // Hap frames are read from their packets, and decoded by FFmpeg only in a format the engine
+    // does not read.
     bool isHap = false;
-    // Hap frames are read from their packets, not decoded by FFmpeg.
-    bool readsHapTextures = false;
     media::Packet packet { av_packet_alloc() };
     std::int64_t startTime = 0;
     MovieInfo movie;

@@ -159,8 +159,10 @@ private:
     // Frames the worker reads ahead: at most this many, and no more than fit in the bytes.
     static constexpr std::size_t readAheadFrames = 3;
     static constexpr std::size_t readAheadBytes = std::size_t { 32 } << 20;
-    // Pictures handed back by the render side for the worker to decode into again.
-    static constexpr std::size_t spareFrameLimit = 2;
+    // Pictures handed back by the render side once uploaded, for the worker to decode into again:
+    // as many as can be under way at once (read ahead, the answer, the one waiting for upload and
+    // the one being decoded), so after the first few no frame allocates or fills a fresh buffer.
+    static constexpr std::size_t spareFrameLimit = readAheadFrames + 3;
 
     explicit AVPlayerWithSeek (Options options);
 

@@ -11,9 +11,11 @@ namespace qv {
 // Where a player's pictures become RGBA.
 enum class PictureConversion
 {
-    // On the GPU where the driver renders in hardware; on the worker (swscale, FFmpeg's Hap
-    // decoder) with a software rasteriser, whose shading runs on the same CPU cores as the
-    // decoder and costs more there than the worker's conversion.
+    // On the GPU where the driver renders in hardware; on the worker (swscale, the decoder's own
+    // decode of Hap blocks) with a software rasteriser, whose shading runs on the same CPU cores
+    // as the decoder and costs more there than the worker's conversion, even for Hap's
+    // compressed textures, which such a driver takes but decompresses texel by texel as it
+    // samples them.
     automatic,
     gpu, // always the GPU pass, for every picture it takes
     cpu  // always the worker

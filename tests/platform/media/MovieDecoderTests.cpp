@@ -87,6 +87,43 @@ TEST (MovieDecoder, ReadsAMovieThroughInOrderWithTheBottomRowFirst)
     EXPECT_EQ (read, 20);
 }
 
+// Pictures decoded one after another into the same picture keep its storage: no frame takes
+// fresh memory, whether it is converted by swscale, decoded from Hap blocks or handed over as
+// Hap textures, and each still shows its own frame.
+TEST (MovieDecoder, DecodesEachFrameIntoThePicturesOwnStorage)
+{
+    struct Case
+    {
+        test::MovieCodec (*codec)();
+        PictureForms forms;
+        PictureForm form;
+    };
+    testing::TemporaryFolder folder;
+    for (const auto& each : { Case { test::h264Codec, {}, PictureForm::rgba }, Case { test::hapCodec, {}, PictureForm::rgba },
+                              Case { test::hapCodec, { false, true }, PictureForm::hapTextures } })
+    {
+        const auto codec = each.codec();
+        SCOPED_TRACE (std::string (codec.label) + (each.form == PictureForm::rgba ? " in RGBA" : " as textures"));
+        const auto movie = test::numberedMovie (folder, "30", 8, codec);
+        auto decoder = std::move (MovieDecoder::open (movie.string(), 2, each.forms)).value();
+        VideoPicture picture;
+        std::int64_t index = -1;
+        ASSERT_TRUE (*decoder->next (picture, index));
+        ASSERT_EQ (picture.form, each.form);
+        const auto* storage = each.form == PictureForm::rgba ? picture.rgba.bytes.data() : picture.hap.textures[0].blocks.data();
+        while (*decoder->next (picture, index))
+        {
+            EXPECT_EQ (each.form == PictureForm::rgba ? picture.rgba.bytes.data() : picture.hap.textures[0].blocks.data(), storage)
+                << "frame " << index;
+            if (each.form == PictureForm::rgba)
+            {
+                EXPECT_EQ (test::frameNumberOf (picture.rgba.bytes), index);
+            }
+        }
+        EXPECT_EQ (index, 7);
+    }
+}
+
 TEST (MovieDecoder, KeepsPicturesUprightForTheGPU)
 {
     // Top half red, bottom half blue: GL textures take the bottom row first.

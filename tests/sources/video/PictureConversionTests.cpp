@@ -186,6 +186,40 @@ TEST (HapTextures, UploadCompressedWithTheirColoursAndAlpha)
     }
 }
 
+// The worker's own decode of Hap blocks, which runs where the driver cannot take the compressed
+// textures, against the GPU's: every pixel of a busy picture, in each Hap format ffmpeg makes.
+TEST (HapTextures, DecodeOnTheWorkerAsTheGPUDoes)
+{
+    testing::TemporaryFolder folder;
+    for (const auto& codec : { test::hapCodec(), test::hapAlphaCodec(), test::hapQCodec() })
+    {
+        SCOPED_TRACE (codec.label);
+        const auto movie = folder / (std::string ("busy-") + codec.arguments.back() + ".mov");
+        std::vector<std::string> arguments { "-f", "lavfi", "-i", "testsrc2=s=96x48:r=30,format=rgba,colorchannelmixer=aa=0.5",
+                                             "-frames:v", "2" };
+        arguments.insert (arguments.end(), codec.arguments.begin(), codec.arguments.end());
+        arguments.push_back (movie.string());
+        ASSERT_TRUE (test::runFFmpeg (arguments, folder));
+
+        auto textures = std::move (MovieDecoder::open (movie.string(), 1, { false, true })).value();
+        VideoPicture compressed;
+        ASSERT_TRUE (*textures->frame (1, compressed));
+        ASSERT_EQ (compressed.form, PictureForm::hapTextures);
+        const auto onTheGPU = convertedOnTheGPU (compressed);
+
+        auto worker = std::move (MovieDecoder::open (movie.string(), 3)).value();
+        RgbaFrame onTheWorker;
+        ASSERT_TRUE (*worker->frame (1, onTheWorker));
+        ASSERT_EQ (onTheWorker.bytes.size(), onTheGPU.size());
+        // DXT decoders may round the interpolated colours either way, and the GPU pass converts
+        // Hap Q in floating point.
+        int largest = 0;
+        for (std::size_t i = 0; i < onTheGPU.size(); ++i)
+            largest = std::max (largest, std::abs (static_cast<int> (onTheGPU[i]) - static_cast<int> (onTheWorker.bytes[i])));
+        EXPECT_LE (largest, 2);
+    }
+}
+
 // The first packet of a movie, as the demuxer gives it.
 std::vector<std::uint8_t> firstPacket (const std::filesystem::path& movie)
 {
