@@ -51,6 +51,8 @@ struct Tick
 {
     Clock::time_point start;
     Clock::time_point end;
+    // The render thread's CPU time over the tick.
+    double cpuSeconds = 0.0;
 };
 
 struct Figures
@@ -62,6 +64,8 @@ struct Figures
     double durationP50 = 0.0;
     double durationP99 = 0.0;
     double durationMax = 0.0;
+    double cpuP50 = 0.0;
+    double cpuP99 = 0.0;
     // Deadlines that passed with no tick started for them.
     std::size_t lost = 0;
     // Ticks that took longer than an interval.
@@ -85,15 +89,17 @@ Figures figuresOf (const std::vector<Tick>& ticks, Clock::duration interval)
     result.ticks = ticks.size();
     if (ticks.empty())
         return result;
-    std::vector<double> late, durations;
+    std::vector<double> late, durations, cpu;
     late.reserve (ticks.size());
     durations.reserve (ticks.size());
+    cpu.reserve (ticks.size());
     auto deadline = ticks.front().start;
     for (const auto& tick : ticks)
     {
         late.push_back (std::max (0.0, Milliseconds (tick.start - deadline).count()));
         const auto duration = tick.end - tick.start;
         durations.push_back (Milliseconds (duration).count());
+        cpu.push_back (tick.cpuSeconds * 1000.0);
         if (duration > interval)
             ++result.overran;
 
@@ -112,6 +118,8 @@ Figures figuresOf (const std::vector<Tick>& ticks, Clock::duration interval)
     result.durationP50 = percentile (durations, 0.50);
     result.durationP99 = percentile (durations, 0.99);
     result.durationMax = percentile (durations, 1.0);
+    result.cpuP50 = percentile (cpu, 0.50);
+    result.cpuP99 = percentile (cpu, 0.99);
     return result;
 }
 
@@ -161,6 +169,7 @@ public:
     void render() override
     {
         const auto start = Clock::now();
+        const double cpuStart = qv::bench::threadCpuSeconds();
         qv::GLPlatform::shared().makeCurrent();
         if (scene == nullptr)
         {
@@ -174,7 +183,7 @@ public:
             output->publishFrame (*frame);
         else
             failed = true;
-        ticks.push_back ({ start, Clock::now() });
+        ticks.push_back ({ start, Clock::now(), qv::bench::threadCpuSeconds() - cpuStart });
     }
 
     // Read only while the renderer is out of the loop.
@@ -204,8 +213,9 @@ Figures run (qv::RenderManager& manager, const std::shared_ptr<GeneratorRenderer
 
 void printRow (const char* name, const Figures& row)
 {
-    std::printf ("%-15s %6zu %9.3f %9.3f %9.3f   %9.3f %9.3f %9.3f   %5zu %8zu\n", name, row.ticks, row.lateP50,
-                 row.lateP99, row.lateMax, row.durationP50, row.durationP99, row.durationMax, row.lost, row.overran);
+    std::printf ("%-15s %6zu %9.3f %9.3f %9.3f   %9.3f %9.3f %9.3f   %9.3f %9.3f   %5zu %8zu\n", name, row.ticks,
+                 row.lateP50, row.lateP99, row.lateMax, row.durationP50, row.durationP99, row.durationMax, row.cpuP50,
+                 row.cpuP99, row.lost, row.overran);
 }
 
 } // namespace
@@ -270,8 +280,8 @@ int main()
 
         std::printf ("Ticks at %.0f fps for %lld s per run, the \"%s\" generator rendered at %d x %d each tick\n",
                      qv::framesPerSecond (rate), static_cast<long long> (runFor.count()), generatorTitle, width, height);
-        std::printf ("%-15s %6s %29s   %29s   %5s %8s\n", "", "ticks", "start lateness p50/p99/max ms",
-                     "duration p50/p99/max ms", "lost", "overran");
+        std::printf ("%-15s %6s %29s   %29s   %19s   %5s %8s\n", "", "ticks", "start lateness p50/p99/max ms",
+                     "duration p50/p99/max ms", "thread CPU p50/p99", "lost", "overran");
         printRow ("not recording", idle);
         printRow ("recording", recording);
         std::printf ("\np99 lateness recording - not recording: %+.3f ms (mark: within 2 ms); lost ticks while recording: %zu "

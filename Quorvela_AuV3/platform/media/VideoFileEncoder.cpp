@@ -37,8 +37,15 @@ public:
         if (const int status = av_frame_make_writable (picture.get()); status < 0)
             return failure (mediaError ("Cannot prepare a video frame", status));
 
-        const std::uint8_t* sourcePlanes[1] = { frame.bytes.data() };
-        const int sourceStrides[1] = { frame.width * 4 };
+        // Rows read back bottom first are flipped by the conversion itself: it starts at the last
+        // row and steps backwards, so the frame is never copied just to turn it over.
+        const int rowBytes = frame.width * 4;
+        const bool flipped = frame.rows == RowOrder::bottomFirst;
+        const std::uint8_t* sourcePlanes[1] = {
+            flipped ? frame.bytes.data() + static_cast<std::size_t> (frame.height - 1) * static_cast<std::size_t> (rowBytes)
+                    : frame.bytes.data()
+        };
+        const int sourceStrides[1] = { flipped ? -rowBytes : rowBytes };
         sws_scale (scaler.get(), sourcePlanes, sourceStrides, 0, frame.height, picture->data, picture->linesize);
         picture->pts = nextFrameIndex++;
 

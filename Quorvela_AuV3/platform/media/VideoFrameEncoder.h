@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RowOrder.h"
 #include "platform/media/MediaError.h"
 
 #include <cstdint>
@@ -7,12 +8,14 @@
 
 namespace qv {
 
-// One rendered frame: 8-bit RGBA, rows packed without padding, top row first.
+// One rendered frame: 8-bit RGBA, rows packed without padding, top row first unless the frame
+// says it holds them as OpenGL reads them back.
 struct RgbaFrame
 {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> bytes;
+    RowOrder rows = RowOrder::topFirst;
 };
 
 // Turns frames, one after another, into a video stream. Used from one thread at a time.

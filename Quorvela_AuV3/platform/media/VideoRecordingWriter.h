@@ -45,8 +45,9 @@ public:
                                                                      std::size_t queueCapacity = defaultQueueCapacity);
 
     // Render thread (one producer): copies the frame (width × height RGBA pixels, rows packed) into the queue.
-    // Copies into a buffer the worker gave back, so a steady recording allocates nothing.
-    Handover push (int width, int height, std::span<const std::uint8_t> bytes);
+    // Copies into a buffer the worker gave back, so a steady recording allocates nothing. Rows may
+    // come bottom first, as OpenGL reads them back: the encoder turns them over as it converts.
+    Handover push (int width, int height, std::span<const std::uint8_t> bytes, RowOrder rows = RowOrder::topFirst);
 
     // Waits for the worker to encode every queued frame, then completes the file. Later calls
     // give the same result.

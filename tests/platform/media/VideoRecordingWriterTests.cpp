@@ -1,4 +1,5 @@
 #include "platform/media/MediaTestFiles.h"
+#include "platform/media/MovieDecoder.h"
 #include "platform/media/VideoRecordingWriter.h"
 #include "support/ResultTesting.h"
 #include "support/TemporaryFolder.h"
@@ -42,6 +43,56 @@ TEST (VideoRecordingWriter, WritesEveryFrameIntoAnH264FileAtItsFrameRate)
     EXPECT_EQ (back.video[0].codec, AV_CODEC_ID_H264);
     EXPECT_EQ (back.video[0].packets, 60);
     EXPECT_NEAR (back.video[0].durationSeconds, 2.0, 0.05);
+}
+
+TEST (VideoRecordingWriter, RecordsFramesUprightWhicheverRowComesFirst)
+{
+    // A picture red above blue, handed over in both row orders: the file shows it upright either
+    // way. The decoder gives rows bottom first, as GL textures take them.
+    constexpr int width = 32, height = 32;
+    const auto halves = [] (bool redRowsFirst) {
+        std::vector<std::uint8_t> bytes (std::size_t (width) * height * 4);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const bool red = (row < height / 2) == redRowsFirst;
+                auto* pixel = &bytes[(std::size_t (row) * width + column) * 4];
+                pixel[0] = red ? 255 : 0;
+                pixel[2] = red ? 0 : 255;
+                pixel[3] = 255;
+            }
+        return bytes;
+    };
+    const struct
+    {
+        const char* what;
+        RowOrder rows;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        { "top row first", RowOrder::topFirst, halves (true) },
+        { "bottom row first", RowOrder::bottomFirst, halves (false) },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.what);
+        TemporaryFolder folder;
+        const auto file = folder / "halves.mp4";
+        auto opened = VideoRecordingWriter::open (file, { width, height, 30 });
+        ASSERT_TRUE (succeeded (opened));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ (opened.value()->push (width, height, row.bytes, row.rows), Handover::queued);
+        ASSERT_TRUE (succeeded (opened.value()->finish()));
+
+        auto decoder = std::move (MovieDecoder::open (file.string())).value();
+        RgbaFrame picture;
+        ASSERT_TRUE (*decoder->frame (0, picture));
+        const auto channel = [&] (int line, int offset) { return picture.bytes[std::size_t (line) * width * 4 + offset]; };
+        EXPECT_GT (channel (height - 1, 0), 200) << "red at the top";
+        EXPECT_LT (channel (height - 1, 2), 60);
+        EXPECT_GT (channel (0, 2), 200) << "blue at the bottom";
+        EXPECT_LT (channel (0, 0), 60);
+    }
 }
 
 TEST (VideoRecordingWriter, RejectsFramesWhoseBytesDoNotMatchTheirSizeAndFramesAfterFinish)
