@@ -19,13 +19,15 @@ public:
     {
     }
 
-    MediaResult<void> encode (const RgbaFrame& frame) override
+    MediaResult<void> encode (const RgbaFrame& frame, std::int64_t frameIndex) override
     {
         if (finished)
             return failure (MediaError { "The video file is already finished" });
         if (frame.width <= 0 || frame.height <= 0 || frame.width > maximumSide || frame.height > maximumSide
             || frame.bytes.size() < static_cast<std::size_t> (frame.width) * static_cast<std::size_t> (frame.height) * 4)
             return failure (MediaError { "A frame's bytes do not match its size" });
+        if (frameIndex < nextFrameIndex)
+            return failure (MediaError { "A frame's time is not after the last frame's" });
 
         SwsContext* next = sws_getCachedContext (scaler.release(), frame.width, frame.height, AV_PIX_FMT_RGBA,
                                                  codec->width, codec->height, codec->pix_fmt, SWS_BILINEAR,
@@ -47,7 +49,8 @@ public:
         };
         const int sourceStrides[1] = { flipped ? -rowBytes : rowBytes };
         sws_scale (scaler.get(), sourcePlanes, sourceStrides, 0, frame.height, picture->data, picture->linesize);
-        picture->pts = nextFrameIndex++;
+        picture->pts = frameIndex;
+        nextFrameIndex = frameIndex + 1;
 
         if (const int status = avcodec_send_frame (codec.get(), picture.get()); status < 0)
             return failure (mediaError ("Cannot encode a video frame", status));

@@ -24,8 +24,9 @@ class VideoFrameEncoder
 public:
     virtual ~VideoFrameEncoder() = default;
 
-    // Encodes the next frame; its time is its index at the stream's frame rate.
-    virtual MediaResult<void> encode (const RgbaFrame& frame) = 0;
+    // Encodes the next frame, shown from its index at the stream's frame rate until the next
+    // frame's; each index is later than the one before.
+    virtual MediaResult<void> encode (const RgbaFrame& frame, std::int64_t frameIndex) = 0;
 
     // Flushes what the codec holds and completes the file. Called once, after the last frame.
     virtual MediaResult<void> finish() = 0;

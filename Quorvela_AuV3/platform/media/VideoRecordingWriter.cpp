@@ -49,6 +49,7 @@ VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height
     });
     if (! open)
         return Handover::rejected;
+    const auto index = handedOver++;
     if (full)
     {
         framesDropped.fetch_add (1, std::memory_order_relaxed);
@@ -57,7 +58,7 @@ VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height
 
     // Copied outside the lock so the worker never waits for the copy.
     buffer.assign (bytes.begin(), bytes.end());
-    worker.handOver ([&] { queue.push_back (RgbaFrame { width, height, std::move (buffer), rows }); });
+    worker.handOver ([&] { queue.push_back (Queued { RgbaFrame { width, height, std::move (buffer), rows }, index }); });
     return Handover::queued;
 }
 
@@ -79,14 +80,14 @@ void VideoRecordingWriter::take()
 
 MediaResult<void> VideoRecordingWriter::write()
 {
-    return encoder->encode (encoding);
+    return encoder->encode (encoding.frame, encoding.index);
 }
 
 void VideoRecordingWriter::written()
 {
     framesWritten.fetch_add (1, std::memory_order_relaxed);
     if (spareBuffers.size() < capacity)
-        spareBuffers.push_back (std::move (encoding.bytes));
+        spareBuffers.push_back (std::move (encoding.frame.bytes));
 }
 
 void VideoRecordingWriter::discard()

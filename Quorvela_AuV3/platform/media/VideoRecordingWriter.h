@@ -68,11 +68,21 @@ private:
     std::unique_ptr<VideoFrameEncoder> encoder;
     const std::size_t capacity;
 
+    // A handed-over frame with its place in the recording's time.
+    struct Queued
+    {
+        RgbaFrame frame;
+        std::int64_t index = 0;
+    };
+
+    // The producer's: frames handed over so far, dropped ones included, so a dropped frame leaves
+    // its time to the frame before it and the video keeps pace with the audio beside it.
+    std::int64_t handedOver = 0;
     // Under the worker's lock.
-    std::deque<RgbaFrame> queue;
+    std::deque<Queued> queue;
     std::vector<std::vector<std::uint8_t>> spareBuffers;
     // The frame being encoded; the worker thread's.
-    RgbaFrame encoding;
+    Queued encoding;
 
     std::atomic<std::uint64_t> framesDropped { 0 };
     std::atomic<std::uint64_t> framesWritten { 0 };

@@ -8,6 +8,7 @@
 
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -95,6 +96,28 @@ TEST (VideoRecordingWriter, RecordsFramesUprightWhicheverRowComesFirst)
     }
 }
 
+TEST (VideoFileEncoder, AFrameIsShownFromItsIndexUntilTheNextFramesOne)
+{
+    TemporaryFolder folder;
+    const auto file = folder / "gaps.mp4";
+    auto opened = openVideoFile (file, { 64, 36, 30 });
+    ASSERT_TRUE (succeeded (opened));
+    auto& encoder = *opened.value();
+    const RgbaFrame frame { 64, 36, testing::gradientFrame (64, 36, 0) };
+    for (const std::int64_t index : { 0, 1, 2, 29 })
+        ASSERT_TRUE (succeeded (encoder.encode (frame, index))) << index;
+    const auto early = encoder.encode (frame, 29);
+    ASSERT_FALSE (early);
+    EXPECT_EQ (early.error().message, "A frame's time is not after the last frame's");
+    ASSERT_TRUE (succeeded (encoder.finish()));
+
+    const auto back = readBack (file);
+    ASSERT_EQ (back.video.size(), 1u);
+    EXPECT_EQ (back.video[0].packets, 4);
+    // Thirty frame times, not four: the file keeps the time the missing frames would have had.
+    EXPECT_NEAR (back.video[0].durationSeconds, 1.0, 0.05);
+}
+
 TEST (VideoRecordingWriter, RejectsFramesWhoseBytesDoNotMatchTheirSizeAndFramesAfterFinish)
 {
     TemporaryFolder folder;
@@ -140,10 +163,11 @@ TEST (VideoRecordingWriter, OpeningRefusesSettingsAFileCannotHave)
 class GatedEncoder final : public VideoFrameEncoder
 {
 public:
-    MediaResult<void> encode (const RgbaFrame& frame) override
+    MediaResult<void> encode (const RgbaFrame& frame, std::int64_t frameIndex) override
     {
         std::unique_lock lock (mutex);
         seen.push_back (frame.bytes.front());
+        indices.push_back (frameIndex);
         if (! enteredOnce)
         {
             enteredOnce = true;
@@ -178,6 +202,7 @@ public:
     bool open = false;
     std::optional<std::size_t> failOnFrame;
     std::vector<std::uint8_t> seen; // first byte of each frame encoded
+    std::vector<std::int64_t> indices; // the time of each frame encoded
     int finishes = 0;
 };
 
@@ -200,9 +225,14 @@ TEST (VideoRecordingWriter, DropsAndCountsFramesWhileTheEncoderIsBusyInsteadOfWa
     EXPECT_EQ (writer.droppedFrames(), 2u);
 
     gate.release();
+    while (writer.writtenFrames() < 3)
+        std::this_thread::yield();
+    // The dropped frames keep their time: the frame after them is shown where it was handed over.
+    EXPECT_EQ (writer.push (4, 4, solidFrame (6)), Handover::queued);
     EXPECT_TRUE (succeeded (writer.finish()));
-    EXPECT_EQ (gate.seen, (std::vector<std::uint8_t> { 1, 2, 3 }));
-    EXPECT_EQ (writer.writtenFrames(), 3u);
+    EXPECT_EQ (gate.seen, (std::vector<std::uint8_t> { 1, 2, 3, 6 }));
+    EXPECT_EQ (gate.indices, (std::vector<std::int64_t> { 0, 1, 2, 5 }));
+    EXPECT_EQ (writer.writtenFrames(), 4u);
     EXPECT_EQ (gate.finishes, 1);
 }
 
