@@ -1,8 +1,10 @@
 // One frame's per-frame update of 10,000 mapped float values, side by side with a plain loop that
-// does the same arithmetic (the source read and the range shaping) on arrays. Both run on the
-// render thread inside one block per frame, one after the other in alternating order, so each
-// frame measures both sides under the same load; the hop onto the render queue that carries the
-// frame is measured on its own and sits in neither figure.
+// does the same arithmetic (the source read and the range shaping) on arrays. The values update
+// as a row (the batch step, which fetches the values ahead) and one by one (as a scene's inputs
+// run). All three run on the render thread inside one block per frame, in rotating order, so each
+// frame measures every side under the same load; the hop onto the render queue that carries the
+// frame is measured on its own and sits in no figure. The same is measured for 1,000 values, whose
+// cache lines stay in the core's own caches between frames.
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
@@ -25,7 +27,10 @@
 
 namespace {
 
+// The mark's row, and a row small enough that both sides stay in the core's own caches between
+// frames, which shows what the values' layout costs beside what their code costs.
 constexpr int valueCount = 10000;
+constexpr int cachedValueCount = 1000;
 constexpr int warmUpFrames = 50;
 constexpr int measuredFrames = 1000;
 
@@ -41,9 +46,9 @@ float offsetOf (int i) { return 0.01f * static_cast<float> (i % 3); }
 
 struct MappedValues
 {
-    MappedValues()
+    explicit MappedValues (int count)
     {
-        for (int i = 0; i < valueCount; ++i)
+        for (int i = 0; i < count; ++i)
         {
             auto value = std::make_shared<qv::FloatValue> (0.0f);
             value->setMap (qv::ParameterSourceData (qv::ParameterSource::audioLow, 0));
@@ -83,18 +88,19 @@ struct MappedValues
 // The widths of the window and the range change only with the settings, so they are arrays too.
 struct PlainValues
 {
-    PlainValues()
+    explicit PlainValues (int count)
     {
-        for (int i = 0; i < valueCount; ++i)
+        for (int i = 0; i < count; ++i)
         {
             minimum.push_back (minimumOf (i));
             rangeWidth.push_back (maximumOf (i) - minimumOf (i));
             offset.push_back (offsetOf (i));
         }
-        tresholdMin.assign (valueCount, 0.0f);
-        windowWidth.assign (valueCount, 1.0f - 0.0f + 1e-7f);
-        output.assign (valueCount, 0.0f);
-        rendered.assign (valueCount, 0.0f);
+        const auto size = static_cast<std::size_t> (count);
+        tresholdMin.assign (size, 0.0f);
+        windowWidth.assign (size, 1.0f - 0.0f + 1e-7f);
+        output.assign (size, 0.0f);
+        rendered.assign (size, 0.0f);
     }
 
     static float clampUnit (float x) { return x >= 0.0f ? std::min (x, 1.0f) : 0.0f; }
@@ -146,12 +152,11 @@ double median (std::vector<double> samples)
 
 constexpr double microseconds = 1e6;
 
-} // namespace
-
-int main()
+// Runs the frames for a row of the given length and prints both sides and their ratios.
+void measureRows (int count)
 {
-    MappedValues mapped;
-    PlainValues plain;
+    MappedValues mapped (count);
+    PlainValues plain (count);
 
     struct Side
     {
@@ -195,23 +200,31 @@ int main()
         frameRatios.push_back (times[0].wall / times[1].wall);
     }
 
-    // The hop alone: an empty block run on the render queue and waited for.
-    std::vector<double> hops;
-    for (int i = 0; i < measuredFrames; ++i)
-        hops.push_back (timed ([] { qv::renderQueue().sync ([] {}); }).wall);
-
-    std::printf ("one frame of %d values on the render thread, median of %d frames:\n", valueCount, measuredFrames);
+    std::printf ("one frame of %d values on the render thread, median of %d frames:\n", count, measuredFrames);
     for (const auto& side : sides)
         std::printf ("  %-40s %8.1f us wall  %8.1f us thread CPU\n", side.name, median (side.wall) * microseconds,
                      median (side.cpu) * microseconds);
     const auto& row = sides[0];
     const auto& base = sides[1];
     const auto& oneByOne = sides[2];
-    std::printf ("  row / plain: %.2fx on median wall, %.2fx on median CPU, %.2fx median of each frame's ratio "
-                 "(target <= 2x)\n",
-                 median (row.wall) / median (base.wall), median (row.cpu) / median (base.cpu), median (frameRatios));
+    std::printf ("  row / plain: %.2fx on median wall, %.2fx on median CPU, %.2fx median of each frame's ratio%s\n",
+                 median (row.wall) / median (base.wall), median (row.cpu) / median (base.cpu), median (frameRatios),
+                 count == valueCount ? " (target <= 2x)" : "");
     std::printf ("  one by one / plain: %.2fx on median wall (each value's two cache lines fetched in turn)\n",
                  median (oneByOne.wall) / median (base.wall));
+}
+
+} // namespace
+
+int main()
+{
+    measureRows (valueCount);
+    measureRows (cachedValueCount);
+
+    // The hop alone: an empty block run on the render queue and waited for.
+    std::vector<double> hops;
+    for (int i = 0; i < measuredFrames; ++i)
+        hops.push_back (timed ([] { qv::renderQueue().sync ([] {}); }).wall);
     std::printf ("hop onto the render queue and back (median, in none of the figures above): %.1f us\n",
                  median (hops) * microseconds);
     qv::bench::printMachine (nullptr);
