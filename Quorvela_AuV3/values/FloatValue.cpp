@@ -188,8 +188,8 @@ bool FloatValue::operator== (const FloatValue& other) const noexcept
         rendered.store (next, std::memory_order_relaxed);
 }
 
-[[gnu::flatten]] void FloatValue::updateAll (std::span<const std::shared_ptr<FloatValue>> values, const TrackModulation* track,
-                            const ProjectModulation* project)
+[[gnu::flatten]] void FloatValue::updateAll (std::span<const std::shared_ptr<FloatValue>> values,
+                                             const TrackModulation* track, const ProjectModulation* project)
 {
     // Each update reads two objects far apart in memory; with thousands of values neither stays
     // in cache between frames. Fetching a few values ahead overlaps those reads: first a value's

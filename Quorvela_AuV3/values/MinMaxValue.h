@@ -79,7 +79,7 @@ public:
     // Render side: only on the render queue (or while no other thread can reach the object).
 
     // One shaping pass over inputValue. Inline: it runs for every mapped value every frame.
-    void renderValue() noexcept;
+    void renderValue();
 
     // Starts fetching what a pass reads, for loops that run many passes in a row.
     void prefetchForPass() const noexcept { __builtin_prefetch (&render); }
@@ -217,7 +217,7 @@ inline bool MinMaxValue::shape() noexcept
     return true;
 }
 
-inline void MinMaxValue::renderValue() noexcept
+inline void MinMaxValue::renderValue()
 {
     if (! shape())
         return;
