@@ -1,30 +1,38 @@
-// One frame's per-frame update of 10,000 mapped float values, side by side with a plain loop
-// that does the same arithmetic (the source read and the range shaping) on an array. Both are
-// timed on the render thread, inside the block that runs there; the hop onto the render queue
-// that carries each frame is measured on its own.
+// One frame's per-frame update of 10,000 mapped float values, side by side with a plain loop that
+// does the same arithmetic (the source read and the range shaping) on arrays. The values update
+// as a row (the batch step, which fetches the values ahead) and one by one (as a scene's inputs
+// run). All three run on the render thread inside one block per frame, in rotating order, so each
+// frame measures every side under the same load; the hop onto the render queue that carries the
+// frame is measured on its own and sits in no figure. The same is measured for 1,000 values, whose
+// cache lines stay in the core's own caches between frames.
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
 #include "project/Project.h"
 #include "project/Track.h"
 #include "values/FloatValue.h"
+#include "values/MinMaxValue.h"
 
 #include "BenchMachine.h"
-#include "MedianReporter.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
+// The mark's row, and a row small enough that both sides stay in the core's own caches between
+// frames, which shows what the values' layout costs beside what their code costs.
 constexpr int valueCount = 10000;
+constexpr int cachedValueCount = 1000;
+constexpr int warmUpFrames = 50;
+constexpr int measuredFrames = 1000;
 
 // The level the values follow changes every frame, so every shaping pass runs.
 float levelOfFrame (std::int64_t frame)
@@ -32,23 +40,43 @@ float levelOfFrame (std::int64_t frame)
     return 0.25f + 0.5f * static_cast<float> (frame % 64) / 64.0f;
 }
 
+float minimumOf (int i) { return 0.1f * static_cast<float> (i % 5); }
+float maximumOf (int i) { return 1.0f - 0.05f * static_cast<float> (i % 7); }
+float offsetOf (int i) { return 0.01f * static_cast<float> (i % 3); }
+
 struct MappedValues
 {
-    MappedValues()
+    explicit MappedValues (int count)
     {
-        for (int i = 0; i < valueCount; ++i)
+        for (int i = 0; i < count; ++i)
         {
             auto value = std::make_shared<qv::FloatValue> (0.0f);
             value->setMap (qv::ParameterSourceData (qv::ParameterSource::audioLow, 0));
             // Spread the ranges so no two passes are the same work.
-            value->scale().setMinValue (0.1f * static_cast<float> (i % 5));
-            value->scale().setMaxValue (1.0f - 0.05f * static_cast<float> (i % 7));
-            value->scale().setOffset (0.01f * static_cast<float> (i % 3));
+            value->scale().setMinValue (minimumOf (i));
+            value->scale().setMaxValue (maximumOf (i));
+            value->scale().setOffset (offsetOf (i));
             values.push_back (std::move (value));
         }
         // Let the settings reach the render side.
         qv::renderQueue().sync ([] {});
         qv::MainQueue::shared().pump();
+    }
+
+    // The frame's update of the whole row, which fetches the values ahead while it works.
+    void updateRow (float level)
+    {
+        project.setAudioLevels (level, 0.0f);
+        qv::FloatValue::updateAll (values, &track, &project);
+    }
+
+    // As a scene's inputs run: each value's own update, one after another, with other work between
+    // them, so nothing fetches ahead.
+    void updateOneByOne (float level)
+    {
+        project.setAudioLevels (level, 0.0f);
+        for (const auto& value : values)
+            value->update (&track, &project);
     }
 
     qv::Project project;
@@ -57,20 +85,22 @@ struct MappedValues
 };
 
 // The same arithmetic on plain arrays: threshold window, range, offset wrap, store when changed.
+// The widths of the window and the range change only with the settings, so they are arrays too.
 struct PlainValues
 {
-    PlainValues()
+    explicit PlainValues (int count)
     {
-        for (int i = 0; i < valueCount; ++i)
+        for (int i = 0; i < count; ++i)
         {
-            minimum.push_back (0.1f * static_cast<float> (i % 5));
-            maximum.push_back (1.0f - 0.05f * static_cast<float> (i % 7));
-            offset.push_back (0.01f * static_cast<float> (i % 3));
+            minimum.push_back (minimumOf (i));
+            rangeWidth.push_back (maximumOf (i) - minimumOf (i));
+            offset.push_back (offsetOf (i));
         }
-        tresholdMin.assign (valueCount, 0.0f);
-        tresholdMax.assign (valueCount, 1.0f);
-        output.assign (valueCount, 0.0f);
-        rendered.assign (valueCount, 0.0f);
+        const auto size = static_cast<std::size_t> (count);
+        tresholdMin.assign (size, 0.0f);
+        windowWidth.assign (size, 1.0f - 0.0f + 1e-7f);
+        output.assign (size, 0.0f);
+        rendered.assign (size, 0.0f);
     }
 
     static float clampUnit (float x) { return x >= 0.0f ? std::min (x, 1.0f) : 0.0f; }
@@ -79,10 +109,10 @@ struct PlainValues
     {
         for (std::size_t i = 0; i < output.size(); ++i)
         {
-            const float t = clampUnit ((raw - tresholdMin[i]) / (tresholdMax[i] - tresholdMin[i] + 1e-7f));
-            const float y = clampUnit (minimum[i] + t * (maximum[i] - minimum[i]));
+            const float t = clampUnit ((raw - tresholdMin[i]) / windowWidth[i]);
+            const float y = clampUnit (minimum[i] + t * rangeWidth[i]);
             float out = offset[i] + y;
-            if (out != 1.0f)
+            if (out != 1.0f && ! (out > -1.0f && out < 1.0f))
                 out = std::fmod (out, 1.0f);
             if (out != output[i])
                 output[i] = out;
@@ -91,82 +121,112 @@ struct PlainValues
         }
     }
 
-    std::vector<float> minimum, maximum, offset, tresholdMin, tresholdMax, output, rendered;
+    std::vector<float> minimum, rangeWidth, offset, tresholdMin, windowWidth, output, rendered;
 };
 
-void mappedValuesFrame (benchmark::State& state)
+// Wall and thread CPU seconds of one call.
+struct Timing
 {
-    MappedValues mapped;
-    std::int64_t frame = 0;
-    for (auto _ : state)
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+template <class Work>
+Timing timed (Work&& work)
+{
+    const double cpuStart = qv::bench::threadCpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    work();
+    const auto wallEnd = std::chrono::steady_clock::now();
+    return { std::chrono::duration<double> (wallEnd - wallStart).count(), qv::bench::threadCpuSeconds() - cpuStart };
+}
+
+double median (std::vector<double> samples)
+{
+    if (samples.empty())
+        return 0.0;
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t> (samples.size() / 2);
+    std::nth_element (samples.begin(), middle, samples.end());
+    return *middle;
+}
+
+constexpr double microseconds = 1e6;
+
+// Runs the frames for a row of the given length and prints both sides and their ratios.
+void measureRows (int count)
+{
+    MappedValues mapped (count);
+    PlainValues plain (count);
+
+    struct Side
     {
-        const float level = levelOfFrame (frame++);
-        const double seconds = qv::renderQueue().sync ([&]
+        const char* name;
+        std::function<void (float)> update;
+        std::vector<double> wall, cpu;
+    };
+    Side sides[] = {
+        { "mapped float values, updated as a row", [&] (float level) { mapped.updateRow (level); }, {}, {} },
+        { "plain loop, same arithmetic", [&] (float level) { plain.update (level); }, {}, {} },
+        { "mapped float values, one by one", [&] (float level) { mapped.updateOneByOne (level); }, {}, {} },
+    };
+    constexpr std::size_t sideCount = std::size (sides);
+    std::vector<double> frameRatios;
+
+    for (int frame = 0; frame < warmUpFrames + measuredFrames; ++frame)
+    {
+        const float level = levelOfFrame (frame);
+        const auto times = qv::renderQueue().sync ([&]
         {
-            const auto started = std::chrono::steady_clock::now();
-            mapped.project.setAudioLevels (level, 0.0f);
-            qv::FloatValue::updateAll (mapped.values, &mapped.track, &mapped.project);
-            return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+            // Rotating the order keeps whatever one loop leaves in the caches from favouring the
+            // loop after it.
+            std::array<Timing, sideCount> result;
+            for (std::size_t step = 0; step < sideCount; ++step)
+            {
+                const auto side = (step + static_cast<std::size_t> (frame)) % sideCount;
+                result[side] = timed ([&] { sides[side].update (level); });
+            }
+            return result;
         });
-        state.SetIterationTime (seconds);
-        benchmark::DoNotOptimize (mapped.values.back()->renderedValue());
 
         // The main side shows the new outputs between frames, as its loop does.
-        state.PauseTiming();
         qv::MainQueue::shared().pump();
-        state.ResumeTiming();
-    }
-}
-
-void plainLoopFrame (benchmark::State& state)
-{
-    PlainValues plain;
-    std::int64_t frame = 0;
-    for (auto _ : state)
-    {
-        const float level = levelOfFrame (frame++);
-        const double seconds = qv::renderQueue().sync ([&]
+        if (frame < warmUpFrames)
+            continue;
+        for (std::size_t side = 0; side < sideCount; ++side)
         {
-            const auto started = std::chrono::steady_clock::now();
-            plain.update (level);
-            return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-        });
-        state.SetIterationTime (seconds);
-        benchmark::DoNotOptimize (plain.rendered.back());
-
-        state.PauseTiming();
-        state.ResumeTiming();
+            sides[side].wall.push_back (times[side].wall);
+            sides[side].cpu.push_back (times[side].cpu);
+        }
+        frameRatios.push_back (times[0].wall / times[1].wall);
     }
-}
 
-// The hop alone: an empty block run on the render queue and waited for.
-void renderQueueHop (benchmark::State& state)
-{
-    for (auto _ : state)
-        qv::renderQueue().sync ([] {});
+    std::printf ("one frame of %d values on the render thread, median of %d frames:\n", count, measuredFrames);
+    for (const auto& side : sides)
+        std::printf ("  %-40s %8.1f us wall  %8.1f us thread CPU\n", side.name, median (side.wall) * microseconds,
+                     median (side.cpu) * microseconds);
+    const auto& row = sides[0];
+    const auto& base = sides[1];
+    const auto& oneByOne = sides[2];
+    std::printf ("  row / plain: %.2fx on median wall, %.2fx on median CPU, %.2fx median of each frame's ratio%s\n",
+                 median (row.wall) / median (base.wall), median (row.cpu) / median (base.cpu), median (frameRatios),
+                 count == valueCount ? " (target <= 2x)" : "");
+    std::printf ("  one by one / plain: %.2fx on median wall (each value's two cache lines fetched in turn)\n",
+                 median (oneByOne.wall) / median (base.wall));
 }
-
-BENCHMARK (mappedValuesFrame)->Name ("float_values/update_10000_mapped")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK (plainLoopFrame)->Name ("plain_loop/same_arithmetic_10000")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK (renderQueueHop)->Name ("render_queue/hop")->Repetitions (5)->ReportAggregatesOnly (true)->Unit (benchmark::kMicrosecond);
 
 } // namespace
 
-int main (int argc, char** argv)
+int main()
 {
-    benchmark::Initialize (&argc, argv);
-    qv::bench::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
+    measureRows (valueCount);
+    measureRows (cachedValueCount);
 
-    const auto mapped = reporter.median ("float_values/update_10000_mapped");
-    const auto plain = reporter.median ("plain_loop/same_arithmetic_10000");
-    const auto hop = reporter.median ("render_queue/hop");
-    if (mapped > 0.0 && plain > 0.0)
-        std::printf ("\non the render thread, one frame of 10,000 (median): mapped float values %.1f us, plain loop %.1f us: "
-                     "%.2fx (target <= 2x)\n",
-                     mapped, plain, mapped / plain);
-    std::printf ("hop onto the render queue and back (median, not in the figures above): %.1f us\n", hop);
+    // The hop alone: an empty block run on the render queue and waited for.
+    std::vector<double> hops;
+    for (int i = 0; i < measuredFrames; ++i)
+        hops.push_back (timed ([] { qv::renderQueue().sync ([] {}); }).wall);
+    std::printf ("hop onto the render queue and back (median, in none of the figures above): %.1f us\n",
+                 median (hops) * microseconds);
     qv::bench::printMachine (nullptr);
-    benchmark::Shutdown();
     return 0;
 }

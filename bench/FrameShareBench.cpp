@@ -2,8 +2,9 @@
 // by side with one memcpy of the same bytes, and the ratio. The mark (2.2 memcpys) is judged on
 // what a consumer does: publishing plus a read that copies the frame into the reader's own
 // memory. Two plain memcpys through a buffer in between are printed as the floor (the least any
-// copy-out design can cost on the machine at hand), and the reader that only looks at the frame
-// in place (it reads every byte) as context.
+// copy-out design can cost on the machine at hand), the same two copies through alternating
+// buffers as the share's double buffering has them, and the reader that only looks at the frame in
+// place (it reads every byte) as context.
 
 #include "platform/frameshare/FrameShareClient.h"
 #include "platform/frameshare/FrameShareServer.h"
@@ -117,6 +118,26 @@ void copyTwice (benchmark::State& state)
     }
 }
 
+// The same two copies with the buffers a double-buffered share goes through: the server's two
+// slots take turns, and so do the reader's frame and the scratch it swaps in. Four frames of
+// memory instead of two, which is what the share's own copies pay for in cache.
+void copyTwiceAlternating (benchmark::State& state)
+{
+    const auto pixels = frame();
+    std::vector<std::uint8_t> slots[2] = { std::vector<std::uint8_t> (pixels.size()), std::vector<std::uint8_t> (pixels.size()) };
+    std::vector<std::uint8_t> copies[2] = { std::vector<std::uint8_t> (pixels.size()), std::vector<std::uint8_t> (pixels.size()) };
+    std::size_t turn = 0;
+    for (auto _ : state)
+    {
+        std::memcpy (slots[turn].data(), pixels.data(), pixels.size());
+        benchmark::ClobberMemory();
+        std::memcpy (copies[turn].data(), slots[turn].data(), pixels.size());
+        benchmark::DoNotOptimize (copies[turn].data());
+        benchmark::ClobberMemory();
+        turn ^= 1;
+    }
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -139,6 +160,7 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("publishAndRead", publishAndRead)->Repetitions (9)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("memcpy", copyOnce)->Repetitions (9)->ReportAggregatesOnly (true);
     benchmark::RegisterBenchmark ("memcpyTwice", copyTwice)->Repetitions (9)->ReportAggregatesOnly (true);
+    benchmark::RegisterBenchmark ("memcpyTwiceAlternating", copyTwiceAlternating)->Repetitions (9)->ReportAggregatesOnly (true);
     qv::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
@@ -146,12 +168,14 @@ int main (int argc, char** argv)
     const double shared = reporter.median ("publishAndRead");
     const double copied = reporter.median ("memcpy");
     const double twice = reporter.median ("memcpyTwice");
-    if (viewed > 0.0 && shared > 0.0 && copied > 0.0 && twice > 0.0)
+    const double alternating = reporter.median ("memcpyTwiceAlternating");
+    if (viewed > 0.0 && shared > 0.0 && copied > 0.0 && twice > 0.0 && alternating > 0.0)
         std::printf ("\n1280 x 720 RGBA (median)  publish + copying read %8.1f us   memcpy %8.1f us   ratio %.2f (mark 2.2)"
                      "\n                          floor: two memcpys %8.1f us   ratio %.2f"
+                     "\n                          two memcpys through alternating buffers %8.1f us   ratio %.2f"
                      "\n                          publish + view in place %8.1f us   ratio %.2f\n",
                      shared / 1000.0, copied / 1000.0, shared / copied, twice / 1000.0, twice / copied,
-                     viewed / 1000.0, viewed / copied);
+                     alternating / 1000.0, alternating / copied, viewed / 1000.0, viewed / copied);
     qv::bench::printMachine (nullptr);
 
     benchmark::Shutdown();

@@ -178,7 +178,9 @@ bool FloatValue::operator== (const FloatValue& other) const noexcept
 //==============================================================================
 // Render queue.
 
-void FloatValue::update (const TrackModulation* track, const ProjectModulation* project)
+// Flattened: the source read and the shaping pass are inlined into the frame's step, which runs
+// for every value every frame.
+[[gnu::flatten]] void FloatValue::update (const TrackModulation* track, const ProjectModulation* project)
 {
     const float raw = sourceValue (track, project);
     const float next = route.mapped ? applyScale (raw) : raw;
@@ -186,8 +188,8 @@ void FloatValue::update (const TrackModulation* track, const ProjectModulation* 
         rendered.store (next, std::memory_order_relaxed);
 }
 
-void FloatValue::updateAll (std::span<const std::shared_ptr<FloatValue>> values, const TrackModulation* track,
-                            const ProjectModulation* project)
+[[gnu::flatten]] void FloatValue::updateAll (std::span<const std::shared_ptr<FloatValue>> values,
+                                             const TrackModulation* track, const ProjectModulation* project)
 {
     // Each update reads two objects far apart in memory; with thousands of values neither stays
     // in cache between frames. Fetching a few values ahead overlaps those reads: first a value's

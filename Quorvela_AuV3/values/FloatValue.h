@@ -161,9 +161,10 @@ private:
     void showRenderedValue();
     void announce() const { changed.emit(); }
 
-    // The render side first and together, so a frame's update touches few cache lines: it runs
-    // for every value every frame. The main side writes none of it per frame.
-    Route route;
+    // The render side fills one cache line of its own, so a frame's update of a value touches
+    // that line and its range stage's: it runs for every value every frame. The main side writes
+    // none of it per frame.
+    alignas (64) Route route;
     std::atomic<float> smoothing { 0.0f };
     std::atomic<float> input;
     std::atomic<float> rendered;

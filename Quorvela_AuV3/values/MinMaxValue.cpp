@@ -13,14 +13,6 @@ namespace qv {
 
 namespace {
 
-// Below 0 or not a number gives 0, above 1 gives 1.
-float clampUnit (float value) noexcept
-{
-    if (! (value >= 0.0f))
-        return 0.0f;
-    return value < 1.0f ? value : 1.0f;
-}
-
 // Keeps the divisor of the threshold window non-zero when both edges are equal.
 constexpr float windowEpsilon = 1e-7f;
 
@@ -35,6 +27,7 @@ struct MinMaxValueCoding
 MinMaxValue::MinMaxValue()
     : identity (Uuid::random())
 {
+    takeRenderSettings();
 }
 
 void MinMaxValue::setMinValue (float newValue)    { setSetting (&Settings::minValue, newValue); }
@@ -56,7 +49,8 @@ void MinMaxValue::setSetting (float Settings::*field, float newValue)
     {
         if (const auto self = weak.lock())
         {
-            self->render.copy.*field = newValue;
+            self->renderSettings.*field = newValue;
+            self->takeRenderSettings();
             self->renderValue();
         }
     });
@@ -81,7 +75,7 @@ void MinMaxValue::setInvertValue (bool shouldInvert)
 
 float MinMaxValue::activeTresholdOutput() const noexcept
 {
-    return clampUnit (published.tresholdMin + tresholdOutput() * (published.tresholdMax - published.tresholdMin));
+    return detail::clampUnit (published.tresholdMin + tresholdOutput() * (published.tresholdMax - published.tresholdMin));
 }
 
 Subscription MinMaxValue::subscribe (std::function<void()> slot) const
@@ -121,53 +115,24 @@ bool MinMaxValue::operator== (const MinMaxValue& other) const noexcept
     return identity == other.identity && sameHashedFloat (readOutputValue(), other.readOutputValue());
 }
 
-void MinMaxValue::renderValue()
+void MinMaxValue::takeRenderSettings() noexcept
 {
-    if (! shape())
-        return;
+    const auto& settings = renderSettings;
+    render.minValue = settings.minValue;
+    render.rangeWidth = settings.maxValue - settings.minValue;
+    render.tresholdMin = settings.tresholdMin;
+    render.windowWidth = settings.tresholdMax - settings.tresholdMin + windowEpsilon;
+    render.offset = settings.offset;
+    render.smoothRise = settings.smoothRise;
+    render.smoothFall = settings.smoothFall;
+}
 
-    latestOutput.store (render.outputValue, std::memory_order_relaxed);
-    if (observers.load (std::memory_order_relaxed) <= 0)
-        return;
-
-    MainThreadRelay::shared().add (render.showTicket, *this, [] (void* target)
+void MinMaxValue::tellObservers()
+{
+    MainThreadRelay::shared().add (showTicket, *this, [] (void* target)
     {
         static_cast<MinMaxValue*> (target)->announce();
     });
-}
-
-bool MinMaxValue::shape() noexcept
-{
-    const auto& settings = render.copy;
-    float x = render.inputValue;
-
-    if (smoothing.load (std::memory_order_relaxed))
-    {
-        // A state poisoned by a non-finite input restarts from the input instead of staying stuck.
-        const float previous = std::isfinite (render.smoothedInput) ? render.smoothedInput : x;
-        const float rate = previous < x ? settings.smoothRise : settings.smoothFall;
-        x = previous + (x - previous) * (1.0f - rate);
-    }
-    render.smoothedInput = x;
-    if (x != shownSmoothedInput.load (std::memory_order_relaxed))
-        shownSmoothedInput.store (x, std::memory_order_relaxed);
-
-    const float v = inverted.load (std::memory_order_relaxed) ? 1.0f - x : x;
-    const float t = clampUnit ((v - settings.tresholdMin) / (settings.tresholdMax - settings.tresholdMin + windowEpsilon));
-    if (t != thresholded.load (std::memory_order_relaxed))
-        thresholded.store (t, std::memory_order_relaxed);
-
-    const float y = clampUnit (settings.minValue + t * (settings.maxValue - settings.minValue));
-    float out = settings.offset + y;
-    // The top of the range stays 1 rather than wrapping to 0; the remainder keeps the sign.
-    if (out != 1.0f)
-        out = std::fmod (out, 1.0f);
-
-    render.hasRendered = true;
-    if (out == render.outputValue)
-        return false;
-    render.outputValue = out;
-    return true;
 }
 
 } // namespace qv
@@ -215,7 +180,9 @@ void JsonCoder<MinMaxValue>::decodeInto (MinMaxValue& value, const Json& json, c
     // Nobody else holds the value yet: its render side starts from the decoded settings, and
     // its first pass runs here, on the decoding thread.
     value.render = {};
-    value.render.copy = value.published;
+    value.showTicket = 0;
+    value.renderSettings = value.published;
+    value.takeRenderSettings();
     value.shape();
     value.latestOutput.store (value.render.outputValue, std::memory_order_relaxed);
 }

@@ -5,6 +5,7 @@
 #include "values/MainThreadRelay.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -77,7 +78,7 @@ public:
     //==============================================================================
     // Render side: only on the render queue (or while no other thread can reach the object).
 
-    // One shaping pass over inputValue.
+    // One shaping pass over inputValue. Inline: it runs for every mapped value every frame.
     void renderValue();
 
     // Starts fetching what a pass reads, for loops that run many passes in a row.
@@ -110,27 +111,36 @@ private:
         float smoothFall = 0.5f;
     };
 
+    // What a pass reads and writes. The settings appear as the pass uses them, with the widths of
+    // the threshold window and of the output range worked out once per change of the settings.
     struct RenderState
     {
-        // A new value does not smooth until a rate is set: its render rates start at 0.
-        Settings copy { .smoothRise = 0.0f, .smoothFall = 0.0f };
+        float minValue = 0.0f;
+        float rangeWidth = 1.0f;
+        float tresholdMin = 0.0f;
+        float windowWidth = 1.0f;
+        float offset = 0.0f;
+        float smoothRise = 0.0f;
+        float smoothFall = 0.0f;
         float inputValue = 0.0f;
         float outputValue = 0.0f;
         float smoothedInput = 0.0f;
-        // Which main-thread batch tells the observers: at most one hop per value is on its way,
-        // however many frames change the output meanwhile.
-        MainThreadRelay::Ticket showTicket = 0;
         bool hasRendered = false;
     };
 
     void setSetting (float Settings::*field, float newValue);
+    // Brings the pass's copy of the settings in line with renderSettings.
+    void takeRenderSettings() noexcept;
     // The pass itself; true when the output changed.
     bool shape() noexcept;
+    // Queues the observers' announcement on the main thread.
+    void tellObservers();
     void announce() const { changed.emit(); }
 
-    // Everything a pass touches lies together, so a pass costs few cache lines: it runs for
-    // every mapped value every frame. The main side writes none of it per frame.
-    RenderState render;
+    // Everything a pass touches fills one cache line of its own: the pass runs for every mapped
+    // value every frame, and with thousands of values none stays cached between frames. The main
+    // side writes none of it per frame.
+    alignas (64) RenderState render;
     // Read by the pass; set on the main side when the switches change.
     std::atomic<bool> smoothing { false };
     std::atomic<bool> inverted { false };
@@ -141,11 +151,81 @@ private:
     // How many main-side observers listen; written on the main thread, read by the pass.
     mutable std::atomic<int> observers { 0 };
 
+    // Render side, touched only by passes that change the output while someone observes: which
+    // main-thread batch tells the observers, so at most one hop per value is on its way however
+    // many frames change the output meanwhile.
+    MainThreadRelay::Ticket showTicket = 0;
+    // Render side: the settings as the setters last handed them over. A new value does not smooth
+    // until a rate is set: its render rates start at 0.
+    Settings renderSettings { .smoothRise = 0.0f, .smoothFall = 0.0f };
+
     Uuid identity;
     Settings published;
 
     mutable Signal<> changed;
 };
+
+//==============================================================================
+namespace detail {
+
+// Below 0 or not a number gives 0, above 1 gives 1.
+inline float clampUnit (float value) noexcept
+{
+    if (! (value >= 0.0f))
+        return 0.0f;
+    return value < 1.0f ? value : 1.0f;
+}
+
+// The remainder of value / 1 with the sign of value, as std::fmod gives it; a value already
+// inside (-1, 1) is its own remainder, which spares the library call for nearly every pass.
+inline float remainderOfOne (float value) noexcept
+{
+    return value > -1.0f && value < 1.0f ? value : std::fmod (value, 1.0f);
+}
+
+} // namespace detail
+
+inline bool MinMaxValue::shape() noexcept
+{
+    float x = render.inputValue;
+
+    if (smoothing.load (std::memory_order_relaxed))
+    {
+        // A state poisoned by a non-finite input restarts from the input instead of staying stuck.
+        const float previous = std::isfinite (render.smoothedInput) ? render.smoothedInput : x;
+        const float rate = previous < x ? render.smoothRise : render.smoothFall;
+        x = previous + (x - previous) * (1.0f - rate);
+    }
+    // The pass writes this cache line anyway, so the shared fields are stored without comparing.
+    render.smoothedInput = x;
+    shownSmoothedInput.store (x, std::memory_order_relaxed);
+
+    const float v = inverted.load (std::memory_order_relaxed) ? 1.0f - x : x;
+    const float t = detail::clampUnit ((v - render.tresholdMin) / render.windowWidth);
+    thresholded.store (t, std::memory_order_relaxed);
+
+    const float y = detail::clampUnit (render.minValue + t * render.rangeWidth);
+    float out = render.offset + y;
+    // The top of the range stays 1 rather than wrapping to 0; the remainder keeps the sign.
+    if (out != 1.0f)
+        out = detail::remainderOfOne (out);
+
+    render.hasRendered = true;
+    if (out == render.outputValue)
+        return false;
+    render.outputValue = out;
+    return true;
+}
+
+inline void MinMaxValue::renderValue()
+{
+    if (! shape())
+        return;
+
+    latestOutput.store (render.outputValue, std::memory_order_relaxed);
+    if (observers.load (std::memory_order_relaxed) > 0)
+        tellObservers();
+}
 
 } // namespace qv
 

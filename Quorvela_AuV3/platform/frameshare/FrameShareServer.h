@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RowOrder.h"
+
 #include "platform/frameshare/FrameShareDirectory.h"
 #include "platform/frameshare/FrameShareSystem.h"
 
@@ -9,13 +11,6 @@
 #include <string_view>
 
 namespace qv {
-
-// The order of the rows handed to publish: as images are stored, or as read back from OpenGL.
-enum class RowOrder
-{
-    topFirst,
-    bottomFirst
-};
 
 // A named frame server: other processes find it in the directory and read the newest frame it
 // published. The requested name is kept when no live server has it; otherwise the server is

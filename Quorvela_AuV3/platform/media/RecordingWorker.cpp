@@ -1,11 +1,17 @@
 #include "platform/media/RecordingWorker.h"
 
+#include "platform/media/BackgroundPriority.h"
+
 namespace qv {
 
 RecordingWorker::RecordingWorker (Job& writtenJob)
     : job (writtenJob)
 {
-    thread = std::thread ([this] { run(); });
+    thread = std::thread ([this] {
+        // Writing a file is never more urgent than the frame the render thread is making.
+        lowerCallingThreadPriority();
+        run();
+    });
 }
 
 RecordingWorker::~RecordingWorker()

@@ -19,13 +19,15 @@ public:
     {
     }
 
-    MediaResult<void> encode (const RgbaFrame& frame) override
+    MediaResult<void> encode (const RgbaFrame& frame, std::int64_t frameIndex) override
     {
         if (finished)
             return failure (MediaError { "The video file is already finished" });
         if (frame.width <= 0 || frame.height <= 0 || frame.width > maximumSide || frame.height > maximumSide
             || frame.bytes.size() < static_cast<std::size_t> (frame.width) * static_cast<std::size_t> (frame.height) * 4)
             return failure (MediaError { "A frame's bytes do not match its size" });
+        if (frameIndex < nextFrameIndex)
+            return failure (MediaError { "A frame's time is not after the last frame's" });
 
         SwsContext* next = sws_getCachedContext (scaler.release(), frame.width, frame.height, AV_PIX_FMT_RGBA,
                                                  codec->width, codec->height, codec->pix_fmt, SWS_BILINEAR,
@@ -37,10 +39,18 @@ public:
         if (const int status = av_frame_make_writable (picture.get()); status < 0)
             return failure (mediaError ("Cannot prepare a video frame", status));
 
-        const std::uint8_t* sourcePlanes[1] = { frame.bytes.data() };
-        const int sourceStrides[1] = { frame.width * 4 };
+        // Rows read back bottom first are flipped by the conversion itself: it starts at the last
+        // row and steps backwards, so the frame is never copied just to turn it over.
+        const int rowBytes = frame.width * 4;
+        const bool flipped = frame.rows == RowOrder::bottomFirst;
+        const std::uint8_t* sourcePlanes[1] = {
+            flipped ? frame.bytes.data() + static_cast<std::size_t> (frame.height - 1) * static_cast<std::size_t> (rowBytes)
+                    : frame.bytes.data()
+        };
+        const int sourceStrides[1] = { flipped ? -rowBytes : rowBytes };
         sws_scale (scaler.get(), sourcePlanes, sourceStrides, 0, frame.height, picture->data, picture->linesize);
-        picture->pts = nextFrameIndex++;
+        picture->pts = frameIndex;
+        nextFrameIndex = frameIndex + 1;
 
         if (const int status = avcodec_send_frame (codec.get(), picture.get()); status < 0)
             return failure (mediaError ("Cannot encode a video frame", status));

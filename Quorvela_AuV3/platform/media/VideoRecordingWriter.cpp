@@ -1,5 +1,7 @@
 #include "platform/media/VideoRecordingWriter.h"
 
+#include "platform/media/BackgroundPriority.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -19,13 +21,16 @@ MediaResult<std::unique_ptr<VideoRecordingWriter>> VideoRecordingWriter::open (c
                                                                                const VideoFileSettings& settings,
                                                                                std::size_t queueCapacity)
 {
-    auto opened = openVideoFile (file, settings);
+    // The encoder starts its threads as it opens; opened at the lowered priority, they all run
+    // behind the render thread like the writer's own.
+    auto opened = runAtBackgroundPriority ([&] { return openVideoFile (file, settings); });
     if (! opened)
         return failure (opened.error());
     return std::make_unique<VideoRecordingWriter> (std::move (*opened), queueCapacity);
 }
 
-VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height, std::span<const std::uint8_t> bytes)
+VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height, std::span<const std::uint8_t> bytes,
+                                                           RowOrder rows)
 {
     if (width <= 0 || height <= 0
         || bytes.size() != static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4)
@@ -44,6 +49,7 @@ VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height
     });
     if (! open)
         return Handover::rejected;
+    const auto index = handedOver++;
     if (full)
     {
         framesDropped.fetch_add (1, std::memory_order_relaxed);
@@ -52,7 +58,7 @@ VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height
 
     // Copied outside the lock so the worker never waits for the copy.
     buffer.assign (bytes.begin(), bytes.end());
-    worker.handOver ([&] { queue.push_back (RgbaFrame { width, height, std::move (buffer) }); });
+    worker.handOver ([&] { queue.push_back (Queued { RgbaFrame { width, height, std::move (buffer), rows }, index }); });
     return Handover::queued;
 }
 
@@ -74,14 +80,14 @@ void VideoRecordingWriter::take()
 
 MediaResult<void> VideoRecordingWriter::write()
 {
-    return encoder->encode (encoding);
+    return encoder->encode (encoding.frame, encoding.index);
 }
 
 void VideoRecordingWriter::written()
 {
     framesWritten.fetch_add (1, std::memory_order_relaxed);
     if (spareBuffers.size() < capacity)
-        spareBuffers.push_back (std::move (encoding.bytes));
+        spareBuffers.push_back (std::move (encoding.frame.bytes));
 }
 
 void VideoRecordingWriter::discard()

@@ -45,8 +45,9 @@ public:
                                                                      std::size_t queueCapacity = defaultQueueCapacity);
 
     // Render thread (one producer): copies the frame (width × height RGBA pixels, rows packed) into the queue.
-    // Copies into a buffer the worker gave back, so a steady recording allocates nothing.
-    Handover push (int width, int height, std::span<const std::uint8_t> bytes);
+    // Copies into a buffer the worker gave back, so a steady recording allocates nothing. Rows may
+    // come bottom first, as OpenGL reads them back: the encoder turns them over as it converts.
+    Handover push (int width, int height, std::span<const std::uint8_t> bytes, RowOrder rows = RowOrder::topFirst);
 
     // Waits for the worker to encode every queued frame, then completes the file. Later calls
     // give the same result.
@@ -67,11 +68,21 @@ private:
     std::unique_ptr<VideoFrameEncoder> encoder;
     const std::size_t capacity;
 
+    // A handed-over frame with its place in the recording's time.
+    struct Queued
+    {
+        RgbaFrame frame;
+        std::int64_t index = 0;
+    };
+
+    // The producer's: frames handed over so far, dropped ones included, so a dropped frame leaves
+    // its time to the frame before it and the video keeps pace with the audio beside it.
+    std::int64_t handedOver = 0;
     // Under the worker's lock.
-    std::deque<RgbaFrame> queue;
+    std::deque<Queued> queue;
     std::vector<std::vector<std::uint8_t>> spareBuffers;
     // The frame being encoded; the worker thread's.
-    RgbaFrame encoding;
+    Queued encoding;
 
     std::atomic<std::uint64_t> framesDropped { 0 };
     std::atomic<std::uint64_t> framesWritten { 0 };

@@ -8,7 +8,6 @@
 #include "render/output/RecordingAudioWorker.h"
 
 #include <cmath>
-#include <cstring>
 #include <system_error>
 
 namespace qv {
@@ -46,8 +45,6 @@ struct VideoRecorder::Session
     std::optional<std::filesystem::path> audioFile;
     std::unique_ptr<VideoRecordingWriter> video;
     std::unique_ptr<RecordingAudioWorker> audio;
-    // The frame turned top row first, as the encoder takes it. Render thread only; sized at start.
-    std::vector<std::uint8_t> topFirst;
 };
 
 VideoRecorder::VideoRecorder() = default;
@@ -125,7 +122,6 @@ Result<void, std::string> VideoRecorder::startRecording (int width, int height, 
         next->audio = std::make_unique<RecordingAudioWorker> (std::move (audio).value());
     }
 
-    next->topFirst.resize (static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4);
     quality = newQuality;
     session.store (std::move (next));
     recording.store (true, std::memory_order_release);
@@ -169,17 +165,12 @@ void VideoRecorder::pushFrame (int width, int height, std::span<const std::uint8
     if (! isRecording())
         return;
     const auto current = session.load();
-    if (current == nullptr || width != current->width || height != current->height
-        || rgbaBottomFirst.size() != current->topFirst.size())
+    if (current == nullptr || width != current->width || height != current->height)
         return;
 
-    // OpenGL reads the bottom row first; the encoder wants the top row first.
-    const auto rowBytes = static_cast<std::size_t> (width) * 4;
-    auto* out = current->topFirst.data();
-    for (int row = 0; row < height; ++row)
-        std::memcpy (out + static_cast<std::size_t> (row) * rowBytes,
-                     rgbaBottomFirst.data() + static_cast<std::size_t> (height - 1 - row) * rowBytes, rowBytes);
-    current->video->push (width, height, current->topFirst);
+    // Handed over as read back, bottom row first: the one copy on this thread is the writer's into
+    // its queue, and the encoder turns the rows over as it converts them.
+    current->video->push (width, height, rgbaBottomFirst, RowOrder::bottomFirst);
 }
 
 void VideoRecorder::appendAudio (std::span<const float> mono)

@@ -1,4 +1,5 @@
 #include "platform/media/MediaTestFiles.h"
+#include "platform/media/MovieDecoder.h"
 #include "platform/media/VideoRecordingWriter.h"
 #include "support/ResultTesting.h"
 #include "support/TemporaryFolder.h"
@@ -7,6 +8,7 @@
 
 #include <future>
 #include <mutex>
+#include <thread>
 
 namespace qv {
 namespace {
@@ -42,6 +44,78 @@ TEST (VideoRecordingWriter, WritesEveryFrameIntoAnH264FileAtItsFrameRate)
     EXPECT_EQ (back.video[0].codec, AV_CODEC_ID_H264);
     EXPECT_EQ (back.video[0].packets, 60);
     EXPECT_NEAR (back.video[0].durationSeconds, 2.0, 0.05);
+}
+
+TEST (VideoRecordingWriter, RecordsFramesUprightWhicheverRowComesFirst)
+{
+    // A picture red above blue, handed over in both row orders: the file shows it upright either
+    // way. The decoder gives rows bottom first, as GL textures take them.
+    constexpr int width = 32, height = 32;
+    const auto halves = [] (bool redRowsFirst) {
+        std::vector<std::uint8_t> bytes (std::size_t (width) * height * 4);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const bool red = (row < height / 2) == redRowsFirst;
+                auto* pixel = &bytes[(std::size_t (row) * width + column) * 4];
+                pixel[0] = red ? 255 : 0;
+                pixel[2] = red ? 0 : 255;
+                pixel[3] = 255;
+            }
+        return bytes;
+    };
+    const struct
+    {
+        const char* what;
+        RowOrder rows;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        { "top row first", RowOrder::topFirst, halves (true) },
+        { "bottom row first", RowOrder::bottomFirst, halves (false) },
+    };
+
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.what);
+        TemporaryFolder folder;
+        const auto file = folder / "halves.mp4";
+        auto opened = VideoRecordingWriter::open (file, { width, height, 30 });
+        ASSERT_TRUE (succeeded (opened));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ (opened.value()->push (width, height, row.bytes, row.rows), Handover::queued);
+        ASSERT_TRUE (succeeded (opened.value()->finish()));
+
+        auto decoder = std::move (MovieDecoder::open (file.string())).value();
+        RgbaFrame picture;
+        ASSERT_TRUE (*decoder->frame (0, picture));
+        const auto channel = [&] (int line, int offset) { return picture.bytes[std::size_t (line) * width * 4 + offset]; };
+        EXPECT_GT (channel (height - 1, 0), 200) << "red at the top";
+        EXPECT_LT (channel (height - 1, 2), 60);
+        EXPECT_GT (channel (0, 2), 200) << "blue at the bottom";
+        EXPECT_LT (channel (0, 0), 60);
+    }
+}
+
+TEST (VideoFileEncoder, AFrameIsShownFromItsIndexUntilTheNextFramesOne)
+{
+    TemporaryFolder folder;
+    const auto file = folder / "gaps.mp4";
+    auto opened = openVideoFile (file, { 64, 36, 30 });
+    ASSERT_TRUE (succeeded (opened));
+    auto& encoder = *opened.value();
+    const RgbaFrame frame { 64, 36, testing::gradientFrame (64, 36, 0) };
+    for (const std::int64_t index : { 0, 1, 2, 29 })
+        ASSERT_TRUE (succeeded (encoder.encode (frame, index))) << index;
+    const auto early = encoder.encode (frame, 29);
+    ASSERT_FALSE (early);
+    EXPECT_EQ (early.error().message, "A frame's time is not after the last frame's");
+    ASSERT_TRUE (succeeded (encoder.finish()));
+
+    const auto back = readBack (file);
+    ASSERT_EQ (back.video.size(), 1u);
+    EXPECT_EQ (back.video[0].packets, 4);
+    // Thirty frame times, not four: the file keeps the time the missing frames would have had.
+    EXPECT_NEAR (back.video[0].durationSeconds, 1.0, 0.05);
 }
 
 TEST (VideoRecordingWriter, RejectsFramesWhoseBytesDoNotMatchTheirSizeAndFramesAfterFinish)
@@ -89,10 +163,11 @@ TEST (VideoRecordingWriter, OpeningRefusesSettingsAFileCannotHave)
 class GatedEncoder final : public VideoFrameEncoder
 {
 public:
-    MediaResult<void> encode (const RgbaFrame& frame) override
+    MediaResult<void> encode (const RgbaFrame& frame, std::int64_t frameIndex) override
     {
         std::unique_lock lock (mutex);
         seen.push_back (frame.bytes.front());
+        indices.push_back (frameIndex);
         if (! enteredOnce)
         {
             enteredOnce = true;
@@ -127,6 +202,7 @@ public:
     bool open = false;
     std::optional<std::size_t> failOnFrame;
     std::vector<std::uint8_t> seen; // first byte of each frame encoded
+    std::vector<std::int64_t> indices; // the time of each frame encoded
     int finishes = 0;
 };
 
@@ -149,9 +225,14 @@ TEST (VideoRecordingWriter, DropsAndCountsFramesWhileTheEncoderIsBusyInsteadOfWa
     EXPECT_EQ (writer.droppedFrames(), 2u);
 
     gate.release();
+    while (writer.writtenFrames() < 3)
+        std::this_thread::yield();
+    // The dropped frames keep their time: the frame after them is shown where it was handed over.
+    EXPECT_EQ (writer.push (4, 4, solidFrame (6)), Handover::queued);
     EXPECT_TRUE (succeeded (writer.finish()));
-    EXPECT_EQ (gate.seen, (std::vector<std::uint8_t> { 1, 2, 3 }));
-    EXPECT_EQ (writer.writtenFrames(), 3u);
+    EXPECT_EQ (gate.seen, (std::vector<std::uint8_t> { 1, 2, 3, 6 }));
+    EXPECT_EQ (gate.indices, (std::vector<std::int64_t> { 0, 1, 2, 5 }));
+    EXPECT_EQ (writer.writtenFrames(), 4u);
     EXPECT_EQ (gate.finishes, 1);
 }
 

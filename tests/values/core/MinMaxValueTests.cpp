@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -103,6 +106,49 @@ TEST (MinMaxValue, ShapingGivesTheExactFloatOutputs)
         EXPECT_EQ (pass (*scale, row.input), row.output);
         EXPECT_TRUE (onRenderQueue ([&] { return scale->hasRendered(); }));
     }
+}
+
+TEST (MinMaxValue, ShapingMatchesTheDirectFormulaBitForBit)
+{
+    // The pass works out the window and range widths once per change of the settings and skips
+    // the remainder call inside (-1, 1); neither may change a single bit of any output, signed
+    // zeros and wrapped values included.
+    const auto direct = [] (const Shaping& shaping, float input) {
+        const auto unit = [] (float x) { return x >= 0.0f ? std::min (x, 1.0f) : 0.0f; };
+        const float v = shaping.invert ? 1.0f - input : input;
+        const float t = unit ((v - shaping.tresholdMin) / (shaping.tresholdMax - shaping.tresholdMin + 1e-7f));
+        const float y = unit (shaping.minValue + t * (shaping.maxValue - shaping.minValue));
+        const float out = shaping.offset + y;
+        return out != 1.0f ? std::fmod (out, 1.0f) : out;
+    };
+
+    const Shaping shapings[] = {
+        {},
+        { .minValue = 0.3f, .maxValue = 0.7f, .invert = true },
+        { .minValue = 0.9f, .maxValue = 0.1f, .tresholdMin = 0.2f, .tresholdMax = 0.6f },
+        { .tresholdMin = 0.5f, .tresholdMax = 0.5f },
+    };
+    const float offsets[] = { 0.0f, -0.0f, 0.3f, -0.3f, 0.999f, 1.0f, -1.0f, 1.7f, -1.7f, 2.0f };
+    const float inputs[] = { 0.0f, -0.0f, 0.1f, 0.25f, 0.5f, 0.7f, 0.95f, 1.0f, 1.5f, -0.2f };
+
+    for (const auto& base : shapings)
+        for (const float offset : offsets)
+        {
+            auto shaping = base;
+            shaping.offset = offset;
+            auto scale = makeScale (shaping);
+            for (const float input : inputs)
+            {
+                SCOPED_TRACE (testing::Message() << "offset " << offset << ", input " << input);
+                const float shaped = pass (*scale, input);
+                const float expected = direct (shaping, input);
+                // A zero of the other sign equals the output the pass holds, which then stays.
+                if (expected == 0.0f)
+                    EXPECT_EQ (shaped, 0.0f);
+                else
+                    EXPECT_EQ (std::bit_cast<std::uint32_t> (shaped), std::bit_cast<std::uint32_t> (expected));
+            }
+        }
 }
 
 TEST (MinMaxValue, ThresholdOutputIsTheClampedPositionInTheWindow)
