@@ -1,10 +1,9 @@
 // One frame's per-frame update of 10,000 mapped float values, side by side with a plain loop that
 // does the same arithmetic (the source read and the range shaping) on arrays. The values update
-// as a row (the batch step, which fetches the values ahead) and one by one (as a scene's inputs
-// run). All three run on the render thread inside one block per frame, in rotating order, so each
-// frame measures every side under the same load; the hop onto the render queue that carries the
-// frame is measured on its own and sits in no figure. The same is measured for 1,000 values, whose
-// cache lines stay in the core's own caches between frames.
+// one by one, as a scene's inputs run. Both sides run on the render thread inside one block per
+// frame, in alternating order, so each frame measures both under the same load; the hop onto the
+// render queue that carries the frame is measured on its own and sits in no figure. The same is
+// measured for 1,000 values, whose cache lines stay in the core's own caches between frames.
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
@@ -63,15 +62,7 @@ struct MappedValues
         qv::MainQueue::shared().pump();
     }
 
-    // The frame's update of the whole row, which fetches the values ahead while it works.
-    void updateRow (float level)
-    {
-        project.setAudioLevels (level, 0.0f);
-        qv::FloatValue::updateAll (values, &track, &project);
-    }
-
-    // As a scene's inputs run: each value's own update, one after another, with other work between
-    // them, so nothing fetches ahead.
+    // As a scene's inputs run: each value's own update, one after another.
     void updateOneByOne (float level)
     {
         project.setAudioLevels (level, 0.0f);
@@ -165,9 +156,8 @@ void measureRows (int count)
         std::vector<double> wall, cpu;
     };
     Side sides[] = {
-        { "mapped float values, updated as a row", [&] (float level) { mapped.updateRow (level); }, {}, {} },
+        { "mapped float values", [&] (float level) { mapped.updateOneByOne (level); }, {}, {} },
         { "plain loop, same arithmetic", [&] (float level) { plain.update (level); }, {}, {} },
-        { "mapped float values, one by one", [&] (float level) { mapped.updateOneByOne (level); }, {}, {} },
     };
     constexpr std::size_t sideCount = std::size (sides);
     std::vector<double> frameRatios;
@@ -204,14 +194,11 @@ void measureRows (int count)
     for (const auto& side : sides)
         std::printf ("  %-40s %8.1f us wall  %8.1f us thread CPU\n", side.name, median (side.wall) * microseconds,
                      median (side.cpu) * microseconds);
-    const auto& row = sides[0];
+    const auto& values = sides[0];
     const auto& base = sides[1];
-    const auto& oneByOne = sides[2];
-    std::printf ("  row / plain: %.2fx on median wall, %.2fx on median CPU, %.2fx median of each frame's ratio%s\n",
-                 median (row.wall) / median (base.wall), median (row.cpu) / median (base.cpu), median (frameRatios),
+    std::printf ("  values / plain: %.2fx on median wall, %.2fx on median CPU, %.2fx median of each frame's ratio%s\n",
+                 median (values.wall) / median (base.wall), median (values.cpu) / median (base.cpu), median (frameRatios),
                  count == valueCount ? " (target <= 2x)" : "");
-    std::printf ("  one by one / plain: %.2fx on median wall (each value's two cache lines fetched in turn)\n",
-                 median (oneByOne.wall) / median (base.wall));
 }
 
 } // namespace

@@ -188,25 +188,6 @@ bool FloatValue::operator== (const FloatValue& other) const noexcept
         rendered.store (next, std::memory_order_relaxed);
 }
 
-[[gnu::flatten]] void FloatValue::updateAll (std::span<const std::shared_ptr<FloatValue>> values,
-                                             const TrackModulation* track, const ProjectModulation* project)
-{
-    // Each update reads two objects far apart in memory; with thousands of values neither stays
-    // in cache between frames. Fetching a few values ahead overlaps those reads: first a value's
-    // own render fields, then, once they have arrived, its range stage.
-    constexpr std::size_t valuesAhead = 16;
-    constexpr std::size_t stagesAhead = valuesAhead / 2;
-    const auto count = values.size();
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        if (i + valuesAhead < count)
-            __builtin_prefetch (&values[i + valuesAhead]->route);
-        if (i + stagesAhead < count)
-            values[i + stagesAhead]->scaleStage->prefetchForPass();
-        values[i]->update (track, project);
-    }
-}
-
 float FloatValue::sourceValue (const TrackModulation* track, const ProjectModulation* project)
 {
     if (smoothing.load (std::memory_order_relaxed) > 0.0f)

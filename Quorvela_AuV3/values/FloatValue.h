@@ -131,11 +131,6 @@ public:
     // The render half of a set: an unmapped, unsmoothed value changes at once.
     void applyInputValue (float newValue);
 
-    // The per-frame step for many values in a row, as a frame runs them: the values ahead are
-    // fetched from memory while the current one is updated. No element may be null.
-    static void updateAll (std::span<const std::shared_ptr<FloatValue>> values, const TrackModulation* track,
-                           const ProjectModulation* project);
-
     // Whether the render side follows a mapping: the mapping as of the last render-queue hop.
     bool renderSideIsMapped() const noexcept { return route.mapped; }
 

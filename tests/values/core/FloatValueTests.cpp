@@ -353,26 +353,6 @@ TEST_F (FloatValueTest, MappedValueIsShapedEveryFrame)
     EXPECT_EQ (frame (*value), 1.0f);
 }
 
-TEST_F (FloatValueTest, UpdatingARowOfValuesUpdatesEveryOne)
-{
-    // Rows shorter and longer than the distance the loop fetches ahead.
-    for (const std::size_t count : { std::size_t { 1 }, std::size_t { 3 }, std::size_t { 40 } })
-    {
-        SCOPED_TRACE (count);
-        std::vector<std::shared_ptr<FloatValue>> values;
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            values.push_back (mappedValue (ParameterSource::audioUnit, 0, static_cast<float> (i) / 64.0f));
-            values.back()->scale().setOffset (0.25f);
-        }
-        drainRenderQueue();
-
-        onRenderQueue ([&] { FloatValue::updateAll (values, nullptr, nullptr); });
-        for (std::size_t i = 0; i < count; ++i)
-            EXPECT_FLOAT_EQ (values[i]->renderedValue(), 0.25f + static_cast<float> (i) / 64.0f) << i;
-    }
-}
-
 TEST_F (FloatValueTest, FirstFrameShapesEvenAnInputOfZero)
 {
     const auto value = mappedValue (ParameterSource::audioUnit);
