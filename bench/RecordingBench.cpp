@@ -154,7 +154,7 @@ std::optional<std::string> shippedGenerator (const std::filesystem::path& projec
 }
 
 // Renders the generator each tick at the tick's time and hands the frame to the frame output, as
-// the main renderer does with its composite.
+// the main renderer does with its composite, beginning each frame on the output as it does.
 class GeneratorRenderer final : public qv::RenderSubscriber
 {
 public:
@@ -171,6 +171,8 @@ public:
         const auto start = Clock::now();
         const double cpuStart = qv::bench::threadCpuSeconds();
         qv::GLPlatform::shared().makeCurrent();
+        // As the main renderer starts a frame: the last frame's composite is read back first.
+        output->beginFrame();
         if (scene == nullptr)
         {
             scene = std::make_unique<qv::ISFScene> (kit);
@@ -180,7 +182,7 @@ public:
         }
         const double time = std::chrono::duration<double> (start - began).count();
         if (const auto frame = scene->allocAndRenderToBuffer (width, height, time); frame != nullptr)
-            output->publishFrame (*frame);
+            output->publishFrame (frame);
         else
             failed = true;
         ticks.push_back ({ start, Clock::now(), qv::bench::threadCpuSeconds() - cpuStart });

@@ -1,12 +1,14 @@
 #include "render/output/FrameReadbackOutput.h"
 
 #include "platform/dispatch/RenderQueue.h"
+#include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/PixelStreamer.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace qv {
 
@@ -20,16 +22,23 @@ FrameReadbackOutput::FrameReadbackOutput (std::vector<std::shared_ptr<FrameSink>
 
 FrameReadbackOutput::~FrameReadbackOutput()
 {
-    if (streamer == nullptr)
+    if (streamer == nullptr && drawnFence.get() == nullptr)
         return;
-    // Its pixel buffers and fences belong to the shared context, current only on the render queue.
+    // The pixel buffers and fences belong to the shared context, current only on the render queue.
     if (GLPlatform::isCreated() && GLPlatform::shared().isCurrent())
+    {
         streamer.reset();
+        drawnFence.reset();
+    }
     else
-        renderQueue().async ([leftover = std::shared_ptr<PixelStreamer> (std::move (streamer))] () mutable {
+    {
+        renderQueue().async ([leftover = std::shared_ptr<PixelStreamer> (std::move (streamer)),
+                              fence = std::make_shared<GLFence> (std::move (drawnFence))] () mutable {
             GLPlatform::shared().makeCurrent();
             leftover.reset();
+            fence.reset();
         });
+    }
 }
 
 bool FrameReadbackOutput::wantsFrame()
@@ -45,21 +54,65 @@ void FrameReadbackOutput::forgetInFlight()
     if (streaming)
         streamer->clear();
     streaming = false;
+    drawn.reset();
+    drawnFence.reset();
+    handedWidth = 0;
+    handedHeight = 0;
 }
 
-void FrameReadbackOutput::publishFrame (const GPUBuffer& frame)
+bool FrameReadbackOutput::findWanting()
 {
     wanting.clear();
     for (const auto& sink : sinks)
         if (sink->wantsFrames())
             wanting.push_back (sink.get());
+    if (! wanting.empty())
+        return true;
+    forgetInFlight();
+    return false;
+}
 
-    if (wanting.empty())
+void FrameReadbackOutput::publishFrame (std::shared_ptr<GPUBuffer> frame)
+{
+    if (frame == nullptr || ! findWanting())
+        return;
+    // A composite still drawing when this one came is dropped: its tick handed the last
+    // finished frame again.
+    drawn = std::move (frame);
+    drawnFence = GLFence::create();
+    // The drawing starts now rather than at the read, so it is done by the time that comes.
+    glFlush();
+}
+
+void FrameReadbackOutput::beginFrame()
+{
+    if (drawn == nullptr || ! findWanting())
+        return;
+    const auto status = glClientWaitSync (drawnFence.get(), 0, 0);
+    if (status == GL_TIMEOUT_EXPIRED)
     {
-        forgetInFlight();
+        // Still drawing (a software rasteriser behind on a busy machine): reading it now would
+        // hold this frame until it is done, so the sinks keep the last finished frame.
+        handLastAgain();
         return;
     }
+    const auto frame = std::exchange (drawn, nullptr);
+    drawnFence.reset();
+    readBack (*frame);
+}
 
+void FrameReadbackOutput::handLastAgain()
+{
+    if (handedWidth == 0 || handedHeight == 0)
+        return;
+    const auto bytes = static_cast<std::size_t> (handedWidth) * static_cast<std::size_t> (handedHeight) * 4;
+    const std::span<const std::uint8_t> view (pixels.data(), bytes);
+    for (auto* sink : wanting)
+        sink->takeFrame (handedWidth, handedHeight, view);
+}
+
+void FrameReadbackOutput::readBack (const GPUBuffer& frame)
+{
     if (streamer == nullptr)
         streamer = std::make_unique<PixelStreamer>();
     streamer->queue (frame);
@@ -77,6 +130,8 @@ void FrameReadbackOutput::publishFrame (const GPUBuffer& frame)
     if (streamer->copyNewest (pixels, width, height) != PixelStreamer::Copy::copied)
         return;
 
+    handedWidth = width;
+    handedHeight = height;
     const std::span<const std::uint8_t> view (pixels.data(), bytes);
     for (auto* sink : wanting)
         sink->takeFrame (width, height, view);

@@ -69,6 +69,10 @@ void ISFRenderer::setFrameOutput (std::shared_ptr<FrameOutput> output)
 
 void ISFRenderer::render()
 {
+    // Before this frame draws anything: the output may read back the last frame's composite,
+    // whose drawing is done by now, without waiting on this frame's.
+    if (const auto output = frameOutput.load())
+        output->beginFrame();
     updateMasterValues (project.load().lock().get());
     latest = renderFrame();
 }
@@ -136,7 +140,7 @@ void ISFRenderer::publishComposite (const Project& open, const std::shared_ptr<F
         // The output gets a copy of its own, so later steps can never change what it was handed.
         const auto copy = kit.bufferPool()->allocate (frame->width(), frame->height(), frame->format());
         kit.bufferCopier()->copy (*frame, *copy);
-        output->publishFrame (*copy);
+        output->publishFrame (copy);
     }
     catch (const std::exception& error)
     {

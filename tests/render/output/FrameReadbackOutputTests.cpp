@@ -42,15 +42,17 @@ public:
     std::vector<std::uint8_t> last;
 };
 
-// Publishes the buffer as frames do until the sink has been handed something, letting the GPU
-// catch up in between; gives the number of frames it took.
-int publishUntilHanded (FrameReadbackOutput& output, const GPUBuffer& frame, const CapturingSink& sink)
+// Publishes the buffer as frames do, each frame beginning before its composite is published,
+// until the sink has been handed a frame of the buffer's size, letting the GPU catch up in
+// between; gives the number of frames it took. The frame published before may come first.
+int publishUntilHanded (FrameReadbackOutput& output, const std::shared_ptr<GPUBuffer>& frame, const CapturingSink& sink)
 {
     const int before = sink.frames;
     for (int tick = 1; tick <= 20; ++tick)
     {
+        output.beginFrame();
         output.publishFrame (frame);
-        if (sink.frames > before)
+        if (sink.frames > before && sink.lastWidth == frame->width())
             return tick;
         glFinish();
     }
@@ -69,10 +71,11 @@ TEST (FrameReadbackOutput, EverySinkGetsTheSameOneReadBackOfTheComposite)
         auto first = std::make_shared<CapturingSink>();
         auto second = std::make_shared<CapturingSink>();
         FrameReadbackOutput output ({ first, second });
-        const int ticks = publishUntilHanded (output, *buffer, *first);
+        const int ticks = publishUntilHanded (output, buffer, *first);
         ASSERT_GT (ticks, 0) << "no read-back ever finished";
 
-        EXPECT_EQ (output.readbacksQueued(), static_cast<std::uint64_t> (ticks)) << "one read-back per frame, not per sink";
+        // Each composite is read when the frame after it begins: the last one is still waiting.
+        EXPECT_EQ (output.readbacksQueued(), static_cast<std::uint64_t> (ticks - 1)) << "one read-back per frame, not per sink";
         EXPECT_EQ (first->frames, second->frames);
         EXPECT_EQ (first->lastWidth, 13);
         EXPECT_EQ (first->lastHeight, 6);
@@ -92,26 +95,31 @@ TEST (FrameReadbackOutput, NothingIsReadBackWhileNoSinkWantsFramesAndNothingStal
         FrameReadbackOutput output ({ sink });
 
         for (int tick = 0; tick < 3; ++tick)
-            output.publishFrame (*buffer);
+        {
+            output.beginFrame();
+            output.publishFrame (buffer);
+        }
         EXPECT_EQ (output.readbacksQueued(), 0u);
         EXPECT_EQ (sink->frames, 0);
 
         const auto before = patternPixels (8, 4, 1);
         buffer->upload (before);
         sink->wants = true;
-        ASSERT_GT (publishUntilHanded (output, *buffer, *sink), 0);
+        ASSERT_GT (publishUntilHanded (output, buffer, *sink), 0);
         ASSERT_EQ (sink->last, before);
 
         // The sink leaves; when it comes back it is handed only frames from after its return.
         sink->wants = false;
         const auto queuedWhileWanted = output.readbacksQueued();
-        output.publishFrame (*buffer);
+        output.beginFrame();
+        output.publishFrame (buffer);
+        output.beginFrame();
         EXPECT_EQ (output.readbacksQueued(), queuedWhileWanted);
 
         const auto after = patternPixels (8, 4, 2);
         buffer->upload (after);
         sink->wants = true;
-        ASSERT_GT (publishUntilHanded (output, *buffer, *sink), 0);
+        ASSERT_GT (publishUntilHanded (output, buffer, *sink), 0);
         EXPECT_EQ (sink->last, after);
     });
 }
@@ -129,11 +137,11 @@ TEST (FrameReadbackOutput, ASizeChangeHandsOnlyFramesOfTheNewSize)
 
         auto sink = std::make_shared<CapturingSink>();
         FrameReadbackOutput output ({ sink });
-        ASSERT_GT (publishUntilHanded (output, *small, *sink), 0);
-        ASSERT_GT (publishUntilHanded (output, *large, *sink), 0);
+        ASSERT_GT (publishUntilHanded (output, small, *sink), 0);
+        ASSERT_GT (publishUntilHanded (output, large, *sink), 0);
         EXPECT_EQ (sink->lastWidth, 16);
         EXPECT_EQ (sink->last, largePattern);
-        ASSERT_GT (publishUntilHanded (output, *small, *sink), 0);
+        ASSERT_GT (publishUntilHanded (output, small, *sink), 0);
         EXPECT_EQ (sink->lastWidth, 4);
         EXPECT_EQ (sink->last.size(), 4u * 2 * 4);
     });
@@ -169,10 +177,13 @@ TEST_F (ReadbackToSinks, SharedFramesArriveUprightAndTheRecordingHoldsTheTicks)
         buffer->upload (bottomFirst);
         for (int tick = 0; tick < 6; ++tick)
         {
-            output.publishFrame (*buffer);
+            output.beginFrame();
+            output.publishFrame (buffer);
             glFinish();
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
+        // The last composite is read when the frame after it begins.
+        output.beginFrame();
         handed = static_cast<int> (output.readbacksQueued());
     });
     EXPECT_EQ (handed, 6);
@@ -202,7 +213,9 @@ TEST_F (ReadbackToSinks, SharedFramesArriveUprightAndTheRecordingHoldsTheTicks)
     {
         GPUBufferPool pool;
         auto buffer = pool.allocate (width, height, PixelFormat::rgba8);
-        output.publishFrame (*buffer);
+        output.beginFrame();
+        output.publishFrame (buffer);
+        output.beginFrame();
     });
     EXPECT_EQ (output.readbacksQueued(), 6u);
 }

@@ -196,9 +196,9 @@ TEST_F (MainRendererTest, APreviewAimedAtATrackIsDrawnThereOnly)
 class RecordingOutput final : public FrameOutput
 {
 public:
-    void publishFrame (const GPUBuffer& frame) override
+    void publishFrame (std::shared_ptr<GPUBuffer> frame) override
     {
-        frames.push_back (pixelAt (readPixels (frame), frame.width(), frame.width() / 2, frame.height() / 2));
+        frames.push_back (pixelAt (readPixels (*frame), frame->width(), frame->width() / 2, frame->height() / 2));
     }
 
     bool wantsFrame() override { return wanting; }
