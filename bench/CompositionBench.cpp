@@ -405,12 +405,9 @@ int main (int argc, char** argv)
     }
 
     qv::bench::PairedRun run;
-    run.add ("engine/8_tracks_x_3_effects_mixers_full_1280x720", [&] { return static_cast<const void*> (full.engine.frame().get()); },
-             "raw_gl/24_passes_1280x720", [&] { return static_cast<const void*> (full.raw->frame()); },
+    run.add ([&] { full.engine.frame(); }, [&] { full.raw->frame(); },
              { "one frame, mixers at full (24 passes)", "<= 1.05", "<= 1.10" });
-    run.add ("engine/8_tracks_x_3_effects_blends_drawn_1280x720",
-             [&] { return static_cast<const void*> (played.engine.frame().get()); },
-             "raw_gl/24_passes_8_blends_master_1280x720", [&] { return static_cast<const void*> (played.raw->frame()); },
+    run.add ([&] { played.engine.frame(); }, [&] { played.raw->frame(); },
              { "one composed frame, faders 0.8 and master 0.9 (33 passes, every blend drawn)", "<= 1.05", "<= 1.10" });
     run.run();
 

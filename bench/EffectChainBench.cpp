@@ -353,9 +353,8 @@ int main (int argc, char** argv)
 
     const float time = bench.time();
     qv::bench::PairedRun run;
-    run.add ("engine/chain_of_8_1280x720", [&] { return static_cast<const void*> (bench.engine.frame (bench.input).get()); },
-             "raw_gl/chain_of_8_1280x720", [&] { return static_cast<const void*> (bench.raw->frame (*bench.input, time).get()); },
-             { "one frame of the chain", "<= 1.10", "" });
+    run.add ([&] { bench.engine.frame (bench.input); }, [&] { bench.raw->frame (*bench.input, time); },
+             { "one frame of the chain of 8", "<= 1.10", "" });
     run.run();
 
     const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { bench.engine.frame (bench.input); });

@@ -4,18 +4,18 @@
 // per frame (each frame finished with glFinish), the render thread's own CPU time per frame and,
 // where the driver has timer queries, the GPU's time per frame. Under a software driver the
 // shading runs on other CPU threads, so wall time alone hides what the engine itself costs; the
-// render thread's CPU time shows it.
+// render thread's CPU time shows it. The two sides run in alternating blocks of frames, so that
+// the load of a shared machine, which comes and goes over seconds, falls on both alike; each
+// ratio is the median of the blocks' ratios.
 
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
 
 #include "BenchMachine.h"
-#include "MedianReporter.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdint>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -50,54 +50,61 @@ private:
     GLuint name = 0;
 };
 
-// Times frames on the render thread, each finished before the next, and reports the render
-// thread's CPU time ("render_cpu_ms") and the GPU time ("gpu_ms", where the driver has timer
-// queries) per frame as counters. The timer query brackets each frame's commands; reading its
-// result after glFinish costs both sides alike.
-template <class Frame>
-void timeFrames (benchmark::State& state, Frame&& frame)
+// What one block of frames cost, per frame, in milliseconds.
+struct FrameCost
 {
-    double cpu = 0.0;
-    double gpuNanoseconds = 0.0;
-    bool timed = false;
-    std::int64_t frames = 0;
-    renderQueue().sync ([&] {
-        GLPlatform::shared().makeCurrent();
-        timed = hasTimerQueries();
-        TimerQuery query;
-        const double start = threadCpuSeconds();
-        for (auto _ : state)
-        {
-            if (timed)
-                glBeginQuery (GL_TIME_ELAPSED, query.get());
-            benchmark::DoNotOptimize (frame());
-            if (timed)
-                glEndQuery (GL_TIME_ELAPSED);
-            glFinish();
-            if (timed)
-            {
-                GLuint64 elapsed = 0;
-                glGetQueryObjectui64v (query.get(), GL_QUERY_RESULT, &elapsed);
-                gpuNanoseconds += static_cast<double> (elapsed);
-            }
-            ++frames;
-        }
-        cpu = threadCpuSeconds() - start;
-    });
-    if (frames == 0)
-        return;
-    state.counters["render_cpu_ms"] = cpu * 1000.0 / static_cast<double> (frames);
-    if (timed)
-        state.counters["gpu_ms"] = gpuNanoseconds * 1e-6 / static_cast<double> (frames);
+    double wall = 0.0;
+    double renderCPU = 0.0;
+    // Zero without timer queries.
+    double gpu = 0.0;
+};
+
+inline double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
-// Pairs of the engine's frame against the raw one, all registered first and run in one go (five
-// repetitions each), then each pair's figures printed side by side with their ratios, the
-// machine's load and the GL renderer.
+// Render thread: draws the frames one after another, each finished before the next, and returns
+// their cost per frame. The timer query brackets each frame's commands; reading its result after
+// glFinish costs both sides alike.
+template <class Frame>
+FrameCost timeBlock (int frames, bool timed, const TimerQuery& query, Frame&& frame)
+{
+    double gpuNanoseconds = 0.0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuSeconds();
+    for (int i = 0; i < frames; ++i)
+    {
+        if (timed)
+            glBeginQuery (GL_TIME_ELAPSED, query.get());
+        frame();
+        if (timed)
+            glEndQuery (GL_TIME_ELAPSED);
+        glFinish();
+        if (timed)
+        {
+            GLuint64 elapsed = 0;
+            glGetQueryObjectui64v (query.get(), GL_QUERY_RESULT, &elapsed);
+            gpuNanoseconds += static_cast<double> (elapsed);
+        }
+    }
+    const double cpu = threadCpuSeconds() - cpuStart;
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - wallStart;
+    const double count = static_cast<double> (frames);
+    return { wall.count() / count, cpu * 1000.0 / count, gpuNanoseconds * 1e-6 / count };
+}
+
+// Pairs of the engine's frame against the raw one. Each pair runs in alternating blocks (engine,
+// raw, engine, raw …) of as many frames as take about three quarters of a second; then its figures
+// print side by side with their ratios, followed by the machine's load and the GL renderer.
 class PairedRun
 {
 public:
-    using Frame = std::function<const void*()>;
+    using Frame = std::function<void()>;
 
     struct Marks
     {
@@ -108,79 +115,95 @@ public:
         std::string renderCPU;
     };
 
-    void add (std::string engineName, Frame engineFrame, std::string rawName, Frame rawFrame, Marks marks)
+    // Blocks of each side per pair.
+    static constexpr int blocks = 9;
+
+    void add (Frame engineFrame, Frame rawFrame, Marks marks)
     {
-        pairs.push_back ({ std::move (engineName), std::move (engineFrame), std::move (rawName), std::move (rawFrame),
-                           std::move (marks) });
+        pairs.push_back ({ std::move (engineFrame), std::move (rawFrame), std::move (marks) });
     }
 
     // Runs every pair and prints the figures.
     void run()
     {
-        for (auto& pair : pairs)
-        {
-            registerTimed (pair.engineName, pair.engineFrame);
-            registerTimed (pair.rawName, pair.rawFrame);
-        }
-        MedianReporter reporter;
-        benchmark::RunSpecifiedBenchmarks (&reporter);
-
-        std::printf ("\n");
-        for (const auto& pair : pairs)
-            printPair (pair, reporter);
         std::string renderer;
+        bool timed = false;
         renderQueue().sync ([&] {
             GLPlatform::shared().makeCurrent();
             renderer = reinterpret_cast<const char*> (glGetString (GL_RENDERER));
+            timed = hasTimerQueries();
         });
+        for (const auto& pair : pairs)
+            printPair (pair, measure (pair, timed), timed);
+        if (! timed)
+            std::printf ("GPU time: no timer queries on this driver\n");
         printMachine (renderer.c_str());
     }
 
 private:
     struct Pair
     {
-        std::string engineName;
         Frame engineFrame;
-        std::string rawName;
         Frame rawFrame;
         Marks marks;
     };
 
-    static void registerTimed (const std::string& name, const Frame& frame)
+    struct Blocks
     {
-        benchmark::RegisterBenchmark (name.c_str(), [&frame] (benchmark::State& state) { timeFrames (state, frame); })
-            ->Repetitions (5)
-            ->ReportAggregatesOnly (true)
-            ->UseRealTime()
-            ->Unit (benchmark::kMillisecond);
+        std::vector<FrameCost> engine;
+        std::vector<FrameCost> raw;
+    };
+
+    static Blocks measure (const Pair& pair, bool timed)
+    {
+        Blocks result;
+        renderQueue().sync ([&] {
+            GLPlatform::shared().makeCurrent();
+            TimerQuery query;
+            // Warm up both, then size the blocks from one frame of the slower side.
+            const auto engineOnce = timeBlock (3, false, query, pair.engineFrame);
+            const auto rawOnce = timeBlock (3, false, query, pair.rawFrame);
+            const double slower = std::max ({ engineOnce.wall, rawOnce.wall, 0.01 });
+            const int frames = std::clamp (static_cast<int> (750.0 / slower), 1, 1000);
+            for (int block = 0; block < blocks; ++block)
+            {
+                result.engine.push_back (timeBlock (frames, timed, query, pair.engineFrame));
+                result.raw.push_back (timeBlock (frames, timed, query, pair.rawFrame));
+            }
+        });
+        return result;
     }
 
-    static double ratio (double engine, double raw) { return raw > 0.0 ? engine / raw : 0.0; }
-
-    static void printPair (const Pair& pair, const MedianReporter& reporter)
+    static void printPair (const Pair& pair, const Blocks& measured, bool timed)
     {
-        const auto line = [&] (const char* label, double engine, double raw, const std::string& mark) {
-            std::printf ("  %-18s %9.3f ms / %9.3f ms = %.3fx", label, engine, raw, ratio (engine, raw));
+        const auto line = [&] (const char* label, double FrameCost::*figure, const std::string& mark) {
+            std::vector<double> engine, raw, ratios;
+            for (std::size_t i = 0; i < measured.engine.size(); ++i)
+            {
+                engine.push_back (measured.engine[i].*figure);
+                raw.push_back (measured.raw[i].*figure);
+                if (measured.raw[i].*figure > 0.0)
+                    ratios.push_back (measured.engine[i].*figure / (measured.raw[i].*figure));
+            }
+            std::printf ("  %-18s %9.3f ms / %9.3f ms   ratio %.3fx (blocks %.3f to %.3f)", label, median (engine),
+                         median (raw), median (ratios), ratios.empty() ? 0.0 : *std::min_element (ratios.begin(), ratios.end()),
+                         ratios.empty() ? 0.0 : *std::max_element (ratios.begin(), ratios.end()));
             if (mark.empty())
                 std::printf ("\n");
             else
-                std::printf (" (target %s)\n", mark.c_str());
-        };
-        const auto counter = [&] (const std::string& name, const char* key) {
-            return reporter.counterMedian (name, key).value_or (0.0);
+                std::printf ("  target %s\n", mark.c_str());
         };
 
-        std::printf ("%s (medians per frame, engine / raw GL):\n", pair.marks.what.c_str());
-        line ("wall time", reporter.median (pair.engineName), reporter.median (pair.rawName), pair.marks.wall);
-        line ("render-thread CPU", counter (pair.engineName, "render_cpu_ms"), counter (pair.rawName, "render_cpu_ms"),
-              pair.marks.renderCPU);
-        if (reporter.counterMedian (pair.engineName, "gpu_ms") && reporter.counterMedian (pair.rawName, "gpu_ms"))
-            line ("GPU time", counter (pair.engineName, "gpu_ms"), counter (pair.rawName, "gpu_ms"), "");
+        std::printf ("%s, engine / raw GL, median per frame of %d alternating blocks each:\n", pair.marks.what.c_str(),
+                     blocks);
+        line ("wall time", &FrameCost::wall, pair.marks.wall);
+        line ("render-thread CPU", &FrameCost::renderCPU, pair.marks.renderCPU);
+        if (timed)
+            line ("GPU time", &FrameCost::gpu, "");
         else
-            std::printf ("  GPU time           no timer queries\n");
+            std::printf ("  %-18s no timer queries\n", "GPU time");
     }
 
-    // Not added to once run starts: the registered closures point into it.
     std::vector<Pair> pairs;
 };
 

@@ -190,9 +190,7 @@ int main (int argc, char** argv)
                  cloudWidth * cloudHeight);
 
     qv::bench::PairedRun run;
-    run.add ("engine/scene_1280x720_point_cloud_640x360", [&] { engine.frame(); return static_cast<const void*> (&engine); },
-             "raw_gl/points_640x360_into_1280x720", [&] { raw->frame(); return static_cast<const void*> (raw.get()); },
-             { "one scene frame", "", "" });
+    run.add ([&] { engine.frame(); }, [&] { raw->frame(); }, { "one scene frame of the point cloud", "", "" });
     run.run();
     const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { engine.frame(); });
     onRenderQueue ([&] { raw.reset(); });
