@@ -12,7 +12,6 @@
 
 #include "platform/coding/JsonCoder.h"
 #include "platform/dispatch/RenderQueue.h"
-#include "platform/files/AtomicFile.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLPlatform.h"
@@ -23,7 +22,6 @@
 #include "render/chain/VideoEffect.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
-#include "render/isf/BundledShaders.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "render/mix/ISFMixer.h"
 #include "render/renderer/ISFRenderer.h"
@@ -196,43 +194,6 @@ private:
     std::shared_ptr<qv::ISFRenderer> renderer = std::make_shared<qv::ISFRenderer>();
 };
 
-// A blend shader of the mixers as a plain program: lower image on unit 0, upper on unit 1.
-struct RawBlend
-{
-    // Render thread.
-    explicit RawBlend (const EngineComposition::Blend& blend)
-        : amount (blend.amount)
-    {
-        const auto name = qv::rawValue (blend.mode);
-        const auto file = qv::BundledShaders::pathFor (name);
-        if (! file)
-        {
-            std::fprintf (stderr, "no shipped blend shader %s\n", std::string (name).c_str());
-            std::exit (2);
-        }
-        program = qv::bench::buildRawProgramFrom (
-            name, qv::bench::rawFragmentSourceOfISF (qv::readWholeFile (*file),
-                                                     "uniform sampler2D inputImage;\nuniform sampler2D topImage;\nuniform float dryWet;"));
-        lower = glGetUniformLocation (program.get(), "inputImage");
-        upper = glGetUniformLocation (program.get(), "topImage");
-        dryWet = glGetUniformLocation (program.get(), "dryWet");
-    }
-
-    // Render thread: lays upper over lower into the target.
-    void draw (const qv::GPUBuffer& below, const qv::GPUBuffer& above, const qv::GPUBuffer& target) const
-    {
-        qv::bench::drawPass (program.get(), target, { &below, &above }, [&] {
-            glUniform1i (lower, 0);
-            glUniform1i (upper, 1);
-            glUniform1f (dryWet, amount);
-        });
-    }
-
-    qv::GLProgram program;
-    GLint lower = -1, upper = -1, dryWet = -1;
-    float amount;
-};
-
 // The same programs in plain GL over a black start: the chain passes into two targets taken turn
 // about, each track's blend of the composite and its chain into two more, the master mix into a
 // fifth. With the mixers at full there are no blends and the 24 passes follow one another.
@@ -259,8 +220,8 @@ public:
         if (blendsDrawn)
         {
             for (int track = 0; track < trackCount; ++track)
-                trackBlends.push_back (std::make_unique<RawBlend> (engine.trackBlend (track)));
-            masterBlend = std::make_unique<RawBlend> (engine.masterBlend());
+                trackBlends.push_back (std::make_unique<qv::bench::RawBlend> (engine.trackBlend (track).mode, engine.trackBlend (track).amount));
+            masterBlend = std::make_unique<qv::bench::RawBlend> (engine.masterBlend().mode, engine.masterBlend().amount);
         }
         auto& pool = qv::GPUBufferPool::shared();
         black = pool.allocate (frameWidth, frameHeight, qv::PixelFormat::rgba8);
@@ -335,8 +296,8 @@ private:
 
     qv::GLVertexArray vertices;
     std::vector<Pass> passes;
-    std::vector<std::unique_ptr<RawBlend>> trackBlends;
-    std::unique_ptr<RawBlend> masterBlend;
+    std::vector<std::unique_ptr<qv::bench::RawBlend>> trackBlends;
+    std::unique_ptr<qv::bench::RawBlend> masterBlend;
     std::shared_ptr<qv::GPUBuffer> black;
     std::array<std::shared_ptr<qv::GPUBuffer>, 2> chainTargets;
     std::array<std::shared_ptr<qv::GPUBuffer>, 2> compositeTargets;

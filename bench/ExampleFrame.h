@@ -12,7 +12,6 @@
 #include "project/Project.h"
 #include "project/Track.h"
 #include "render/gpu/GPUBufferPool.h"
-#include "render/isf/BundledShaders.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "render/mix/ISFMixer.h"
 #include "render/renderer/ISFRenderer.h"
@@ -123,20 +122,7 @@ public:
         }
 
         const auto& mixer = tracks[1]->mixer();
-        amount = mixer.dryWet().renderedValue();
-        const auto name = rawValue (mixer.activeBlendMode());
-        const auto file = BundledShaders::pathFor (name);
-        if (! file)
-        {
-            std::fprintf (stderr, "no shipped blend shader %s\n", std::string (name).c_str());
-            std::exit (2);
-        }
-        blend = buildRawProgramFrom (name, rawFragmentSourceOfISF (readWholeFile (*file), "uniform sampler2D inputImage;\n"
-                                                                                          "uniform sampler2D topImage;\n"
-                                                                                          "uniform float dryWet;"));
-        lower = glGetUniformLocation (blend.get(), "inputImage");
-        upper = glGetUniformLocation (blend.get(), "topImage");
-        dryWet = glGetUniformLocation (blend.get(), "dryWet");
+        blend = std::make_unique<RawBlend> (mixer.activeBlendMode(), mixer.dryWet().renderedValue());
         output = GPUBufferPool::shared().allocate (width, height, PixelFormat::rgba8);
     }
 
@@ -144,7 +130,7 @@ public:
     {
         for (auto& layer : layers)
             layer.program = {};
-        blend = {};
+        blend.reset();
     }
 
     RawExample (const RawExample&) = delete;
@@ -159,11 +145,7 @@ public:
                 glUniform2f (layer.size, static_cast<float> (width), static_cast<float> (height));
                 glUniform1f (layer.time, time);
             });
-        drawPass (blend.get(), *output, { layers[0].target.get(), layers[1].target.get() }, [&] {
-            glUniform1i (lower, 0);
-            glUniform1i (upper, 1);
-            glUniform1f (dryWet, amount);
-        });
+        blend->draw (*layers[0].target, *layers[1].target, *output);
         glBindVertexArray (0);
         glUseProgram (0);
         glActiveTexture (GL_TEXTURE0);
@@ -181,9 +163,7 @@ private:
 
     GLVertexArray vertices;
     std::array<Layer, 2> layers;
-    GLProgram blend;
-    GLint lower = -1, upper = -1, dryWet = -1;
-    float amount = 1.0f;
+    std::unique_ptr<RawBlend> blend;
     std::shared_ptr<GPUBuffer> output;
 };
 

@@ -6,12 +6,15 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLPlatform.h"
 #include "platform/gl/GLProgramBuilder.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
+#include "render/isf/BundledShaders.h"
+#include "render/mix/BlendMode.h"
 
 #include "PairedFrames.h"
 #include "render/gpu/GPUTestSupport.h"
@@ -168,6 +171,46 @@ void drawPass (GLuint program, const GPUBuffer& target, std::initializer_list<co
     setUniforms();
     glDrawArrays (GL_TRIANGLES, 0, 3);
 }
+
+// A shipped blend shader of the mixers as a plain program, with the amount it mixes by: the lower
+// image on unit 0, the upper on unit 1.
+class RawBlend
+{
+public:
+    // Render thread.
+    RawBlend (BlendMode mode, float mixAmount)
+        : amount (mixAmount)
+    {
+        const auto name = rawValue (mode);
+        const auto file = BundledShaders::pathFor (name);
+        if (! file)
+        {
+            std::fprintf (stderr, "no shipped blend shader %s\n", std::string (name).c_str());
+            std::exit (2);
+        }
+        program = buildRawProgramFrom (name, rawFragmentSourceOfISF (readWholeFile (*file), "uniform sampler2D inputImage;\n"
+                                                                                            "uniform sampler2D topImage;\n"
+                                                                                            "uniform float dryWet;"));
+        lower = glGetUniformLocation (program.get(), "inputImage");
+        upper = glGetUniformLocation (program.get(), "topImage");
+        dryWet = glGetUniformLocation (program.get(), "dryWet");
+    }
+
+    // Render thread: lays above over below into the target.
+    void draw (const GPUBuffer& below, const GPUBuffer& above, const GPUBuffer& target) const
+    {
+        drawPass (program.get(), target, { &below, &above }, [&] {
+            glUniform1i (lower, 0);
+            glUniform1i (upper, 1);
+            glUniform1f (dryWet, amount);
+        });
+    }
+
+private:
+    GLProgram program;
+    GLint lower = -1, upper = -1, dryWet = -1;
+    float amount;
+};
 
 // Render thread: the raw program of a body; a program that does not build ends the benchmark,
 // as its numbers would mean nothing.
