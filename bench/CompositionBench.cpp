@@ -1,9 +1,14 @@
 // A whole frame of eight tracks, each a chain of three effects, at 1280x720 through the main
 // renderer (the clock, the black base, every track's chain and mixer, the texture store and the
-// master mix) side by side with the same 24 fragment programs drawn raw: one full-screen triangle
-// each, each reading the previous one's output, uniforms set by hand. Each frame ends with
-// glFinish. Prints the ratio of the two, the largest difference between their pictures and the
-// textures the pool creates per steady frame (there must be none).
+// master mix) side by side with the same fragment programs drawn raw: one full-screen triangle
+// each, each reading the previous one's output, uniforms set by hand. Two mixes: every mixer at
+// full dry/wet with black-out, where the mixers pass their frames through and the frame is the 24
+// effect passes; and the mix a person plays, the track faders and the master below full, where
+// each track's blend and the master mix are drawn too (33 passes), on the raw side by the same
+// blend shaders over the same targets. Each frame ends with glFinish. Prints wall time, the
+// render thread's CPU time and the GPU time per frame of both sides with their ratios, the
+// largest difference between their pictures and the textures the pool creates per steady frame
+// (there must be none).
 
 #include "platform/coding/JsonCoder.h"
 #include "platform/dispatch/RenderQueue.h"
@@ -18,16 +23,19 @@
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
 #include "render/loop/SharedRenderSettings.h"
+#include "render/mix/ISFMixer.h"
 #include "render/renderer/ISFRenderer.h"
 #include "render/wrapper/ISFSceneWrapper.h"
 #include "render/wrapper/ISFShaderResponse.h"
 #include "render/wrapper/ShaderFolderWriter.h"
 #include "values/BeatSource.h"
+#include "values/FloatValue.h"
 
 #include "RawPassBench.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -96,11 +104,25 @@ public:
     double tempo() const override { return 120.0; }
 };
 
+// How the mixers stand: all at full dry/wet with black-out (each passes its frame through), or the
+// track faders and the master below full, as a person plays, so every blend is drawn.
+struct MixLevels
+{
+    const char* name;
+    float trackFader;
+    float master;
+
+    bool blendsDrawn() const noexcept { return trackFader < 1.0f || master < 1.0f; }
+};
+
+constexpr MixLevels fullMix { "mixers at full", 1.0f, 1.0f };
+constexpr MixLevels playedMix { "faders and master below full", 0.8f, 0.9f };
+
 // The project through the main renderer: eight tracks of three items over online shaders.
 class EngineComposition
 {
 public:
-    explicit EngineComposition (const ScratchFolder& scratch)
+    EngineComposition (const ScratchFolder& scratch, const MixLevels& levels)
         : writer (scratch.path / "shaders", scratch.path / "shadersTemp")
     {
         qv::setSharedRenderSize (qv::RenderSize (qv::RenderSize::Size::p1280x720, qv::RenderSize::AspectRatio::r16x9));
@@ -119,9 +141,13 @@ public:
                 const auto scene = std::make_shared<qv::ISFSceneWrapper> (qv::fromJson<qv::ISFShaderResponse> (record), writer);
                 items.push_back (std::make_shared<qv::VideoEffect> (qv::ISFRenderWrapper::isf (scene)));
             }
-            tracks.push_back (qv::Track::make (qv::Track::ChainList { std::make_shared<qv::Chain> (std::move (items)) }, true));
+            auto made = qv::Track::make (qv::Track::ChainList { std::make_shared<qv::Chain> (std::move (items)) }, true);
+            // The track's mixer follows its fader.
+            made->fader().setValueFromControl (levels.trackFader);
+            tracks.push_back (std::move (made));
         }
         project->setTracks (std::move (tracks));
+        project->mixer().dryWet().setValueFromControl (levels.master);
         renderer->setBeatSource (std::make_shared<StillBeat>());
         renderer->attach (project, nullptr);
 
@@ -148,18 +174,34 @@ public:
         return renderer->latestTexture();
     }
 
+    // The amounts and the shader of the track and master mixers as the renderer uses them, for
+    // the raw side to draw the same blends. Render thread, after a frame.
+    struct Blend
+    {
+        float amount;
+        qv::BlendMode mode;
+    };
+    Blend trackBlend (int track) const
+    {
+        const auto& mixer = project->tracks().get()[static_cast<std::size_t> (track)]->mixer();
+        return { mixer.dryWet().renderedValue(), mixer.activeBlendMode() };
+    }
+    Blend masterBlend() const { return { project->mixer().dryWet().renderedValue(), project->mixer().activeBlendMode() }; }
+
 private:
     qv::ShaderFolderWriter writer;
     std::shared_ptr<qv::Project> project = qv::Project::make();
     std::shared_ptr<qv::ISFRenderer> renderer = std::make_shared<qv::ISFRenderer>();
 };
 
-// The same 24 programs in plain GL, over a black start, two targets taken turn about.
+// The same programs in plain GL over a black start: the chain passes into two targets taken turn
+// about, each track's blend of the composite and its chain into two more, the master mix into a
+// fifth. With the mixers at full there are no blends and the 24 passes follow one another.
 class RawComposition
 {
 public:
-    // Render thread.
-    RawComposition()
+    // Render thread, after the engine rendered a frame.
+    explicit RawComposition (const EngineComposition& engine, bool blendsDrawn)
         : vertices (qv::GLVertexArray::create())
     {
         for (int track = 0; track < trackCount; ++track)
@@ -175,28 +217,69 @@ public:
                             glGetUniformLocation (program, "TIME"),
                             glGetUniformLocation (program, std::string (effect.input).c_str()) };
             }
-        black = qv::GPUBufferPool::shared().allocate (frameWidth, frameHeight, qv::PixelFormat::rgba8);
+        if (blendsDrawn)
+        {
+            for (int track = 0; track < trackCount; ++track)
+                trackBlends.push_back (std::make_unique<qv::bench::RawBlend> (engine.trackBlend (track).mode, engine.trackBlend (track).amount));
+            masterBlend = std::make_unique<qv::bench::RawBlend> (engine.masterBlend().mode, engine.masterBlend().amount);
+        }
+        auto& pool = qv::GPUBufferPool::shared();
+        black = pool.allocate (frameWidth, frameHeight, qv::PixelFormat::rgba8);
         black->bindForDrawing();
         glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
         glClear (GL_COLOR_BUFFER_BIT);
-        for (auto& target : targets)
-            target = qv::GPUBufferPool::shared().allocate (frameWidth, frameHeight, qv::PixelFormat::rgba8);
+        for (auto* group : { &chainTargets, &compositeTargets })
+            for (auto& target : *group)
+                target = pool.allocate (frameWidth, frameHeight, qv::PixelFormat::rgba8);
+        masterTarget = pool.allocate (frameWidth, frameHeight, qv::PixelFormat::rgba8);
     }
 
-    ~RawComposition() { passes.clear(); }
+    ~RawComposition()
+    {
+        passes.clear();
+        trackBlends.clear();
+        masterBlend.reset();
+    }
 
     // Render thread: one frame from the black start; the last pass's output.
-    const std::shared_ptr<qv::GPUBuffer>& frame()
+    const qv::GPUBuffer* frame()
     {
-        return qv::bench::drawPasses (
-            vertices, passes.size(), *black, targets, [&] (std::size_t i) { return passes[i].program.get(); },
-            [&] (std::size_t i) {
-                const auto& pass = passes[i];
-                glUniform1i (pass.at.image, 0);
-                glUniform2f (pass.at.size, static_cast<float> (frameWidth), static_cast<float> (frameHeight));
-                glUniform1f (pass.at.time, 0.0f);
-                glUniform1f (pass.at.value, pass.value);
-            });
+        glBindVertexArray (vertices.get());
+        const qv::GPUBuffer* composite = black.get();
+        std::size_t drawn = 0;
+        for (int track = 0; track < trackCount; ++track)
+        {
+            const qv::GPUBuffer* current = composite;
+            for (int slot = 0; slot < effectsPerTrack; ++slot, ++drawn)
+            {
+                const auto& pass = passes[drawn];
+                const auto& target = *chainTargets[drawn % 2];
+                qv::bench::drawPass (pass.program.get(), target, { current }, [&] {
+                    glUniform1i (pass.at.image, 0);
+                    glUniform2f (pass.at.size, static_cast<float> (frameWidth), static_cast<float> (frameHeight));
+                    glUniform1f (pass.at.time, 0.0f);
+                    glUniform1f (pass.at.value, pass.value);
+                });
+                current = &target;
+            }
+            if (trackBlends.empty())
+                composite = current;
+            else
+            {
+                const auto& target = *compositeTargets[static_cast<std::size_t> (track) % 2];
+                trackBlends[static_cast<std::size_t> (track)]->draw (*composite, *current, target);
+                composite = &target;
+            }
+        }
+        if (masterBlend != nullptr)
+        {
+            masterBlend->draw (*black, *composite, *masterTarget);
+            composite = masterTarget.get();
+        }
+        glBindVertexArray (0);
+        glUseProgram (0);
+        glActiveTexture (GL_TEXTURE0);
+        return composite;
     }
 
 private:
@@ -213,39 +296,57 @@ private:
 
     qv::GLVertexArray vertices;
     std::vector<Pass> passes;
+    std::vector<std::unique_ptr<qv::bench::RawBlend>> trackBlends;
+    std::unique_ptr<qv::bench::RawBlend> masterBlend;
     std::shared_ptr<qv::GPUBuffer> black;
-    std::array<std::shared_ptr<qv::GPUBuffer>, 2> targets;
+    std::array<std::shared_ptr<qv::GPUBuffer>, 2> chainTargets;
+    std::array<std::shared_ptr<qv::GPUBuffer>, 2> compositeTargets;
+    std::shared_ptr<qv::GPUBuffer> masterTarget;
 };
 
-struct Bench
+// One mix of the composition through both paths.
+struct Case
 {
-    Bench()
-        : engine (scratch)
+    Case (const ScratchFolder& scratch, const MixLevels& mixLevels)
+        : levels (mixLevels), engine (scratch, mixLevels)
     {
-        onRenderQueue ([&] { raw = std::make_unique<RawComposition>(); });
+        onRenderQueue ([&] { raw = std::make_unique<RawComposition> (engine, levels.blendsDrawn()); });
     }
 
-    ~Bench()
+    ~Case()
     {
         onRenderQueue ([&] { raw.reset(); });
     }
 
-    ScratchFolder scratch;
+    // Buffers the pool hands the engine in one steady frame: one per pass drawn.
+    double buffersPerFrame()
+    {
+        double taken = 0.0;
+        onRenderQueue ([&] {
+            const auto before = qv::GPUBufferPool::shared().counters();
+            engine.frame();
+            const auto after = qv::GPUBufferPool::shared().counters();
+            taken = static_cast<double> ((after.reuses + after.texturesCreated) - (before.reuses + before.texturesCreated));
+        });
+        return taken;
+    }
+
+    int passesDrawnRaw() const
+    {
+        return trackCount * effectsPerTrack + (levels.blendsDrawn() ? trackCount + 1 : 0);
+    }
+
+    MixLevels levels;
     EngineComposition engine;
     std::unique_ptr<RawComposition> raw;
 };
 
-// Buffers the pool hands the engine in one steady frame: one per pass drawn.
-double buffersPerFrame (Bench& bench)
+// Render thread: the largest channel difference between the two paths' pictures.
+int difference (Case& each)
 {
-    double taken = 0.0;
-    onRenderQueue ([&] {
-        const auto before = qv::GPUBufferPool::shared().counters();
-        bench.engine.frame();
-        const auto after = qv::GPUBufferPool::shared().counters();
-        taken = static_cast<double> ((after.reuses + after.texturesCreated) - (before.reuses + before.texturesCreated));
-    });
-    return taken;
+    const auto engineFrame = each.engine.frame();
+    const auto* rawFrame = each.raw->frame();
+    return qv::bench::largestDifference (engineFrame, *rawFrame);
 }
 
 } // namespace
@@ -253,20 +354,31 @@ double buffersPerFrame (Bench& bench)
 int main (int argc, char** argv)
 {
     qv::bench::initialize (argc, argv);
-    Bench bench;
-    const int difference = qv::bench::reportDifference (
-        [&] { return qv::bench::largestDifference (bench.engine.frame(), *bench.raw->frame()); });
+    ScratchFolder scratch;
+    Case full (scratch, fullMix);
+    Case played (scratch, playedMix);
 
-    qv::bench::runPair (
-        "engine/8_tracks_x_3_effects_1280x720",
-        [&] (benchmark::State& state) { qv::bench::timeFrames (state, [&] { return bench.engine.frame().get(); }); },
-        "raw_gl/24_passes_1280x720",
-        [&] (benchmark::State& state) { qv::bench::timeFrames (state, [&] { return bench.raw->frame().get(); }); },
-        "one composed frame", "<= 1.15");
+    int worst = 0;
+    for (auto* each : { &full, &played })
+    {
+        std::printf ("%s: ", each->levels.name);
+        worst = std::max (worst, qv::bench::reportDifference ([&] { return difference (*each); }));
+    }
 
-    const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { bench.engine.frame(); });
-    // Every pass beyond the 24 effects (a blend that does not pass its frame through) shows here.
-    std::printf ("buffers the engine takes per frame: %.0f (raw GL draws %d passes)\n", buffersPerFrame (bench),
-                 trackCount * effectsPerTrack);
-    return qv::bench::finish (created, difference);
+    qv::bench::PairedRun run;
+    run.add ([&] { full.engine.frame(); }, [&] { full.raw->frame(); },
+             { "one frame, mixers at full (24 passes)", "<= 1.05", "<= 1.10" });
+    run.add ([&] { played.engine.frame(); }, [&] { played.raw->frame(); },
+             { "one composed frame, faders 0.8 and master 0.9 (33 passes, every blend drawn)", "<= 1.05", "<= 1.10" });
+    run.run();
+
+    double created = 0.0;
+    for (auto* each : { &full, &played })
+    {
+        created += qv::bench::texturesCreatedPerSteadyFrame ([&] { each->engine.frame(); });
+        // Every pass beyond those the raw side draws (a blend that should pass its frame through) shows here.
+        std::printf ("%s: buffers the engine takes per frame: %.0f (raw GL draws %d passes)\n", each->levels.name,
+                     each->buffersPerFrame(), each->passesDrawnRaw());
+    }
+    return qv::bench::finish (created, worst);
 }

@@ -1,8 +1,9 @@
 // A chain of eight effect passes at 1280x720 through the engine (eight scene wrappers, each
 // rendering the previous one's output, with their parameters pushed as in a frame) side by side
 // with the same eight fragment programs drawn raw: one full-screen triangle each, the same input
-// texture, uniforms set by hand. Each frame ends with glFinish. Prints the ratio of the two and
-// the textures the pool creates per frame in steady state (there must be none).
+// texture, uniforms set by hand. Each frame ends with glFinish. Prints wall time, the render
+// thread's CPU time and the GPU time per frame of both with their ratios, and the textures the
+// pool creates per frame in steady state (there must be none).
 
 #include "platform/coding/JsonCoder.h"
 #include "platform/dispatch/RenderQueue.h"
@@ -351,16 +352,10 @@ int main (int argc, char** argv)
     });
 
     const float time = bench.time();
-    qv::bench::runPair (
-        "engine/chain_of_8_1280x720",
-        [&] (benchmark::State& state) {
-            qv::bench::timeFrames (state, [&] { return bench.engine.frame (bench.input).get(); });
-        },
-        "raw_gl/chain_of_8_1280x720",
-        [&] (benchmark::State& state) {
-            qv::bench::timeFrames (state, [&] { return bench.raw->frame (*bench.input, time).get(); });
-        },
-        "one frame of the chain", "<= 1.10");
+    qv::bench::PairedRun run;
+    run.add ([&] { bench.engine.frame (bench.input); }, [&] { bench.raw->frame (*bench.input, time); },
+             { "one frame of the chain of 8", "<= 1.10", "" });
+    run.run();
 
     const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { bench.engine.frame (bench.input); });
     return qv::bench::finish (created, difference);

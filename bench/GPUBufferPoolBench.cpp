@@ -1,13 +1,15 @@
 // One frame's buffers from the pool against making fresh textures every frame: four 1280x720
 // buffers (three 8-bit, one half-float) taken and dropped per frame, side by side with creating
-// and deleting the same textures; and the textures the pool creates per frame once it has warmed
-// up (there must be none).
+// and deleting the same textures, in wall time and in the CPU time of the thread that holds the
+// context (as the render thread does in the engine); and the textures the pool creates per frame
+// once it has warmed up (there must be none). Prints the machine's load and the GL renderer.
 
 #include "platform/gl/GL.h"
 #include "platform/gl/GLPlatform.h"
 #include "render/gpu/GPUBufferPool.h"
 #include "render/gpu/GPUTexture.h"
 
+#include "BenchMachine.h"
 #include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -50,19 +52,29 @@ void renderOneFrame (qv::GPUBufferPool& pool)
     pool.endFrame();
 }
 
+// Reports the thread's CPU time per frame since start as the counter "thread_cpu_us".
+void reportThreadCPU (benchmark::State& state, double start)
+{
+    if (state.iterations() > 0)
+        state.counters["thread_cpu_us"] = (qv::bench::threadCpuSeconds() - start) * 1e6 / static_cast<double> (state.iterations());
+}
+
 void pooledFrame (benchmark::State& state)
 {
     makeContextCurrent();
     qv::GPUBufferPool pool;
     renderOneFrame (pool);
+    const double start = qv::bench::threadCpuSeconds();
     for (auto _ : state)
         renderOneFrame (pool);
     glFinish();
+    reportThreadCPU (state, start);
 }
 
 void freshTexturesFrame (benchmark::State& state)
 {
     makeContextCurrent();
+    const double start = qv::bench::threadCpuSeconds();
     for (auto _ : state)
     {
         std::vector<qv::GPUTexture> made;
@@ -72,10 +84,11 @@ void freshTexturesFrame (benchmark::State& state)
         benchmark::DoNotOptimize (made.data());
     }
     glFinish();
+    reportThreadCPU (state, start);
 }
 
-BENCHMARK (pooledFrame)->Name ("pool/frame_of_4_1280x720")->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (freshTexturesFrame)->Name ("fresh_textures/frame_of_4_1280x720")->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (pooledFrame)->Name ("pool/frame_of_4_1280x720")->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime();
+BENCHMARK (freshTexturesFrame)->Name ("fresh_textures/frame_of_4_1280x720")->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime();
 
 // Textures created over 100 frames after a few warm-up frames, per frame.
 double texturesCreatedPerSteadyFrame()
@@ -99,10 +112,19 @@ int main (int argc, char** argv)
     qv::bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
-    const auto pooled = reporter.median ("pool/frame_of_4_1280x720");
-    const auto fresh = reporter.median ("fresh_textures/frame_of_4_1280x720");
+    const std::string pooledName = "pool/frame_of_4_1280x720";
+    const std::string freshName = "fresh_textures/frame_of_4_1280x720";
+    const auto pooled = reporter.median (pooledName);
+    const auto fresh = reporter.median (freshName);
     if (pooled > 0.0 && fresh > 0.0)
-        std::printf ("\npool / fresh textures (median, one frame of four buffers): %.3fx\n", pooled / fresh);
+        std::printf ("\npool / fresh textures (median, one frame of four buffers), wall: %.0f ns / %.0f ns = %.3fx\n", pooled,
+                     fresh, pooled / fresh);
+    const auto pooledCPU = reporter.counterMedian (pooledName, "thread_cpu_us").value_or (0.0);
+    const auto freshCPU = reporter.counterMedian (freshName, "thread_cpu_us").value_or (0.0);
+    if (pooledCPU > 0.0 && freshCPU > 0.0)
+        std::printf ("pool / fresh textures, CPU of the thread holding the context: %.3f us / %.3f us = %.3fx\n", pooledCPU,
+                     freshCPU, pooledCPU / freshCPU);
+    qv::bench::printMachine (reinterpret_cast<const char*> (glGetString (GL_RENDERER)));
 
     const auto created = texturesCreatedPerSteadyFrame();
     std::printf ("textures created per steady frame: %.2f (target 0)\n", created);

@@ -3,13 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qv::bench {
 
 // Prints the runs as the console reporter does and keeps each benchmark's median real time per
-// iteration, so a program can print the ratio of two benchmarks measured in the same run.
+// iteration and the medians of its counters, so a program can print the ratio of two benchmarks
+// measured in the same run.
 class MedianReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -19,7 +21,11 @@ public:
     {
         for (const auto& run : runs)
             if (run.aggregate_name == "median")
+            {
                 medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                for (const auto& [counter, value] : run.counters)
+                    counterMedians[run.run_name.function_name][counter] = value.value;
+            }
         ConsoleReporter::ReportRuns (runs);
     }
 
@@ -30,8 +36,19 @@ public:
         return found == medians.end() ? 0.0 : found->second;
     }
 
+    // The median of the named benchmark's counter, or none when it did not report it.
+    std::optional<double> counterMedian (const std::string& name, const std::string& counter) const
+    {
+        const auto found = counterMedians.find (name);
+        if (found == counterMedians.end())
+            return std::nullopt;
+        const auto value = found->second.find (counter);
+        return value == found->second.end() ? std::nullopt : std::optional<double> (value->second);
+    }
+
 private:
     std::map<std::string, double> medians;
+    std::map<std::string, std::map<std::string, double>> counterMedians;
 };
 
 } // namespace qv::bench

@@ -6,14 +6,17 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GLObjects.h"
 #include "platform/gl/GLPlatform.h"
 #include "platform/gl/GLProgramBuilder.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUBufferPool.h"
+#include "render/isf/BundledShaders.h"
+#include "render/mix/BlendMode.h"
 
-#include "MedianReporter.h"
+#include "PairedFrames.h"
 #include "render/gpu/GPUTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -121,17 +125,98 @@ inline std::string rawFragmentSource (std::string_view uniforms, std::string_vie
          + std::string (uniforms) + "\nvoid main() { " + code + " }\n";
 }
 
-// Render thread: the raw program of a body; a program that does not build ends the benchmark,
-// as its numbers would mean nothing.
-inline GLProgram buildRawProgram (std::string_view name, std::string_view uniforms, std::string_view body)
+// The fragment program of an ISF shader of one pass as a hand-written one: the header left out,
+// its pixel lookups made plain texture reads at the pixel's position, and its uniforms declared
+// besides the size and time. Covers what the shipped blend shaders and the example's generators use.
+inline std::string rawFragmentSourceOfISF (std::string_view isf, std::string_view uniforms)
 {
-    auto built = buildGLProgram (rawVertexSource, rawFragmentSource (uniforms, body));
+    std::string code (isf);
+    if (const auto opening = code.find ("/*{"); opening != std::string::npos)
+        if (const auto closing = code.find ("}*/", opening); closing != std::string::npos)
+            code.erase (opening, closing + 3 - opening);
+    for (const auto* image : { "inputImage", "topImage" })
+        code = replaced (std::move (code), "IMG_THIS_PIXEL (" + std::string (image) + ")",
+                         "texture (" + std::string (image) + ", uv)");
+    code = replaced (replaced (std::move (code), "isf_FragNormCoord", "uv"), "gl_FragColor", "fragColor");
+    return "#version 330 core\nin vec2 uv;\nout vec4 fragColor;\nuniform vec2 RENDERSIZE;\nuniform float TIME;\n"
+         + std::string (uniforms) + "\n" + code;
+}
+
+// Render thread: a program from the vertex source and a fragment source; one that does not build
+// ends the benchmark, as its numbers would mean nothing.
+inline GLProgram buildRawProgramFrom (std::string_view name, const std::string& fragmentSource)
+{
+    auto built = buildGLProgram (rawVertexSource, fragmentSource);
     if (! built)
     {
         std::fprintf (stderr, "%s: %s\n", std::string (name).c_str(), built.error().message().c_str());
         std::exit (2);
     }
     return std::move (built).value();
+}
+
+// Render thread: draws one full-screen triangle with the program into the target, the images
+// bound to units 0, 1, …; setUniforms runs once the program is in use.
+template <class SetUniforms>
+void drawPass (GLuint program, const GPUBuffer& target, std::initializer_list<const GPUBuffer*> images, SetUniforms&& setUniforms)
+{
+    target.bindForDrawing();
+    glUseProgram (program);
+    GLenum unit = 0;
+    for (const auto* image : images)
+    {
+        glActiveTexture (GL_TEXTURE0 + unit++);
+        glBindTexture (GL_TEXTURE_2D, image->texture());
+    }
+    setUniforms();
+    glDrawArrays (GL_TRIANGLES, 0, 3);
+}
+
+// A shipped blend shader of the mixers as a plain program, with the amount it mixes by: the lower
+// image on unit 0, the upper on unit 1.
+class RawBlend
+{
+public:
+    // Render thread.
+    RawBlend (BlendMode mode, float mixAmount)
+        : amount (mixAmount)
+    {
+        const auto name = rawValue (mode);
+        const auto file = BundledShaders::pathFor (name);
+        if (! file)
+        {
+            std::fprintf (stderr, "no shipped blend shader %s\n", std::string (name).c_str());
+            std::exit (2);
+        }
+        program = buildRawProgramFrom (name, rawFragmentSourceOfISF (readWholeFile (*file), "uniform sampler2D inputImage;\n"
+                                                                                            "uniform sampler2D topImage;\n"
+                                                                                            "uniform float dryWet;"));
+        lower = glGetUniformLocation (program.get(), "inputImage");
+        upper = glGetUniformLocation (program.get(), "topImage");
+        dryWet = glGetUniformLocation (program.get(), "dryWet");
+    }
+
+    // Render thread: lays above over below into the target.
+    void draw (const GPUBuffer& below, const GPUBuffer& above, const GPUBuffer& target) const
+    {
+        drawPass (program.get(), target, { &below, &above }, [&] {
+            glUniform1i (lower, 0);
+            glUniform1i (upper, 1);
+            glUniform1f (dryWet, amount);
+        });
+    }
+
+private:
+    GLProgram program;
+    GLint lower = -1, upper = -1, dryWet = -1;
+    float amount;
+};
+
+// Render thread: the raw program of a body; a program that does not build ends the benchmark,
+// as its numbers would mean nothing.
+inline GLProgram buildRawProgram (std::string_view name, std::string_view uniforms, std::string_view body)
+{
+    return buildRawProgramFrom (name, rawFragmentSource (uniforms, body));
 }
 
 // Render thread: draws passes one full-screen triangle each, the first reading source and each
@@ -204,19 +289,6 @@ inline int finish (double texturesCreated, int difference)
     return texturesCreated == 0.0 && difference <= 2 ? 0 : 1;
 }
 
-// Times frames on the render thread, each finished before the next.
-template <class Frame>
-void timeFrames (benchmark::State& state, Frame&& frame)
-{
-    onRenderQueue ([&] {
-        for (auto _ : state)
-        {
-            benchmark::DoNotOptimize (frame());
-            glFinish();
-        }
-    });
-}
-
 // Textures the pool creates per frame over 100 frames after five to warm up.
 template <class Frame>
 double texturesCreatedPerSteadyFrame (Frame&& frame)
@@ -231,25 +303,6 @@ double texturesCreatedPerSteadyFrame (Frame&& frame)
         created = static_cast<double> (GPUBufferPool::shared().counters().texturesCreated - before) / 100.0;
     });
     return created;
-}
-
-// Runs the engine and the raw benchmark, five times each, and prints the ratio of their medians.
-template <class EngineFrame, class RawFrame>
-void runPair (const char* engineName, EngineFrame&& engineFrame, const char* rawName, RawFrame&& rawFrame,
-              const char* what, const char* target)
-{
-    benchmark::RegisterBenchmark (engineName, [&] (benchmark::State& state) { engineFrame (state); })
-        ->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark (rawName, [&] (benchmark::State& state) { rawFrame (state); })
-        ->Repetitions (5)->ReportAggregatesOnly (true)->UseRealTime()->Unit (benchmark::kMillisecond);
-
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-
-    const auto engine = reporter.median (engineName);
-    const auto raw = reporter.median (rawName);
-    if (engine > 0.0 && raw > 0.0)
-        std::printf ("\nengine / raw GL (median, %s): %.3fx (target %s)\n", what, engine / raw, target);
 }
 
 } // namespace qv::bench

@@ -2,7 +2,8 @@
 // each pulled from the frame's texture in the vertex shader) through the scene source, its layer
 // transform included, side by side with a raw GL draw of the same points: one program, one
 // GL_POINTS draw into a 1280x720 target with a depth buffer. Each frame ends with glFinish.
-// Prints wall time and the render thread's CPU time per frame for both, and their ratios.
+// Prints wall time, the render thread's CPU time and the GPU time per frame for both, and their
+// ratios.
 
 #include "platform/dispatch/MainQueue.h"
 #include "project/Project.h"
@@ -20,12 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdio>
-#include <algorithm>
-#include <map>
-#include <vector>
-#include <string>
+#include <memory>
 
 namespace {
 
@@ -36,40 +33,6 @@ constexpr int cloudHeight = 360;
 
 using qv::bench::onRenderQueue;
 using qv::bench::settle;
-
-// Render-thread CPU milliseconds per frame of each repetition of each benchmark, for the ratio.
-std::map<std::string, std::vector<double>> cpuPerFrame;
-
-double medianCPU (const std::string& name)
-{
-    auto runs = cpuPerFrame[name];
-    if (runs.empty())
-        return 0.0;
-    std::sort (runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-// Times frames on the render thread, each finished before the next, with the render thread's own
-// CPU time beside the wall time.
-template <class Frame>
-void timeFrames (benchmark::State& state, const char* name, Frame&& frame)
-{
-    double cpu = 0.0;
-    std::int64_t frames = 0;
-    onRenderQueue ([&] {
-        const double start = qv::bench::threadCpuSeconds();
-        for (auto _ : state)
-        {
-            frame();
-            glFinish();
-            ++frames;
-        }
-        cpu = qv::bench::threadCpuSeconds() - start;
-    });
-    const double perFrame = frames > 0 ? cpu * 1000.0 / static_cast<double> (frames) : 0.0;
-    state.counters["render_cpu_ms"] = perFrame;
-    cpuPerFrame[name].push_back (perFrame);
-}
 
 class BenchProject final : public qv::RenderProject
 {
@@ -226,15 +189,9 @@ int main (int argc, char** argv)
     std::printf ("points drawn per frame: %lld (raw GL: %d)\n", static_cast<long long> (engine.pointCount()),
                  cloudWidth * cloudHeight);
 
-    const char* engineName = "engine/scene_1280x720_point_cloud_640x360";
-    const char* rawName = "raw_gl/points_640x360_into_1280x720";
-    qv::bench::runPair (
-        engineName, [&] (benchmark::State& state) { timeFrames (state, engineName, [&] { engine.frame(); }); },
-        rawName, [&] (benchmark::State& state) { timeFrames (state, rawName, [&] { raw->frame(); }); },
-        "one scene frame, wall", "none set: the ratio is reported");
-    if (medianCPU (rawName) > 0.0)
-        std::printf ("engine / raw GL (median render-thread CPU per frame): %.3f ms / %.3f ms = %.3fx\n",
-                     medianCPU (engineName), medianCPU (rawName), medianCPU (engineName) / medianCPU (rawName));
+    qv::bench::PairedRun run;
+    run.add ([&] { engine.frame(); }, [&] { raw->frame(); }, { "one scene frame of the point cloud", "", "" });
+    run.run();
     const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { engine.frame(); });
     onRenderQueue ([&] { raw.reset(); });
     return qv::bench::finish (created, 0);

@@ -29,6 +29,7 @@
 #include "sources/video/VideoSources.h"
 #include "values/BeatSource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -109,6 +111,24 @@ void writePNG (const GPUBuffer& frame, const std::filesystem::path& file)
 
     if (const auto written = writePNGFile (file, { topFirst, frame.width(), frame.height(), rowBytes }); ! written)
         throw Failure (written.error().message);
+}
+
+// CPU seconds the calling thread has used: on the render thread, what the engine's own work
+// costs, which wall time hides when the GL driver shades on other threads.
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1e-9;
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 RenderSize pixelSize (int width, int height)
@@ -307,6 +327,8 @@ void run (const ProjectRenderOptions& options)
     if (options.audio)
         audio.emplace (*options.audio, project, beat);
 
+    // Each further frame's wall and render-thread CPU milliseconds: the first loads the shaders.
+    std::vector<double> furtherWall, furtherCPU;
     for (int frame = 0; frame < options.frames; ++frame)
     {
         stopIfAsked();
@@ -317,16 +339,25 @@ void run (const ProjectRenderOptions& options)
         renderQueue().sync ([&] {
             GLPlatform::shared().makeCurrent();
             const auto started = std::chrono::steady_clock::now();
+            const double cpuStarted = threadCpuSeconds();
             if (audio)
                 audio->analyseUpTo (beat->seconds());
             renderer->render();
             // The time counts the GPU's work too, not only the commands handed to it.
             glFinish();
-            const auto took = std::chrono::steady_clock::now() - started;
+            const double wall = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - started).count();
+            const double cpu = (threadCpuSeconds() - cpuStarted) * 1000.0;
             GPUBufferPool::shared().endFrame();
 
             if (options.timings)
-                std::printf ("frame %04d: %.3f ms\n", frame, std::chrono::duration<double, std::milli> (took).count());
+            {
+                std::printf ("frame %04d: %.3f ms wall, %.3f ms render-thread CPU\n", frame, wall, cpu);
+                if (frame > 0)
+                {
+                    furtherWall.push_back (wall);
+                    furtherCPU.push_back (cpu);
+                }
+            }
             picture = std::dynamic_pointer_cast<GPUBuffer> (renderer->latestTexture());
         });
 
@@ -355,6 +386,9 @@ void run (const ProjectRenderOptions& options)
         isfImageQueue().sync ([] {});
     }
     stopIfAsked();
+    if (! furtherWall.empty())
+        std::printf ("each further frame (median of %zu): %.3f ms wall, %.3f ms render-thread CPU\n", furtherWall.size(),
+                     median (furtherWall), median (furtherCPU));
 }
 
 } // namespace

@@ -11,13 +11,20 @@ namespace qv {
 
 namespace {
 
-// x, y, s, t for each corner, in triangle-strip order.
-constexpr std::array<GLfloat, 16> quad {
+// x, y, s, t for each corner: the quad in triangle-strip order, then the triangle.
+constexpr std::array<GLfloat, 28> corners {
     -1.0f, -1.0f, 0.0f, 0.0f,
      1.0f, -1.0f, 1.0f, 0.0f,
     -1.0f,  1.0f, 0.0f, 1.0f,
      1.0f,  1.0f, 1.0f, 1.0f,
+
+    -1.0f, -1.0f, 0.0f, 0.0f,
+     3.0f, -1.0f, 2.0f, 0.0f,
+    -1.0f,  3.0f, 0.0f, 2.0f,
 };
+
+constexpr GLint triangleFirst = 4;
+constexpr GLsizei triangleCount = 3;
 
 constexpr GLsizei stride = 4 * sizeof (GLfloat);
 
@@ -40,7 +47,7 @@ void FullScreenPass::makeObjects()
     auto buffer = GLBufferObject::create();
     glBindVertexArray (array.get());
     glBindBuffer (GL_ARRAY_BUFFER, buffer.get());
-    glBufferData (GL_ARRAY_BUFFER, sizeof (quad), quad.data(), GL_STATIC_DRAW);
+    glBufferData (GL_ARRAY_BUFFER, sizeof (corners), corners.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray (positionLocation);
     glVertexAttribPointer (positionLocation, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray (textureCoordinateLocation);
@@ -60,12 +67,14 @@ unsigned int FullScreenPass::vertexArray()
     return vertices.get();
 }
 
-void FullScreenPass::draw()
+void FullScreenPass::draw (Geometry geometry)
 {
     makeObjects();
     glBindVertexArray (vertices.get());
-    glDrawArrays (GL_TRIANGLE_STRIP, 0, vertexCount);
-    glBindVertexArray (0);
+    if (geometry == Geometry::triangle)
+        glDrawArrays (GL_TRIANGLES, triangleFirst, triangleCount);
+    else
+        glDrawArrays (GL_TRIANGLE_STRIP, 0, vertexCount);
 }
 
 } // namespace qv

@@ -43,7 +43,8 @@ ISFResult<ISFProgram> ISFProgram::build (const ISFShaderSource& shader, std::opt
 
     ISFProgram result;
     result.program = std::move (built).value();
-    result.coversEveryPixel = ! vertexShader.has_value() && ! mayDiscard (shader.code);
+    result.defaultVertexStage = ! vertexShader.has_value();
+    result.coversEveryPixel = result.defaultVertexStage && ! mayDiscard (shader.code);
     const GLuint name = result.program.get();
     const auto locate = [name] (const std::string& uniform) { return glGetUniformLocation (name, uniform.c_str()); };
 

@@ -46,6 +46,9 @@ public:
     // True when every pixel of a pass's target is written: the default vertex stage covers the
     // target and the shader never discards. Such passes need no clear before they draw.
     bool coversEveryPixel = false;
+    // True for the built-in vertex stage, whose outputs follow the corners linearly: its passes
+    // draw the full-screen triangle. A shader's own vertex stage gets the quad it was written for.
+    bool defaultVertexStage = false;
 
     // Takes the program away, to be deleted elsewhere.
     GLProgram release() noexcept { return std::move (program); }

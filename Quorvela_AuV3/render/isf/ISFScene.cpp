@@ -495,7 +495,8 @@ std::shared_ptr<GPUBuffer> ISFScene::renderFrame (int requestedWidth, int reques
         for (std::size_t i = 0; i < importedImages.size(); ++i)
             bindImage (program->imported[i], *importedImages[i]);
 
-        FullScreenPass::shared().draw();
+        FullScreenPass::shared().draw (program->defaultVertexStage ? FullScreenPass::Geometry::triangle
+                                                                   : FullScreenPass::Geometry::quad);
 
         if (pass.target)
         {
@@ -505,15 +506,11 @@ std::shared_ptr<GPUBuffer> ISFScene::renderFrame (int requestedWidth, int reques
         output = std::move (destination);
     }
 
-    // Leave no texture bound to a unit this program used, nor the program in use.
-    for (int unit = 0; unit < program->unitCount; ++unit)
-    {
-        glActiveTexture (GL_TEXTURE0 + static_cast<GLenum> (unit));
-        glBindTexture (GL_TEXTURE_2D, 0);
-    }
+    // The textures, the program, the framebuffer and the vertex array stay bound: whatever draws
+    // next binds its own, so unbinding here would only give the driver another round of state
+    // changes to validate per scene. Unit 0 becomes the active one again, as code that binds a
+    // texture to upload into it expects.
     glActiveTexture (GL_TEXTURE0);
-    glUseProgram (0);
-    glBindFramebuffer (GL_FRAMEBUFFER, 0);
 
     for (std::size_t i = 0; i < values.size(); ++i)
         if (header.inputs[i].type == ISFInputType::event)

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <queue>
 #include <thread>
+#include <vector>
 
 namespace qv::test {
 namespace {
@@ -257,6 +258,51 @@ TEST_F (FrameViewBridgeTest, TheFlipTransformReachesTheDrawing)
     });
     EXPECT_TRUE (drew);
     EXPECT_TRUE (near (right, { 255, 0, 0, 255 }));
+}
+
+// On the view's own context: what the view held before (red here, as a stale picture would be)
+// is replaced everywhere by a frame that covers the view, and by black bars where a frame of
+// another aspect leaves the view uncovered.
+TEST_F (FrameViewBridgeTest, AFrameCoveringTheViewReplacesEveryPixelAndAnotherAspectGetsBlackBars)
+{
+    const Pixel red { 200, 10, 10, 255 };
+    const Pixel green { 0, 255, 0, 255 };
+    struct Case
+    {
+        const char* label;
+        int frameWidth, frameHeight;
+        // Columns of the 32-wide view the frame leaves to the bars on each side.
+        int barColumns;
+    };
+    for (const auto& each : { Case { "same aspect", 8, 4, 0 }, Case { "square frame", 4, 4, 8 } })
+    {
+        onRenderThread ([&]
+        {
+            bridge.drawBuffer (uploadedBuffer (each.frameWidth, each.frameHeight, solidPixels (each.frameWidth, each.frameHeight, green)));
+            return 0;
+        });
+        const auto pixels = view.run ([&]
+        {
+            glBindFramebuffer (GL_FRAMEBUFFER, target->framebuffer);
+            glViewport (0, 0, viewWidth, viewHeight);
+            glClearColor (red.red / 255.0f, red.green / 255.0f, red.blue / 255.0f, 1.0f);
+            glClear (GL_COLOR_BUFFER_BIT);
+            bridge.drawLatest (target->drawer, viewWidth, viewHeight);
+            std::vector<std::uint8_t> read (static_cast<std::size_t> (viewWidth * viewHeight * 4));
+            glReadPixels (0, 0, viewWidth, viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+            return read;
+        });
+        for (int y = 0; y < viewHeight; ++y)
+            for (int x = 0; x < viewWidth; ++x)
+            {
+                const auto* at = &pixels[static_cast<std::size_t> ((y * viewWidth + x) * 4)];
+                const Pixel actual { at[0], at[1], at[2], at[3] };
+                const bool bar = x < each.barColumns || x >= viewWidth - each.barColumns;
+                ASSERT_TRUE (near (actual, bar ? opaqueBlack : green))
+                    << each.label << " at " << x << "," << y << ": " << int (actual.red) << " " << int (actual.green) << " "
+                    << int (actual.blue);
+            }
+    }
 }
 
 TEST (FrameViewBridge, FramesDroppedOffTheRenderThreadLetGoOfTheirBuffers)

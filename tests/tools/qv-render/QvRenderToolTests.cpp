@@ -209,7 +209,7 @@ TEST (QvRenderTool, EveryFrameGoesIntoTheFolderWhenAsked)
     EXPECT_EQ (readPNG (folder / "out.png").rgba, readPNG (folder / "frames" / "frame-0002.png").rgba);
 }
 
-TEST (QvRenderTool, TimingsGiveOneLinePerFrame)
+TEST (QvRenderTool, TimingsGiveOneLinePerFrameAndTheMediansOfTheFurtherFrames)
 {
     testing::TemporaryFolder folder;
     auto arguments = renderArguments (fixture ("Stack.json"), "4x4", 3, 30.0);
@@ -218,15 +218,23 @@ TEST (QvRenderTool, TimingsGiveOneLinePerFrame)
     ASSERT_EQ (run.exitCode, 0) << run.errors;
 
     std::istringstream lines (run.output);
-    std::vector<std::string> frames;
+    std::vector<std::string> printed;
     for (std::string line; std::getline (lines, line);)
-        frames.push_back (line);
-    ASSERT_EQ (frames.size(), 3u) << run.output;
-    for (std::size_t i = 0; i < frames.size(); ++i)
+        printed.push_back (line);
+    ASSERT_EQ (printed.size(), 4u) << run.output;
+    for (std::size_t i = 0; i < 3; ++i)
     {
-        EXPECT_TRUE (frames[i].starts_with ("frame 000" + std::to_string (i) + ": ")) << frames[i];
-        EXPECT_TRUE (frames[i].ends_with (" ms")) << frames[i];
+        double wall = -1.0, cpu = -1.0;
+        const auto prefix = "frame 000" + std::to_string (i) + ": ";
+        ASSERT_TRUE (printed[i].starts_with (prefix)) << printed[i];
+        ASSERT_EQ (std::sscanf (printed[i].c_str() + prefix.size(), "%lf ms wall, %lf ms render-thread CPU", &wall, &cpu), 2)
+            << printed[i];
+        EXPECT_GT (wall, 0.0) << printed[i];
+        EXPECT_GE (cpu, 0.0) << printed[i];
     }
+    // The first frame loads the shaders: the summary is of the two after it.
+    EXPECT_TRUE (printed[3].starts_with ("each further frame (median of 2): ")) << printed[3];
+    EXPECT_TRUE (printed[3].ends_with (" ms render-thread CPU")) << printed[3];
 }
 
 TEST (QvRenderTool, AValueMappedToAnAudioBandFollowsTheAudioFile)
