@@ -182,6 +182,8 @@ bool FloatValue::operator== (const FloatValue& other) const noexcept
 // for every value every frame.
 [[gnu::flatten]] void FloatValue::update (const TrackModulation* track, const ProjectModulation* project)
 {
+    // The range stage lies elsewhere in memory: its line is fetched while the source is read.
+    scaleStage->prefetchForPass();
     const float raw = sourceValue (track, project);
     const float next = route.mapped ? applyScale (raw) : raw;
     if (next != rendered.load (std::memory_order_relaxed))

@@ -81,6 +81,9 @@ public:
     // One shaping pass over inputValue. Inline: it runs for every mapped value every frame.
     void renderValue();
 
+    // Starts fetching what a pass reads, so that the fetch overlaps the work before the pass.
+    void prefetchForPass() const noexcept { __builtin_prefetch (&render); }
+
     // The raw value of the current pass, written by the owner before it runs the pass.
     float inputValue() const noexcept { return render.inputValue; }
     void setInputValue (float raw) noexcept { render.inputValue = raw; }
