@@ -23,8 +23,6 @@ public:
 
     DragChainDelegate (std::shared_ptr<Chain> dropOnItem, std::shared_ptr<Slot> dragged, std::weak_ptr<Project> project);
 
-    static bool validateDrop() noexcept { return true; }
-
     // The entered call. False when nothing moved: no track holds the row's chain (silently), or,
     // printing "No drop to found or somthn", the drag is not the slot's own, its chain is gone
     // or is the row's, or no track holds the dragged chain. A chain brought in from another

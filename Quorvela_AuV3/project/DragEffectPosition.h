@@ -37,8 +37,6 @@ struct DragEffectPosition
     // item's place itself (the start of an empty list), first the start, last the end.
     std::size_t itemIndex (std::size_t count) const noexcept;
 
-    bool isChainList() const noexcept { return list == List::chainEffects || list == List::chainPostFeedback; }
-
     bool operator== (const DragEffectPosition&) const = default;
 };
 

@@ -29,11 +29,6 @@ public:
     TrackVideoEffectDragDelegate (std::weak_ptr<Track> track, std::optional<DragEffectPosition> position,
                                   std::weak_ptr<VideoEffect> target, std::shared_ptr<const Slot> dragged);
 
-    // Hovering accepts every offered text; the checks come when the drag enters.
-    static bool validateDrop() noexcept { return true; }
-    // Releasing the button over the target only reports success: the move happened on entering.
-    static bool performDrop() noexcept { return true; }
-
     // The entered call: moves the dragged item (within its list or across lists). False, with
     // "Failed Effect Drop" printed and nothing changed, when the drag is not the slot's own, its
     // item is gone or is this row's own, or the item or the destination cannot be found.

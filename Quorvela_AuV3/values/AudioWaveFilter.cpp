@@ -146,12 +146,6 @@ void AudioWaveFilter::process (std::span<const float> magnitudes)
         follower->process (*measured);
 }
 
-void AudioWaveFilter::process (std::span<const float> magnitudes, double now)
-{
-    if (const auto measured = measure (magnitudes))
-        follower->process (*measured, now);
-}
-
 std::optional<float> AudioWaveFilter::measure (std::span<const float> magnitudes)
 {
     const int count = static_cast<int> (std::min<std::size_t> (magnitudes.size(), INT_MAX));

@@ -92,8 +92,6 @@ public:
     // Measures one frame of per-bin levels (lowest frequency first) and steps the envelope.
     // A new bin count takes effect from the next frame.
     void process (std::span<const float> magnitudes);
-    // The same, stepping the envelope at a reading of its clock that the caller has taken.
-    void process (std::span<const float> magnitudes, double now);
     // The first half of process: the band's level of the frame (also kept as rawMagnitude), or
     // none when the band holds no bin of it, in which case the envelope does not step. An
     // analyser measures all its bands before it steps their envelopes, so the bands' work runs

@@ -31,8 +31,8 @@ public:
     FullScreenPass (const FullScreenPass&) = delete;
     FullScreenPass& operator= (const FullScreenPass&) = delete;
 
-    // Render thread: draws the geometry with the bound program into
-    // the bound framebuffer, then unbinds its vertex array.
+    // Render thread: draws the geometry with the bound program into the bound framebuffer. Its
+    // vertex array stays bound; whatever draws next binds its own.
     void draw (Geometry geometry = Geometry::quad);
 
     // Render thread: the vertex array, for callers that bind it and draw themselves.
