@@ -63,7 +63,7 @@ bool sameInputs (const EffectCardInputs& a, const EffectCardInputs& b)
 EffectClipboard EffectClipboard::system()
 {
     return {
-        [] (const std::string& text) { juce::SystemClipboard::copyTextToClipboard (juce::String::fromUTF8 (text.c_str())); },
+        ControlEnvironment::systemCopyToClipboard,
         [] { return juce::SystemClipboard::getTextFromClipboard().toStdString(); },
     };
 }

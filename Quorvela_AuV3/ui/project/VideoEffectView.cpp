@@ -290,12 +290,6 @@ void VideoEffectView::setLocked (bool isLocked)
     updateLook();
 }
 
-void VideoEffectView::setLockDisabled (bool isDisabled)
-{
-    lockDisabled = isDisabled;
-    updateLook();
-}
-
 void VideoEffectView::setSettingsMode (bool on)
 {
     if (on == settingsState.get())
@@ -312,15 +306,10 @@ void VideoEffectView::send (Action action) const
         onAction (action);
 }
 
-std::string VideoEffectView::clipboardText (const VideoEffect& item)
-{
-    return item.transferText();
-}
-
 void VideoEffectView::copy() const
 {
     if (environment.copyToClipboard)
-        environment.copyToClipboard (clipboardText (*shown));
+        environment.copyToClipboard (shown->transferText());
 }
 
 void VideoEffectView::cut()

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace qv {
@@ -60,8 +59,6 @@ public:
     void setFocused (bool isFocused);
     void setDragged (bool isDragged);
     void setLocked (bool isLocked);
-    void setLockDisabled (bool lockDisabled);
-    void setActionHandler (ActionHandler handler) { onAction = std::move (handler); }
     // The owner's own cut, run after Ctrl-X put the item on the clipboard: it takes the item out of
     // its list. None leaves the item where it is.
     std::function<void()> onCut;
@@ -70,11 +67,10 @@ public:
     bool isSettingsMode() const noexcept { return settingsState.get(); }
     void setSettingsMode (bool on);
 
-    // The standard commands: the item's record as JSON text on the system clipboard.
+    // The standard commands: the item's record as JSON text (its transfer text, which
+    // VideoEffect::fromTransferText reads back) on the system clipboard.
     void copy() const;
     void cut();
-    // The clipboard text of an item, which VideoEffect::fromTransferText reads back.
-    static std::string clipboardText (const VideoEffect& item);
 
     // The parts, for the owner and for checks.
     QuorvelaCardView& card() const noexcept { return *cardView; }

@@ -272,19 +272,17 @@ void QuorvelaRootView::rebuild()
             [this] { recordClicked(); },
             [this] { externalScreenClicked(); },
         };
-        editor = std::make_unique<ProjectView> (project, instance.appState(), instance.globalState(),
-                                                controlEnvironment (instance, project), std::move (actions),
-                                                std::move (picture));
+        const auto environment = controlEnvironment (instance, project);
+        editor = std::make_unique<ProjectView> (project, instance.appState(), instance.globalState(), environment,
+                                                std::move (actions), std::move (picture));
         addAndMakeVisible (*editor);
         // The bottom panel edits the current track: its source panel and the chain shown for editing.
-        const auto environment = controlEnvironment (instance, project);
         editor->setTrackEditorFactory (trackEditorFactory (environment, programTrackEditorParts (environment)));
         // Without a host the project's own player feeds the pictures: its transport bar, with the
         // button that opens an audio file, sits in the top bar.
         if (! instance.globalState()->dspProcessor()->isAuv3())
             editor->topBar().setTransport (std::make_unique<MediaPlayerControlView> (
-                                               project, instance.filePanel(), instance.globalState(), true,
-                                               controlEnvironment (instance, project)),
+                                               project, instance.filePanel(), instance.globalState(), true, environment),
                                            &project->mediaPlayer());
         saveInfoWatch = project->saveInfo().subscribe ([this] (const auto&) { updateTopBar(); });
         updateTopBar();
