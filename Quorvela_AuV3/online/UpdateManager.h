@@ -6,7 +6,6 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Published.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -116,7 +115,6 @@ private:
     PublicKeySource publicKey;
     std::optional<UpdateInstallation> installed;
     std::shared_ptr<Attempt> current;
-    std::uint64_t attemptCount = 0;
     std::optional<PayloadGlobalData> lastDecided;
     Subscription dataChanged;
     UpdateFlags viewFlags;
