@@ -278,7 +278,7 @@ void UpdateManager::installUpdate (const Delivery& delivery)
         throw UpdateError (delivery.signatureProblem);
 
     UpdatePackage::install (*delivery.archive, *delivery.signature, publicKey ? publicKey() : std::string(), appName, *installed,
-                            delivery.folder->path(), extractionLimits);
+                            delivery.folder->path());
     promptRestart = true;
 }
 

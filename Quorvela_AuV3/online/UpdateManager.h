@@ -2,7 +2,6 @@
 
 #include "online/PayloadGlobalData.h"
 #include "online/UpdateInstallation.h"
-#include "platform/archive/TarGzExtraction.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Published.h"
 
@@ -94,9 +93,6 @@ public:
     // offered once, whether it arrived while they showed or before they first showed.
     const std::optional<PayloadGlobalData>& decidedData() const noexcept { return lastDecided; }
     void setDecidedData (std::optional<PayloadGlobalData> data) { lastDecided = std::move (data); }
-
-    // How large a package may unpack to (tests lower it).
-    ExtractionLimits extractionLimits;
 
     // <cache>/Quorvela/updates, where each attempt makes its folder; resolved now.
     static std::filesystem::path updatesFolder();
