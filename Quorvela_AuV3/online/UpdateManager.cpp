@@ -77,9 +77,8 @@ UpdateFlags updateFlagsFor (const std::optional<PayloadGlobalData>& data)
 // the progress fields on its thread; the main thread reads them.
 struct UpdateManager::Attempt
 {
-    explicit Attempt (std::uint64_t attemptNumber, std::string url) : number (attemptNumber), packageURL (std::move (url)) {}
+    explicit Attempt (std::string url) : packageURL (std::move (url)) {}
 
-    const std::uint64_t number;
     const std::string packageURL;
     std::atomic<bool> stop { false };
     std::atomic<double> fraction { 0.0 };
@@ -140,7 +139,7 @@ void UpdateManager::downloadAndInstall (const std::string& packageURL)
 
     if (current != nullptr)
         current->stop = true;
-    current = std::make_shared<Attempt> (++attemptCount, packageURL);
+    current = std::make_shared<Attempt> (packageURL);
 
     if (! installed.has_value())
     {
@@ -279,7 +278,7 @@ void UpdateManager::installUpdate (const Delivery& delivery)
         throw UpdateError (delivery.signatureProblem);
 
     UpdatePackage::install (*delivery.archive, *delivery.signature, publicKey ? publicKey() : std::string(), appName, *installed,
-                            delivery.folder->path(), extractionLimits);
+                            delivery.folder->path());
     promptRestart = true;
 }
 

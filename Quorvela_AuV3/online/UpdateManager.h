@@ -2,11 +2,9 @@
 
 #include "online/PayloadGlobalData.h"
 #include "online/UpdateInstallation.h"
-#include "platform/archive/TarGzExtraction.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Published.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -96,9 +94,6 @@ public:
     const std::optional<PayloadGlobalData>& decidedData() const noexcept { return lastDecided; }
     void setDecidedData (std::optional<PayloadGlobalData> data) { lastDecided = std::move (data); }
 
-    // How large a package may unpack to (tests lower it).
-    ExtractionLimits extractionLimits;
-
     // <cache>/Quorvela/updates, where each attempt makes its folder; resolved now.
     static std::filesystem::path updatesFolder();
 
@@ -116,7 +111,6 @@ private:
     PublicKeySource publicKey;
     std::optional<UpdateInstallation> installed;
     std::shared_ptr<Attempt> current;
-    std::uint64_t attemptCount = 0;
     std::optional<PayloadGlobalData> lastDecided;
     Subscription dataChanged;
     UpdateFlags viewFlags;

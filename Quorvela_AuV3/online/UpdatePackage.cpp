@@ -2,6 +2,7 @@
 
 #include "online/UpdateInstallation.h"
 #include "platform/TrimmedText.h"
+#include "platform/archive/TarGzExtraction.h"
 #include "platform/coding/Base64.h"
 #include "platform/signing/DetachedSignature.h"
 
@@ -116,8 +117,7 @@ void UpdatePackage::checkPublicKey (std::string_view publicKeyText)
 }
 
 void UpdatePackage::install (const std::filesystem::path& archive, std::string_view signatureText, std::string_view publicKeyText,
-                             std::string_view appName, const UpdateInstallation& installation, const std::filesystem::path& workFolder,
-                             const ExtractionLimits& limits)
+                             std::string_view appName, const UpdateInstallation& installation, const std::filesystem::path& workFolder)
 {
     checkSignature (archive, signatureText, parsePublicKey (publicKeyText));
 
@@ -128,7 +128,7 @@ void UpdatePackage::install (const std::filesystem::path& archive, std::string_v
                            + (error ? error.message() : std::string ("the folder exists")));
     try
     {
-        extractTarGz (archive, unpacked, limits);
+        extractTarGz (archive, unpacked);
     }
     catch (const ArchiveError& failure)
     {

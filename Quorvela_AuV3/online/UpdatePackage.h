@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/archive/TarGzExtraction.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -45,8 +43,7 @@ void checkPublicKey (std::string_view publicKeyText);
 // put back when that move fails; the old one is removed once the new one is in. Nothing of the
 // installation is touched before the last two steps. Throws UpdateError.
 void install (const std::filesystem::path& archive, std::string_view signatureText, std::string_view publicKeyText,
-              std::string_view appName, const UpdateInstallation& installation, const std::filesystem::path& workFolder,
-              const ExtractionLimits& limits = {});
+              std::string_view appName, const UpdateInstallation& installation, const std::filesystem::path& workFolder);
 
 } // namespace UpdatePackage
 

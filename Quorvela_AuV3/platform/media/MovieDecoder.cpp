@@ -313,12 +313,11 @@ MediaResult<bool> MovieDecoder::next (VideoPicture& out, std::int64_t& index)
     return true;
 }
 
-MediaResult<void> MovieDecoder::setForms (PictureForms newForms)
+void MovieDecoder::setForms (PictureForms newForms) noexcept
 {
     // Hap packets are read the same way for either form, and other codecs decode the same way:
     // the next picture simply comes in the new form.
     forms = newForms;
-    return {};
 }
 
 template <class Picture>

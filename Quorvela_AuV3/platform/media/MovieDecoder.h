@@ -72,7 +72,7 @@ public:
     MediaResult<bool> next (RgbaFrame& out, std::int64_t& index);
 
     // Changes what the pictures may be from the next one on.
-    MediaResult<void> setForms (PictureForms newForms);
+    void setForms (PictureForms newForms) noexcept;
 
     // The index of the last frame given out; -1 before the first.
     std::int64_t lastIndex() const noexcept { return current; }

@@ -62,33 +62,4 @@ PlaneSize planeSize (const YuvLayout& layout, int plane, int width, int height) 
     return { AV_CEIL_RSHIFT (width, layout.chromaShiftX), AV_CEIL_RSHIFT (height, layout.chromaShiftY) };
 }
 
-std::size_t VideoPicture::byteSize() const noexcept
-{
-    switch (form)
-    {
-        case PictureForm::rgba:
-            return rgba.bytes.size();
-        case PictureForm::hapTextures:
-        {
-            std::size_t bytes = 0;
-            for (const auto& texture : hap.images())
-                bytes += texture.blocks.size();
-            return bytes;
-        }
-        case PictureForm::yuvPlanes:
-        {
-            std::size_t bytes = 0;
-            for (int plane = 0; plane < yuv.layout.planeCount(); ++plane)
-            {
-                const auto size = planeSize (yuv.layout, plane, width, height);
-                const int samples = plane == 1 && yuv.layout.interleavedChroma ? 2 : 1;
-                bytes += static_cast<std::size_t> (size.width) * static_cast<std::size_t> (size.height)
-                       * static_cast<std::size_t> (samples * yuv.layout.bytesPerSample);
-            }
-            return bytes;
-        }
-    }
-    return 0;
-}
-
 } // namespace qv

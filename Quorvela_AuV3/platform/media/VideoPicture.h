@@ -5,7 +5,6 @@
 #include "platform/media/MediaHandles.h"
 #include "platform/media/VideoFrameEncoder.h"
 
-#include <cstddef>
 #include <optional>
 
 namespace qv {
@@ -69,9 +68,6 @@ struct VideoPicture
     RgbaFrame rgba;
     YuvPicture yuv;
     HapPicture hap;
-
-    // The bytes the picture's pixels take, for bounds on what is kept in memory.
-    std::size_t byteSize() const noexcept;
 
     // Lets go of the decoder's frame it may hold, keeping its own storage for reuse.
     void release() noexcept { av_frame_unref (yuv.frame.get()); }

@@ -182,8 +182,7 @@ void AVPlayerWithSeek::workerLoop()
             // The render side has said what it takes: the pictures from here on come that way.
             guard.unlock();
             decoderForms = forms;
-            if (auto changed = decoder->setForms (*forms); ! changed)
-                consoleLine (changed.error().message);
+            decoder->setForms (*forms);
             continue;
         }
 
