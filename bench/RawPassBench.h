@@ -289,6 +289,20 @@ inline int finish (double texturesCreated, int difference)
     return texturesCreated == 0.0 && difference <= 2 ? 0 : 1;
 }
 
+// Buffers the pool hands out over one frame, taken afresh or reused: one per pass the frame draws.
+template <class Frame>
+double buffersTakenPerFrame (Frame&& frame)
+{
+    double taken = 0.0;
+    onRenderQueue ([&] {
+        const auto before = GPUBufferPool::shared().counters();
+        frame();
+        const auto after = GPUBufferPool::shared().counters();
+        taken = static_cast<double> ((after.reuses + after.texturesCreated) - (before.reuses + before.texturesCreated));
+    });
+    return taken;
+}
+
 // Textures the pool creates per frame over 100 frames after five to warm up.
 template <class Frame>
 double texturesCreatedPerSteadyFrame (Frame&& frame)
