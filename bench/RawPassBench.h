@@ -4,7 +4,6 @@
 // share: the effect body written once for both paths, the raw programs, the render-thread helpers,
 // the picture comparison and the timed pair with its ratio.
 
-#include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/gl/GL.h"
@@ -18,6 +17,7 @@
 
 #include "PairedFrames.h"
 #include "render/gpu/GPUTestSupport.h"
+#include "support/RenderQueue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,12 +47,7 @@ void onRenderQueue (Block&& block)
 }
 
 // Runs the render queue, then what it posted to the main queue, until neither has more.
-inline void settle()
-{
-    do
-        renderQueue().sync ([] {});
-    while (MainQueue::shared().pump() > 0);
-}
+using test::settle;
 
 // A folder of the benchmark's own for the shader files, removed at the end.
 struct ScratchFolder
