@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -198,12 +197,6 @@ double wallNs()
     return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 constexpr int sideBySideBlocks = 200;
 constexpr int callsPerBlock = 1000;
 
@@ -232,6 +225,7 @@ SideBySide measureSideBySide()
         rawWalls.push_back ((wall2 - wall1) / callsPerBlock);
         ratios.push_back ((cpu1 - cpu0) / (cpu2 - cpu1));
     }
+    using qv::bench::median;
     return { median (ticks), median (raws), median (tickWalls), median (rawWalls), median (ratios) };
 }
 

@@ -321,14 +321,7 @@ struct Case
     // Buffers the pool hands the engine in one steady frame: one per pass drawn.
     double buffersPerFrame()
     {
-        double taken = 0.0;
-        onRenderQueue ([&] {
-            const auto before = qv::GPUBufferPool::shared().counters();
-            engine.frame();
-            const auto after = qv::GPUBufferPool::shared().counters();
-            taken = static_cast<double> ((after.reuses + after.texturesCreated) - (before.reuses + before.texturesCreated));
-        });
-        return taken;
+        return qv::bench::buffersTakenPerFrame ([&] { engine.frame(); });
     }
 
     int passesDrawnRaw() const

@@ -24,13 +24,7 @@ int main (int argc, char** argv)
              { "one further frame of the example at 1280x720 (3 passes)", "", "<= 1.05" });
     run.run();
 
-    double taken = 0.0;
-    qv::bench::onRenderQueue ([&] {
-        const auto before = qv::GPUBufferPool::shared().counters();
-        engine.frame();
-        const auto after = qv::GPUBufferPool::shared().counters();
-        taken = static_cast<double> ((after.reuses + after.texturesCreated) - (before.reuses + before.texturesCreated));
-    });
+    const double taken = qv::bench::buffersTakenPerFrame ([&] { engine.frame(); });
     std::printf ("buffers the engine takes per frame: %.0f (raw GL draws 3 passes)\n", taken);
     const auto created = qv::bench::texturesCreatedPerSteadyFrame ([&] { engine.frame(); });
     qv::bench::onRenderQueue ([&] { raw.reset(); });

@@ -132,14 +132,7 @@ Timing timed (Work&& work)
     return { std::chrono::duration<double> (wallEnd - wallStart).count(), qv::bench::threadCpuSeconds() - cpuStart };
 }
 
-double median (std::vector<double> samples)
-{
-    if (samples.empty())
-        return 0.0;
-    const auto middle = samples.begin() + static_cast<std::ptrdiff_t> (samples.size() / 2);
-    std::nth_element (samples.begin(), middle, samples.end());
-    return *middle;
-}
+using qv::bench::median;
 
 constexpr double microseconds = 1e6;
 

@@ -59,15 +59,6 @@ struct FrameCost
     double gpu = 0.0;
 };
 
-inline double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
 // Render thread: draws the frames one after another, each finished before the next, and returns
 // their cost per frame. The timer query brackets each frame's commands; reading its result after
 // glFinish costs both sides alike.

@@ -4,7 +4,6 @@
 // share: the effect body written once for both paths, the raw programs, the render-thread helpers,
 // the picture comparison and the timed pair with its ratio.
 
-#include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/gl/GL.h"
@@ -18,6 +17,7 @@
 
 #include "PairedFrames.h"
 #include "render/gpu/GPUTestSupport.h"
+#include "support/RenderQueue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,12 +47,7 @@ void onRenderQueue (Block&& block)
 }
 
 // Runs the render queue, then what it posted to the main queue, until neither has more.
-inline void settle()
-{
-    do
-        renderQueue().sync ([] {});
-    while (MainQueue::shared().pump() > 0);
-}
+using test::settle;
 
 // A folder of the benchmark's own for the shader files, removed at the end.
 struct ScratchFolder
@@ -287,6 +282,20 @@ inline int finish (double texturesCreated, int difference)
     std::printf ("textures created per steady frame: %.2f (target 0)\n", texturesCreated);
     benchmark::Shutdown();
     return texturesCreated == 0.0 && difference <= 2 ? 0 : 1;
+}
+
+// Buffers the pool hands out over one frame, taken afresh or reused: one per pass the frame draws.
+template <class Frame>
+double buffersTakenPerFrame (Frame&& frame)
+{
+    double taken = 0.0;
+    onRenderQueue ([&] {
+        const auto before = GPUBufferPool::shared().counters();
+        frame();
+        const auto after = GPUBufferPool::shared().counters();
+        taken = static_cast<double> ((after.reuses + after.texturesCreated) - (before.reuses + before.texturesCreated));
+    });
+    return taken;
 }
 
 // Textures the pool creates per frame over 100 frames after five to warm up.

@@ -72,13 +72,7 @@ struct Figures
     std::size_t overran = 0;
 };
 
-double percentile (std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    return values[static_cast<std::size_t> (fraction * static_cast<double> (values.size() - 1))];
-}
+using qv::bench::percentile;
 
 // Each tick's start against its deadline, with the deadlines laid as the loop lays them: each an
 // interval after the one before, except that a tick ending more than an interval past the next

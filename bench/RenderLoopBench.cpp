@@ -75,11 +75,9 @@ Percentiles deviations (const std::vector<Clock::time_point>& times, Clock::dura
         if (i < ends.size() && ends[i] <= ideal)
             ++result.finishedInInterval;
     }
-    std::sort (late.begin(), late.end());
-    const auto at = [&late] (double fraction) { return late[static_cast<std::size_t> (fraction * static_cast<double> (late.size() - 1))]; };
-    result.p50 = at (0.50);
-    result.p99 = at (0.99);
-    result.max = late.back();
+    result.p50 = qv::bench::percentile (late, 0.50);
+    result.p99 = qv::bench::percentile (late, 0.99);
+    result.max = qv::bench::percentile (late, 1.0);
     return result;
 }
 

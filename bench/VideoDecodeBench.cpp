@@ -130,13 +130,8 @@ struct PlayerRun
     const char* form = "";
 };
 
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using qv::bench::median;
+using qv::bench::percentile;
 
 const char* describe (qv::PictureForm form)
 {
@@ -215,12 +210,8 @@ PlayerRun playerFramesPerSecond (const std::filesystem::path& movie, int threads
     result.uploadCpuP50 = median (uploadCpu);
     result.conversionCpuP50 = median (conversionCpu);
     result.form = describe (form);
-    std::sort (uploads.begin(), uploads.end());
-    if (! uploads.empty())
-    {
-        result.uploadP50 = uploads[uploads.size() / 2];
-        result.uploadP99 = uploads[static_cast<std::size_t> (0.99 * static_cast<double> (uploads.size() - 1))];
-    }
+    result.uploadP50 = median (uploads);
+    result.uploadP99 = percentile (uploads, 0.99);
     return result;
 }
 
