@@ -17,7 +17,7 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     runner=(xvfb-run -a)
 fi
 
-# A test that fails is run once more, and counts as failed only when it fails again: two
-# instances' OpenGL views on one virtual display (llvmpipe) now and then crash inside the GL
-# driver's make-current under parallel load. The first failure stays in the output.
+# A test that fails is run once more, and counts as failed only when it fails again: the window
+# tests share one virtual display and a software GL driver with everything else running in
+# parallel. The first failure stays in the output.
 "${runner[@]}" ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" --repeat until-pass:2

@@ -5,11 +5,13 @@
 #include "render/view/FrameDrawer.h"
 #include "render/view/FrameViewBridge.h"
 #include "render/view/ISFViewController.h"
+#include "render/view/OverlayDrawer.h"
 #include "ui/renderview/WindowedGL.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -36,7 +38,7 @@ constexpr std::array flipButtons {
 constexpr int flipButtonWidth = 80;
 constexpr int flipButtonHeight = 24;
 
-class FlipRow final : public juce::Component
+class FlipRow final : public juce::Component, private juce::Button::Listener
 {
 public:
     explicit FlipRow (FlipController& controller)
@@ -46,14 +48,32 @@ public:
         {
             auto& button = buttons.emplace_back (std::make_unique<juce::TextButton> (entry.label));
             button->onClick = [&controller, press = entry.press] { (controller.*press)(); };
+            button->addListener (this);
             addAndMakeVisible (*button);
         }
         setSize (flipButtonWidth * static_cast<int> (flipButtons.size()), flipButtonHeight);
         setHovering (false);
     }
 
+    ~FlipRow() override
+    {
+        for (auto& button : buttons)
+            button->removeListener (this);
+    }
+
     // Shown while the pointer is over the row; still there (and pressable) when it is not.
-    void setHovering (bool hovering) { setAlpha (hovering ? 1.0f : 0.0f); }
+    void setHovering (bool isHovering)
+    {
+        hovering = isHovering;
+        setAlpha (hovering ? 1.0f : 0.0f);
+        if (onLookChanged)
+            onLookChanged();
+    }
+
+    bool isHovering() const noexcept { return hovering; }
+
+    // Called whenever what the row shows changes: shown, hidden, or a button's look.
+    std::function<void()> onLookChanged;
 
     void resized() override
     {
@@ -63,8 +83,35 @@ public:
     }
 
 private:
+    void buttonClicked (juce::Button*) override {}
+
+    void buttonStateChanged (juce::Button*) override
+    {
+        if (onLookChanged)
+            onLookChanged();
+    }
+
     std::vector<std::unique_ptr<juce::TextButton>> buttons;
+    bool hovering = false;
 };
+
+// The row as the view's context draws it: its pixels, placed where the row sits in the surface.
+OverlayPicture pictureOf (juce::Component& row)
+{
+    OverlayPicture picture;
+    const auto image = row.createComponentSnapshot (row.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+    picture.width = bitmap.width;
+    picture.height = bitmap.height;
+    picture.x = row.getX();
+    picture.y = row.getY();
+    // A premultiplied ARGB pixel lies in memory as B, G, R, A.
+    const auto rowBytes = static_cast<std::size_t> (bitmap.width) * 4;
+    picture.bgra.resize (rowBytes * static_cast<std::size_t> (bitmap.height));
+    for (int y = 0; y < bitmap.height; ++y)
+        std::memcpy (picture.bgra.data() + rowBytes * static_cast<std::size_t> (y), bitmap.getLinePointer (y), rowBytes);
+    return picture;
+}
 
 // What the view's GL context draws into: the component plus the reach beyond its edges. The
 // overlay lives inside it, since the context's own window covers everything beneath.
@@ -140,6 +187,7 @@ struct RenderViewComponent::Impl
         if (! isMain)
         {
             flipRow = std::make_unique<FlipRow> (controller->flipController());
+            flipRow->onLookChanged = [this] { publishOverlay(); };
             surface.addAndMakeVisible (*flipRow);
             flipRow->addMouseListener (&owner, true);
         }
@@ -160,6 +208,36 @@ struct RenderViewComponent::Impl
 
     // The view's GL thread.
     std::unique_ptr<FrameDrawer> drawer;
+    std::unique_ptr<OverlayDrawer> overlayDrawer;
+
+    // The overlay's latest picture (empty while it is hidden), made on the message thread; the GL
+    // thread uploads it again whenever its number moves on or the context is new.
+    std::mutex overlayMutex;
+    std::shared_ptr<const OverlayPicture> overlay;
+    unsigned int overlayNumber = 0;
+    unsigned int uploadedOverlayNumber = 0; // GL thread
+
+    void publishOverlay()
+    {
+        auto picture = std::make_shared<const OverlayPicture> (
+            flipRow != nullptr && flipRow->isHovering() ? pictureOf (*flipRow) : OverlayPicture {});
+        {
+            const std::lock_guard guard (overlayMutex);
+            overlay = std::move (picture);
+            ++overlayNumber;
+        }
+        context.triggerRepaint();
+    }
+
+    // GL thread: the picture to upload, when it changed since the last upload.
+    std::shared_ptr<const OverlayPicture> takeChangedOverlay()
+    {
+        const std::lock_guard guard (overlayMutex);
+        if (overlayNumber == uploadedOverlayNumber)
+            return nullptr;
+        uploadedOverlayNumber = overlayNumber;
+        return overlay;
+    }
 
     // Set on the message thread, taken on the GL thread after the next drawn frame.
     std::mutex readBackMutex;
@@ -181,8 +259,10 @@ RenderViewComponent::RenderViewComponent (Sources sources, bool isMain, float of
     if (impl->sharesEngineTextures)
         context.setNativeSharedContext (GLPlatform::shared().nativeHandle());
     context.setContinuousRepainting (false);
-    // The overlay is the only component content drawn over the frame.
-    context.setComponentPaintingEnabled (impl->flipRow != nullptr);
+    // Components are not painted into the context: JUCE does that on its GL thread under the
+    // message lock, which now and then crashes Mesa's software driver while another view's
+    // window closes. The overlay row is drawn as a picture of its own instead.
+    context.setComponentPaintingEnabled (false);
     context.setRenderer (this);
     context.attachTo (impl->surface);
 
@@ -272,6 +352,12 @@ void RenderViewComponent::newOpenGLContextCreated()
     try
     {
         impl->drawer = std::make_unique<FrameDrawer>();
+        if (impl->flipRow != nullptr)
+        {
+            impl->overlayDrawer = std::make_unique<OverlayDrawer>();
+            const std::lock_guard guard (impl->overlayMutex);
+            impl->uploadedOverlayNumber = 0;
+        }
     }
     catch (const std::exception& error)
     {
@@ -296,6 +382,13 @@ void RenderViewComponent::renderOpenGL()
     if (! impl->bridge->drawLatest (*impl->drawer, width, height))
         return;
 
+    if (impl->overlayDrawer != nullptr)
+    {
+        if (auto picture = impl->takeChangedOverlay())
+            impl->overlayDrawer->setPicture (*picture);
+        impl->overlayDrawer->draw (static_cast<float> (scale), width, height);
+    }
+
     if (auto delivered = impl->takeReadBack())
     {
         auto image = readFramebuffer (width, height);
@@ -311,6 +404,7 @@ void RenderViewComponent::renderOpenGL()
 void RenderViewComponent::openGLContextClosing()
 {
     impl->bridge->releaseFrames();
+    impl->overlayDrawer.reset();
     impl->drawer.reset();
 }
 

@@ -297,6 +297,35 @@ TEST_F (RenderViewWindowTest, TheOverlayRowShowsOnlyWhileThePointerIsOverIt)
     EXPECT_EQ (row->getAlpha(), 0.0f);
 }
 
+TEST_F (RenderViewWindowTest, TheOverlayRowIsDrawnOverThePictureWhileShown)
+{
+    auto& view = show (false);
+    auto* row = flipRow (view);
+    ASSERT_NE (row, nullptr);
+    auto* flipH = button (view, "Flip H");
+    ASSERT_NE (flipH, nullptr);
+    ASSERT_TRUE (readUntil (view, showing (upright)).has_value());
+
+    // The middle of the first button, over the red quarter of the picture.
+    const auto inButton = flipH->getBounds().getCentre();
+    const auto pixelInButton = [&] (const juce::Image& image) { return image.getPixelAt (inButton.x, inButton.y); };
+
+    view.mouseEnter (pointerEvent (*flipH));
+    const auto rowPixel = row->createComponentSnapshot (row->getLocalBounds()).getPixelAt (inButton.x, inButton.y);
+    const auto expected = red.overlaidWith (rowPixel);
+    ASSERT_FALSE (near (expected, red)) << "the button looks like the picture beneath it";
+    auto image = readUntil (view, [&] (const juce::Image& i) { return near (pixelInButton (i), expected); });
+    ASSERT_TRUE (image.has_value());
+    EXPECT_TRUE (near (pixelInButton (*image), expected))
+        << describe (pixelInButton (*image)) << " where the row shows " << describe (expected);
+    EXPECT_TRUE (near (probe (*image, image->getBounds()).bottomRight, white)) << "the picture beside the row is drawn";
+
+    view.mouseExit (pointerEvent (*flipH));
+    image = readUntil (view, [&] (const juce::Image& i) { return near (pixelInButton (i), red); });
+    ASSERT_TRUE (image.has_value());
+    EXPECT_TRUE (near (pixelInButton (*image), red)) << describe (pixelInButton (*image)) << " once the row is hidden";
+}
+
 TEST_F (RenderViewWindowTest, AViewMovedIntoANewWindowKeepsDrawing)
 {
     auto& view = make (true);
