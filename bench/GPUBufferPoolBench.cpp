@@ -124,7 +124,7 @@ int main (int argc, char** argv)
     if (pooledCPU > 0.0 && freshCPU > 0.0)
         std::printf ("pool / fresh textures, CPU of the thread holding the context: %.3f us / %.3f us = %.3fx\n", pooledCPU,
                      freshCPU, pooledCPU / freshCPU);
-    qv::bench::printMachine (reinterpret_cast<const char*> (glGetString (GL_RENDERER)));
+    qv::bench::printMachine (qv::GLPlatform::shared().renderer().c_str());
 
     const auto created = texturesCreatedPerSteadyFrame();
     std::printf ("textures created per steady frame: %.2f (target 0)\n", created);

@@ -117,18 +117,16 @@ public:
     // Runs every pair and prints the figures.
     void run()
     {
-        std::string renderer;
         bool timed = false;
         renderQueue().sync ([&] {
             GLPlatform::shared().makeCurrent();
-            renderer = reinterpret_cast<const char*> (glGetString (GL_RENDERER));
             timed = hasTimerQueries();
         });
         for (const auto& pair : pairs)
             printPair (pair, measure (pair, timed), timed);
         if (! timed)
             std::printf ("GPU time: no timer queries on this driver\n");
-        printMachine (renderer.c_str());
+        printMachine (GLPlatform::shared().renderer().c_str());
     }
 
 private:

@@ -286,12 +286,7 @@ int main()
                      idle.durationP50 > 0.0 ? recording.durationP50 / idle.durationP50 : 0.0);
         std::printf ("frames written by the encoder before it stopped: %llu; dropped by it: %llu\n",
                      static_cast<unsigned long long> (written), static_cast<unsigned long long> (dropped));
-        const auto glRenderer = qv::renderQueue().sync ([] {
-            qv::GLPlatform::shared().makeCurrent();
-            const auto* name = reinterpret_cast<const char*> (glGetString (GL_RENDERER));
-            return std::string (name != nullptr ? name : "unknown");
-        });
-        qv::bench::printMachine (glRenderer.c_str());
+        qv::bench::printMachine (qv::GLPlatform::shared().renderer().c_str());
     }
 
     std::error_code ignored;

@@ -10,6 +10,7 @@
 //   its picture is drawn; besides the lateness of its start, the share of ticks that finish
 //   inside their interval (before the next deadline) is printed.
 
+#include "platform/gl/GLPlatform.h"
 #include "render/loop/RenderManager.h"
 
 #include "ExampleFrame.h"
@@ -237,8 +238,6 @@ int main()
                  ratio (loop.p99, plain.p99));
     std::printf ("render manager / plain loop, the example at 1280x720: p50 %.3fx, p99 %.3fx\n",
                  ratio (rendererExample.p50, rawExample.p50), ratio (rendererExample.p99, rawExample.p99));
-    std::string renderer;
-    qv::bench::onRenderQueue ([&] { renderer = reinterpret_cast<const char*> (glGetString (GL_RENDERER)); });
-    qv::bench::printMachine (renderer.c_str());
+    qv::bench::printMachine (qv::GLPlatform::shared().renderer().c_str());
     return 0;
 }

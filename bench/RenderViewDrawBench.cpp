@@ -138,7 +138,7 @@ int main (int argc, char** argv)
         std::printf ("\n1280 x 720 frame into a 1280 x 720 view (median)  bridge + drawer %8.1f us   raw quad %8.1f us"
                      "   ratio %.2f (mark 1.2)\n",
                      bridged / 1000.0, raw / 1000.0, bridged / raw);
-    qv::bench::printMachine (reinterpret_cast<const char*> (glGetString (GL_RENDERER)));
+    qv::bench::printMachine (qv::GLPlatform::shared().renderer().c_str());
 
     benchmark::Shutdown();
     scene = nullptr;

@@ -240,12 +240,7 @@ int main (int argc, char** argv)
         { "Hap 1080p", "hap", "hap.mov", "-c:v hap -format hap", true },
     };
 
-    const auto renderer = qv::renderQueue().sync ([] {
-        qv::GLPlatform::shared().makeCurrent();
-        const auto* name = reinterpret_cast<const char*> (glGetString (GL_RENDERER));
-        return std::string (name != nullptr ? name : "unknown");
-    });
-    qv::bench::printMachine (renderer.c_str());
+    qv::bench::printMachine (qv::GLPlatform::shared().renderer().c_str());
     std::printf ("ffmpeg decode: -f null (frames in the decoder's format); ffmpeg rgba: -pix_fmt rgba -f null\n");
     std::printf ("cpu/f: CPU time a frame costs, all threads; render/f: the player's render thread alone; cpu ratio: the\n"
                  "like-for-like ffmpeg side's cpu/f over the player's, the rate ratio two busy cores would give\n");

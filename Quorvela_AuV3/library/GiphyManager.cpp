@@ -3,6 +3,7 @@
 #include "library/CollectionReply.h"
 
 #include "platform/Console.h"
+#include "platform/TrimmedText.h"
 #include "project/AddTarget.h"
 #include "project/ListAppend.h"
 #include "project/Project.h"
@@ -15,15 +16,6 @@
 namespace qv {
 
 namespace {
-
-std::string trimmed (const std::string& text)
-{
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of (blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr (first, text.find_last_not_of (blanks) - first + 1);
-}
 
 std::shared_ptr<VideoEffect> gifItem (const Gif& gif)
 {
@@ -51,7 +43,7 @@ GiphyManager::~GiphyManager()
 
 std::optional<std::string> GiphyManager::query() const
 {
-    auto word = trimmed (text);
+    auto word = std::string (trimmed (text));
     if (word.empty() || word.find (' ') != std::string::npos)
         return std::nullopt;
     return word;
