@@ -1,5 +1,7 @@
 #include "platform/gl/GLProgramBuilder.h"
 
+#include "platform/gl/GLError.h"
+
 #include <vector>
 
 namespace qv {
@@ -109,6 +111,14 @@ GLProgramResult buildGLProgram (std::string_view vertexSource, std::string_view 
         return failure (GLBuildError { GLShaderStage::link, orNoLog (programLog (program.get())) });
 
     return program;
+}
+
+GLProgram buildBuiltInGLProgram (std::string_view owner, std::string_view vertexSource, std::string_view fragmentSource)
+{
+    auto built = buildGLProgram (vertexSource, fragmentSource);
+    if (! built)
+        throw GLError (std::string (owner) + ": " + built.error().message());
+    return std::move (built).value();
 }
 
 } // namespace qv

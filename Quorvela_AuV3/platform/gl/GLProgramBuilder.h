@@ -41,4 +41,8 @@ constexpr std::size_t maxShaderSourceLength = 1 << 20;
 // error value with the driver's log, never an exception.
 GLProgramResult buildGLProgram (std::string_view vertexSource, std::string_view fragmentSource);
 
+// The same for the engine's own built-in programs, whose failure leaves their owner unable to
+// work: throws GLError "<owner>: <message>".
+GLProgram buildBuiltInGLProgram (std::string_view owner, std::string_view vertexSource, std::string_view fragmentSource);
+
 } // namespace qv

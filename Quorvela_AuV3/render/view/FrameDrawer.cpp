@@ -90,10 +90,7 @@ struct FrameDrawer::Objects
 FrameDrawer::FrameDrawer()
     : objects (std::make_unique<Objects>())
 {
-    auto built = buildGLProgram (vertexSource, fragmentSource);
-    if (! built)
-        throw GLError ("Frame drawer: " + built.error().message());
-    objects->program = std::move (built).value();
+    objects->program = buildBuiltInGLProgram ("Frame drawer", vertexSource, fragmentSource);
 
     clearGLErrors();
     const auto program = objects->program.get();

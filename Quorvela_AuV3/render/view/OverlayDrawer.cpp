@@ -50,10 +50,7 @@ struct OverlayDrawer::Objects
 OverlayDrawer::OverlayDrawer()
     : objects (std::make_unique<Objects>())
 {
-    auto built = buildGLProgram (vertexSource, fragmentSource);
-    if (! built)
-        throw GLError ("Overlay drawer: " + built.error().message());
-    objects->program = std::move (built).value();
+    objects->program = buildBuiltInGLProgram ("Overlay drawer", vertexSource, fragmentSource);
 
     clearGLErrors();
     const auto program = objects->program.get();

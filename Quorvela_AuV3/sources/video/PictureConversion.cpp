@@ -141,12 +141,8 @@ ConversionPass& ConversionPrograms::get (ConversionProgram which)
 
     const auto& source = programSources[static_cast<std::size_t> (which)];
     const std::string fragment = "#version 330 core\n" + std::string (source.defines) + std::string (source.body);
-    auto built = buildGLProgram (vertexSource, fragment);
-    if (! built)
-        throw GLError ("The video picture conversion: " + built.error().message());
-
     ConversionPass made;
-    made.program = std::move (built).value();
+    made.program = buildBuiltInGLProgram ("The video picture conversion", vertexSource, fragment);
     const auto program = made.program.get();
     made.pictureScale = glGetUniformLocation (program, "pictureScale");
     made.yuvToRgb = glGetUniformLocation (program, "yuvToRgb");
