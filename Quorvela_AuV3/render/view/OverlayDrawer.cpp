@@ -43,6 +43,7 @@ struct OverlayDrawer::Objects
     GLint area = -1;
     int width = 0;
     int height = 0;
+    float pixelsPerPoint = 1.0f;
     int x = 0;
     int y = 0;
 };
@@ -88,6 +89,7 @@ void OverlayDrawer::setPicture (const OverlayPicture& picture)
     glBindTexture (GL_TEXTURE_2D, 0);
     objects->width = picture.width;
     objects->height = picture.height;
+    objects->pixelsPerPoint = picture.pixelsPerPoint > 0.0f ? picture.pixelsPerPoint : 1.0f;
     objects->x = picture.x;
     objects->y = picture.y;
 }
@@ -102,8 +104,8 @@ void OverlayDrawer::draw (float scale, int viewportWidth, int viewportHeight)
     const auto toY = [&] (float pixels) { return 1.0f - pixels / static_cast<float> (viewportHeight) * 2.0f; };
     const float left = static_cast<float> (objects->x) * scale;
     const float top = static_cast<float> (objects->y) * scale;
-    const float right = left + static_cast<float> (objects->width) * scale;
-    const float bottom = top + static_cast<float> (objects->height) * scale;
+    const float right = left + static_cast<float> (objects->width) / objects->pixelsPerPoint * scale;
+    const float bottom = top + static_cast<float> (objects->height) / objects->pixelsPerPoint * scale;
 
     glViewport (0, 0, viewportWidth, viewportHeight);
     glDisable (GL_SCISSOR_TEST);

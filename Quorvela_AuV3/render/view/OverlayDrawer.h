@@ -6,13 +6,15 @@
 
 namespace qv {
 
-// A picture laid over a view's frame: premultiplied BGRA pixels, top row first, and the place
-// it takes in the view, in pixels from the view's top-left corner.
+// A picture laid over a view's frame: premultiplied BGRA pixels, top row first, drawn at
+// pixelsPerPoint pixels to the view's point, and the place it takes in the view, in points from
+// the view's top-left corner.
 struct OverlayPicture
 {
     std::vector<std::uint8_t> bgra;
     int width = 0;
     int height = 0;
+    float pixelsPerPoint = 1.0f;
     int x = 0;
     int y = 0;
 };
@@ -33,8 +35,8 @@ public:
     // Uploads the picture that later draws show; an empty picture shows nothing.
     void setPicture (const OverlayPicture& picture);
 
-    // Draws the picture, scaled by `scale` (pixels of the view per pixel of the picture), into a
-    // viewport of the given size. Nothing when there is no picture.
+    // Draws the picture into a viewport of the given size in pixels, which has `scale` pixels to
+    // the view's point. Nothing when there is no picture.
     void draw (float scale, int viewportWidth, int viewportHeight);
 
 private:

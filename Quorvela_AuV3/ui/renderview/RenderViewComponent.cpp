@@ -99,7 +99,10 @@ private:
 OverlayPicture pictureOf (juce::Component& row)
 {
     OverlayPicture picture;
-    const auto image = row.createComponentSnapshot (row.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
+    // As many pixels to the point as the screen has, so the labels stay sharp.
+    picture.pixelsPerPoint = juce::Component::getApproximateScaleFactorForComponent (&row);
+    const auto image = row.createComponentSnapshot (row.getLocalBounds(), true, picture.pixelsPerPoint)
+                           .convertedToFormat (juce::Image::ARGB);
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
     picture.width = bitmap.width;
     picture.height = bitmap.height;
