@@ -281,7 +281,11 @@ RenderViewComponent::~RenderViewComponent()
     impl->controller->attachView (nullptr);
     impl->repaintTarget->clear();
     if (impl->flipRow != nullptr)
+    {
+        // The row outlives the overlay's picture slot it reports to.
+        impl->flipRow->onLookChanged = nullptr;
         impl->flipRow->removeMouseListener (this);
+    }
     impl->context.detach();
 }
 
