@@ -77,10 +77,18 @@ UpdateFlags updateFlagsFor (const std::optional<PayloadGlobalData>& data)
 // the progress fields on its thread; the main thread reads them.
 struct UpdateManager::Attempt
 {
-    explicit Attempt (std::string url) : packageURL (std::move (url)) {}
+    Attempt (std::string url, UpdateInstallation installation, std::string key)
+        : packageURL (std::move (url)), target (std::move (installation)), publicKey (std::move (key))
+    {
+    }
 
     const std::string packageURL;
+    // What the install needs, taken on the main thread when the attempt starts.
+    const UpdateInstallation target;
+    const std::string publicKey;
     std::atomic<bool> stop { false };
+    // Cancelled from the screen, or superseded: a package that arrives is not installed.
+    std::atomic<bool> dropped { false };
     std::atomic<double> fraction { 0.0 };
     // The progress is followed until it reaches 1.
     std::atomic<bool> observing { true };
@@ -88,16 +96,14 @@ struct UpdateManager::Attempt
     std::atomic<bool> progressQueued { false };
 };
 
-// What a finished transfer hands to the main thread. Its folder (and the package in it) goes
-// when the delivery has been handled, whatever became of it.
+// What a finished transfer hands to the main thread: the new version is in place, or why the
+// download or the install failed, or nothing (a dropped package). The attempt's folder is gone
+// by then.
 struct UpdateManager::Delivery
 {
-    std::optional<UpdateAttemptFolder> folder;
-    std::optional<std::filesystem::path> archive;
-    long packageStatus = 0;
-    std::optional<std::string> signature;
-    std::string signatureProblem;
-    std::optional<std::string> error;
+    bool installed = false;
+    std::optional<std::string> downloadError;
+    std::optional<std::string> installError;
 };
 
 UpdateManager::UpdateManager (PublicKeySource publicKeySource, std::optional<UpdateInstallation> installation, MainQueue& mainQueue)
@@ -138,8 +144,11 @@ void UpdateManager::downloadAndInstall (const std::string& packageURL)
     downloadProgress = 0.0;
 
     if (current != nullptr)
+    {
         current->stop = true;
-    current = std::make_shared<Attempt> (packageURL);
+        current->dropped = true;
+        current = nullptr;
+    }
 
     if (! installed.has_value())
     {
@@ -151,84 +160,122 @@ void UpdateManager::downloadAndInstall (const std::string& packageURL)
         fail (std::string (downloadFailed) + "the package's address must be an https address: " + packageURL);
         return;
     }
+    auto key = publicKey ? publicKey() : std::string();
     try
     {
-        UpdatePackage::checkPublicKey (publicKey ? publicKey() : std::string());
+        UpdatePackage::checkPublicKey (key);
     }
     catch (const UpdateError& error)
     {
         fail (std::string (installFailed) + error.what());
         return;
     }
-    startTransfer (current, installed->allowLoopbackHttp);
+    current = std::make_shared<Attempt> (packageURL, *installed, std::move (key));
+    startTransfer (current);
 }
 
-void UpdateManager::startTransfer (const std::shared_ptr<Attempt>& attempt, bool allowLoopbackHttp)
+void UpdateManager::startTransfer (const std::shared_ptr<Attempt>& attempt)
 {
     auto& mainQueue = queue;
-    transferQueue().async ([weak = weak_from_this(), attempt, allowLoopbackHttp, &mainQueue]
+    transferQueue().async ([weak = weak_from_this(), attempt, &mainQueue]
     {
         auto delivery = std::make_shared<Delivery>();
-        try
-        {
-            delivery->folder = UpdateAttemptFolder::create (updatesFolder());
-            const HttpClient client;
-
-            HttpRequest request;
-            request.url = attempt->packageURL;
-            request.httpsOnly = ! allowLoopbackHttp;
-            request.timeout = packageTimeout;
-            request.stallTimeout = packageStall;
-            request.maxBodyBytes = UpdatePackage::maxArchiveBytes;
-            request.cancel = &attempt->stop;
-            request.progress = [weak, attempt, &mainQueue] (std::uint64_t received, std::uint64_t total)
-            {
-                if (! attempt->observing)
-                    return;
-                const double fraction = total > 0 ? std::min (1.0, static_cast<double> (received) / static_cast<double> (total)) : 0.0;
-                if (fraction == attempt->fraction.exchange (fraction))
-                    return;
-                if (! attempt->progressQueued.exchange (true))
-                    mainQueue.post ([weak, attempt]
-                    {
-                        attempt->progressQueued = false;
-                        if (const auto manager = weak.lock())
-                            manager->applyProgress (*attempt);
-                    });
-                if (fraction == 1.0)
-                    attempt->observing = false;
-            };
-            auto downloaded = client.download (request, delivery->folder->path());
-            // Out of the download's hands: it would remove its file when it goes.
-            const auto archive = delivery->folder->path() / "package.tar.gz";
-            std::filesystem::rename (downloaded.path(), archive);
-            delivery->archive = archive;
-            delivery->packageStatus = downloaded.status;
-
-            HttpRequest signatureRequest;
-            signatureRequest.url = UpdatePackage::signatureURL (attempt->packageURL);
-            signatureRequest.httpsOnly = request.httpsOnly;
-            signatureRequest.timeout = signatureTimeout;
-            signatureRequest.maxBodyBytes = UpdatePackage::maxSignatureBytes;
-            signatureRequest.cancel = &attempt->stop;
-            auto signature = client.get (signatureRequest);
-            if (signature.succeeded())
-                delivery->signature = std::move (signature.body);
-            else
-                delivery->signatureProblem = "the package's signature cannot be fetched (HTTP " + std::to_string (signature.status) + ")";
-        }
-        catch (const std::exception& error)
-        {
-            delivery->archive.reset();
-            delivery->error = error.what();
-        }
+        // The package is checked and unpacked here, not on the main thread: a large one takes a
+        // while, and the update screen keeps drawing meanwhile.
+        if (auto fetched = fetch (*attempt, weak, mainQueue))
+            install (*attempt, *fetched, *delivery);
+        else
+            delivery->downloadError = std::move (fetched).error();
 
         mainQueue.post ([weak, attempt, delivery]
         {
             if (const auto manager = weak.lock())
-                manager->handleDownloadResult (*attempt, *delivery);
+                manager->handleResult (*attempt, *delivery);
         });
     });
+}
+
+// Transfer queue: the package and its signature, in the attempt's own folder.
+auto UpdateManager::fetch (Attempt& attempt, const std::weak_ptr<UpdateManager>& weak, MainQueue& mainQueue)
+    -> Result<Fetched, std::string>
+{
+    try
+    {
+        Fetched fetched { UpdateAttemptFolder::create (updatesFolder()), {}, 0, {}, {} };
+        const HttpClient client;
+
+        HttpRequest request;
+        request.url = attempt.packageURL;
+        request.httpsOnly = ! attempt.target.allowLoopbackHttp;
+        request.timeout = packageTimeout;
+        request.stallTimeout = packageStall;
+        request.maxBodyBytes = UpdatePackage::maxArchiveBytes;
+        request.cancel = &attempt.stop;
+        request.progress = [weak, self = &attempt, &mainQueue] (std::uint64_t received, std::uint64_t total)
+        {
+            if (! self->observing)
+                return;
+            const double fraction = total > 0 ? std::min (1.0, static_cast<double> (received) / static_cast<double> (total)) : 0.0;
+            if (fraction == self->fraction.exchange (fraction))
+                return;
+            if (! self->progressQueued.exchange (true))
+                mainQueue.post ([weak, self]
+                {
+                    self->progressQueued = false;
+                    if (const auto manager = weak.lock())
+                        manager->applyProgress (*self);
+                });
+            if (fraction == 1.0)
+                self->observing = false;
+        };
+        auto downloaded = client.download (request, fetched.folder.path());
+        // Out of the download's hands: it would remove its file when it goes.
+        fetched.archive = fetched.folder.path() / "package.tar.gz";
+        std::filesystem::rename (downloaded.path(), fetched.archive);
+        fetched.packageStatus = downloaded.status;
+
+        HttpRequest signatureRequest;
+        signatureRequest.url = UpdatePackage::signatureURL (attempt.packageURL);
+        signatureRequest.httpsOnly = request.httpsOnly;
+        signatureRequest.timeout = signatureTimeout;
+        signatureRequest.maxBodyBytes = UpdatePackage::maxSignatureBytes;
+        signatureRequest.cancel = &attempt.stop;
+        auto signature = client.get (signatureRequest);
+        if (signature.succeeded())
+            fetched.signature = std::move (signature.body);
+        else
+            fetched.signatureProblem = "the package's signature cannot be fetched (HTTP " + std::to_string (signature.status) + ")";
+        return fetched;
+    }
+    catch (const std::exception& error)
+    {
+        return failure (std::string (error.what()));
+    }
+}
+
+// Transfer queue: checks the fetched package and puts it in place, unless the attempt was
+// dropped meanwhile.
+void UpdateManager::install (const Attempt& attempt, const Fetched& fetched, Delivery& delivery)
+{
+    if (attempt.dropped)
+        return;
+    try
+    {
+        if (! attempt.target.developmentBuild)
+        {
+            if (fetched.packageStatus < 200 || fetched.packageStatus >= 300)
+                throw UpdateError ("the server answered HTTP " + std::to_string (fetched.packageStatus) + " instead of the package");
+            if (! fetched.signature.has_value())
+                throw UpdateError (fetched.signatureProblem);
+            UpdatePackage::install (fetched.archive, *fetched.signature, attempt.publicKey, appName, attempt.target,
+                                    fetched.folder.path());
+        }
+        delivery.installed = true;
+    }
+    catch (const std::exception& error)
+    {
+        delivery.installError = error.what();
+    }
 }
 
 void UpdateManager::applyProgress (const Attempt& attempt)
@@ -238,53 +285,26 @@ void UpdateManager::applyProgress (const Attempt& attempt)
     downloadProgress.setIfChanged (attempt.fraction.load());
 }
 
-void UpdateManager::handleDownloadResult (const Attempt& attempt, const Delivery& delivery)
+void UpdateManager::handleResult (const Attempt& attempt, const Delivery& delivery)
 {
     // A newer attempt has started since: this one's end is of no use.
     if (current.get() != &attempt)
         return;
-    if (delivery.archive.has_value())
-    {
-        try
-        {
-            installUpdate (delivery);
-        }
-        catch (const std::exception& error)
-        {
-            fail (std::string (installFailed) + error.what());
-        }
-    }
-    else if (delivery.error.has_value())
-    {
-        fail (std::string (downloadFailed) + *delivery.error);
-    }
-}
-
-void UpdateManager::installUpdate (const Delivery& delivery)
-{
-    // Cancelled from the screen: the package is dropped.
-    if (! isUpdating.get())
-        return;
-    if (! installed.has_value())
-        throw UpdateError ("updates are installed by the standalone app");
-    if (installed->developmentBuild)
-    {
+    if (delivery.installed)
         promptRestart = true;
-        return;
-    }
-    if (delivery.packageStatus < 200 || delivery.packageStatus >= 300)
-        throw UpdateError ("the server answered HTTP " + std::to_string (delivery.packageStatus) + " instead of the package");
-    if (! delivery.signature.has_value())
-        throw UpdateError (delivery.signatureProblem);
-
-    UpdatePackage::install (*delivery.archive, *delivery.signature, publicKey ? publicKey() : std::string(), appName, *installed,
-                            delivery.folder->path());
-    promptRestart = true;
+    else if (delivery.installError.has_value())
+        fail (std::string (installFailed) + *delivery.installError);
+    else if (delivery.downloadError.has_value())
+        fail (std::string (downloadFailed) + *delivery.downloadError);
 }
 
 void UpdateManager::cancel()
 {
     isUpdating = false;
+    // The transfer runs on, but what it brings is not installed; an install already under way
+    // completes, and its end is shown.
+    if (current != nullptr)
+        current->dropped = true;
 }
 
 void UpdateManager::relaunch()

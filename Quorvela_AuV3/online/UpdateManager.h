@@ -1,8 +1,10 @@
 #pragma once
 
 #include "online/PayloadGlobalData.h"
+#include "online/UpdateAttemptFolder.h"
 #include "online/UpdateInstallation.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/Result.h"
 #include "platform/dispatch/Published.h"
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -62,7 +65,7 @@ public:
     Published<bool> promptRestart { false };
 
     // The install folder's name inside the package.
-    const std::string appName = "Quorvela";
+    static constexpr std::string_view appName = "Quorvela";
 
     const UpdateFlags& flags() const noexcept { return viewFlags; }
 
@@ -80,7 +83,8 @@ public:
     void downloadAndInstall (const std::string& packageURL);
 
     // The screen's "Cancel": isUpdating goes false. The transfer runs on; when it completes its
-    // package is dropped, when it fails the failure is still shown.
+    // package is dropped, when it fails the failure is still shown. An install already under way
+    // (it runs off the main thread once the package is there) completes and offers the restart.
     void cancel();
 
     // Once installed: starts the new executable (after a short delay) and, 0.1 s later, asks the
@@ -101,11 +105,23 @@ private:
     struct Attempt;
     struct Delivery;
 
+    // A downloaded package with its signature (or why there is none), in the attempt's folder,
+    // which goes with it.
+    struct Fetched
+    {
+        UpdateAttemptFolder folder;
+        std::filesystem::path archive;
+        long packageStatus = 0;
+        std::optional<std::string> signature;
+        std::string signatureProblem;
+    };
+
     void fail (const std::string& message);
-    void startTransfer (const std::shared_ptr<Attempt>& attempt, bool allowLoopbackHttp);
+    void startTransfer (const std::shared_ptr<Attempt>& attempt);
+    static Result<Fetched, std::string> fetch (Attempt& attempt, const std::weak_ptr<UpdateManager>& weak, MainQueue& mainQueue);
+    static void install (const Attempt& attempt, const Fetched& fetched, Delivery& delivery);
     void applyProgress (const Attempt& attempt);
-    void handleDownloadResult (const Attempt& attempt, const Delivery& delivery);
-    void installUpdate (const Delivery& delivery);
+    void handleResult (const Attempt& attempt, const Delivery& delivery);
 
     MainQueue& queue;
     PublicKeySource publicKey;

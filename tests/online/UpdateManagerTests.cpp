@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -152,6 +153,37 @@ TEST_F (SelfUpdate, AGoodPackageReplacesTheInstallFolderAndOffersTheRestart)
     EXPECT_EQ (requests[1].path, signaturePath);
     EXPECT_EQ (quits, 0);
     EXPECT_TRUE (launched.empty());
+}
+
+// The package is checked and unpacked off the main thread, so the update screen keeps drawing;
+// a cancel that comes while the new version is being put in place does not undo it.
+TEST_F (SelfUpdate, TheInstallRunsOffTheMainThreadAndACancelDuringItKeepsTheNewVersion)
+{
+    serveSigned (appPackage ("2.0"));
+    auto installed = installation();
+    std::atomic<bool> moving { false };
+    std::atomic<bool> mayMove { false };
+    std::thread::id movedOn;
+    installed.moveFolder = [&] (const fs::path& from, const fs::path& to)
+    {
+        movedOn = std::this_thread::get_id();
+        moving = true;
+        while (! mayMove)
+            std::this_thread::sleep_for (1ms);
+        moveFolderIntoPlace (from, to);
+    };
+    const auto manager = makeManager (installed);
+
+    manager->downloadAndInstall (packageURL());
+    ASSERT_TRUE (pumpUntil ([&] { return moving.load(); }));
+    manager->cancel();
+    mayMove = true;
+    ASSERT_TRUE (pumpUntil ([&] { return manager->promptRestart.get() || manager->errorMessage.get().has_value(); }));
+
+    EXPECT_NE (movedOn, std::this_thread::get_id());
+    EXPECT_FALSE (manager->errorMessage.get().has_value()) << manager->errorMessage.get().value_or ("");
+    EXPECT_TRUE (manager->promptRestart.get()) << "the new version is in place, so the restart is offered";
+    EXPECT_EQ (installedVersion(), "2.0");
 }
 
 TEST_F (SelfUpdate, TheProgressFollowsTheTransferOnTheMainThread)
