@@ -8,8 +8,6 @@ namespace qv {
 
 namespace {
 
-// How much the cover darkens the window behind the sheet.
-constexpr float coverOpacity = 0.35f;
 constexpr double confirmationHeight = 150.0;
 
 void silenceFields (juce::Component& component)
@@ -30,14 +28,12 @@ void silenceFields (juce::Component& component)
 } // namespace
 
 ModalSheet::ModalSheet (std::unique_ptr<SheetModalView> sheet, std::function<void()> onReturn, std::function<void()> onEscape)
-    : panel (std::move (sheet)),
+    : ModalCover (std::move (sheet)),
       returnAction (std::move (onReturn)),
       escapeAction (std::move (onEscape)),
       windowKeys (*this, [this] (const juce::KeyPress& key) { return handleKey (key); })
 {
-    addAndMakeVisible (*panel);
     setWantsKeyboardFocus (true);
-    setOpaque (false);
 }
 
 ModalSheet::~ModalSheet()
@@ -126,20 +122,16 @@ std::unique_ptr<ModalSheet> ModalSheet::confirmation (const std::string& title, 
 std::vector<StyledButton*> ModalSheet::buttons()
 {
     std::vector<StyledButton*> found;
-    for (auto* child : panel->getChildren())
+    for (auto* child : sheet().getChildren())
         if (auto* button = dynamic_cast<StyledButton*> (child))
             found.push_back (button);
     return found;
 }
 
-void ModalSheet::paint (juce::Graphics& g)
+SheetModalView& ModalSheet::sheet() noexcept
 {
-    g.fillAll (juce::Colours::black.withAlpha (coverOpacity));
-}
-
-void ModalSheet::resized()
-{
-    panel->setBounds (getLocalBounds().withSizeKeepingCentre (panel->getWidth(), panel->getHeight()));
+    // Made from a sheet, so the cover's panel is one.
+    return static_cast<SheetModalView&> (panel());
 }
 
 void ModalSheet::parentHierarchyChanged()

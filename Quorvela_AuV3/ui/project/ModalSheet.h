@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/ButtonStyles.h"
+#include "ui/controls/ModalCover.h"
 #include "ui/controls/WindowKeyListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,13 +20,13 @@ class StyledButton;
 // component of the view that presents it. Return and Escape run the sheet's default and cancel
 // actions wherever the keyboard focus is in that window (a focused text field answers them
 // first). Its owner holds it and takes it down with close. Message thread.
-class ModalSheet final : public juce::Component
+class ModalSheet final : public ModalCover
 {
 public:
     ModalSheet (std::unique_ptr<SheetModalView> sheet, std::function<void()> onReturn, std::function<void()> onEscape);
     ~ModalSheet() override;
 
-    SheetModalView& sheet() noexcept { return *panel; }
+    SheetModalView& sheet() noexcept;
 
     // Takes the sheet down at once and lets it go once the event that closed it is over (a sheet
     // may close from inside one of its own buttons).
@@ -44,8 +45,6 @@ public:
     // The sheet's buttons in order, flexible spaces left out.
     std::vector<StyledButton*> buttons();
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
     // The same keys when the sheet itself has the focus.
@@ -62,7 +61,6 @@ public:
 private:
     bool handleKey (const juce::KeyPress& key);
 
-    std::unique_ptr<SheetModalView> panel;
     std::function<void()> returnAction;
     std::function<void()> escapeAction;
     WindowKeyListener windowKeys;

@@ -2,7 +2,7 @@
 
 #include "online/UpdateManager.h"
 #include "plugin/state/GlobalState.h"
-#include "ui/update/ModalCover.h"
+#include "ui/controls/ModalCover.h"
 #include "ui/update/UpdateAvailableView.h"
 #include "ui/update/UpdateScreenText.h"
 #include "ui/update/VersionNotSupportedAlert.h"

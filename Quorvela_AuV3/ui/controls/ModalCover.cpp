@@ -1,4 +1,4 @@
-#include "ui/update/ModalCover.h"
+#include "ui/controls/ModalCover.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@ namespace qv {
 
 // Darkens what lies beneath, keeps clicks from it and shows one panel centred over it. Owns the
 // panel; message thread.
-class ModalCover final : public juce::Component
+class ModalCover : public juce::Component
 {
 public:
     // How much the cover darkens the window behind the panel.
