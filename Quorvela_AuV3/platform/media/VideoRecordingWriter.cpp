@@ -62,6 +62,12 @@ VideoRecordingWriter::Handover VideoRecordingWriter::push (int width, int height
     return Handover::queued;
 }
 
+void VideoRecordingWriter::repeatLast() noexcept
+{
+    if (handedOver > 0)
+        ++handedOver;
+}
+
 MediaResult<void> VideoRecordingWriter::finish()
 {
     return worker.finish();

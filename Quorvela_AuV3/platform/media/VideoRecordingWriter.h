@@ -49,6 +49,11 @@ public:
     // come bottom first, as OpenGL reads them back: the encoder turns them over as it converts.
     Handover push (int width, int height, std::span<const std::uint8_t> bytes, RowOrder rows = RowOrder::topFirst);
 
+    // Render thread: the tick shows the frame handed before once more. Nothing is copied or
+    // encoded: the next frame takes its place one tick later, as after a dropped frame. Before
+    // the first frame it does nothing.
+    void repeatLast() noexcept;
+
     // Waits for the worker to encode every queued frame, then completes the file. Later calls
     // give the same result.
     MediaResult<void> finish();

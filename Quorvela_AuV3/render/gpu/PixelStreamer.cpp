@@ -131,14 +131,21 @@ PixelStreamer::Slot* PixelStreamer::collectFinished()
 
 PixelStreamer::Copy PixelStreamer::copyNewest (std::span<std::uint8_t> destination, int width, int height)
 {
-    if (width < 1 || height < 1)
-        return Copy::wrongSize;
-
-    const auto bytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4;
-    if (destination.size() < bytes)
+    if (width >= 1 && height >= 1 && destination.size() < static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4)
         throw std::invalid_argument ("Pixel read-back into " + std::to_string (destination.size()) + " bytes; a "
                                      + std::to_string (width) + "x" + std::to_string (height) + " frame takes "
-                                     + std::to_string (bytes));
+                                     + std::to_string (static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4));
+    return viewNewest (width, height, [destination] (std::span<const std::uint8_t> pixels)
+    {
+        std::memcpy (destination.data(), pixels.data(), pixels.size());
+    });
+}
+
+PixelStreamer::Copy PixelStreamer::viewNewest (int width, int height,
+                                               const std::function<void (std::span<const std::uint8_t>)>& use)
+{
+    if (width < 1 || height < 1)
+        return Copy::wrongSize;
 
     GLPlatform::shared().makeCurrent();
     auto* frame = collectFinished();
@@ -154,6 +161,7 @@ PixelStreamer::Copy PixelStreamer::copyNewest (std::span<std::uint8_t> destinati
     if (frame->width != width || frame->height != height)
         return Copy::wrongSize;
 
+    const auto bytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4;
     glBindBuffer (GL_PIXEL_PACK_BUFFER, frame->pixels.get());
     const auto* mapped = glMapBufferRange (GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr> (bytes), GL_MAP_READ_BIT);
     if (mapped == nullptr)
@@ -162,9 +170,16 @@ PixelStreamer::Copy PixelStreamer::copyNewest (std::span<std::uint8_t> destinati
         throwIfGLError ("Mapping read-back pixels");
         throw GLError ("Mapping read-back pixels failed");
     }
-    std::memcpy (destination.data(), mapped, bytes);
-    glUnmapBuffer (GL_PIXEL_PACK_BUFFER);
-    glBindBuffer (GL_PIXEL_PACK_BUFFER, 0);
+    // Unmapped however use ends, so the buffer can take the next read.
+    struct Unmap
+    {
+        ~Unmap()
+        {
+            glUnmapBuffer (GL_PIXEL_PACK_BUFFER);
+            glBindBuffer (GL_PIXEL_PACK_BUFFER, 0);
+        }
+    } unmap;
+    use (std::span<const std::uint8_t> (static_cast<const std::uint8_t*> (mapped), bytes));
     return Copy::copied;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     // bytes (std::invalid_argument when it is smaller). Does not wait for the GPU. The frame
     // stays available until a newer one finishes or the stream is cleared.
     Copy copyNewest (std::span<std::uint8_t> destination, int width, int height);
+
+    // Hands the newest finished frame of width × height to use where the read put it, mapped
+    // for reading and valid only during the call, so a consumer that copies it anyway spares a
+    // copy in between. Gives copied when use ran. Does not wait for the GPU.
+    Copy viewNewest (int width, int height, const std::function<void (std::span<const std::uint8_t>)>& use);
 
     // Forgets every queued and finished frame.
     void clear();

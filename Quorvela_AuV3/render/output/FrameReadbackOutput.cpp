@@ -56,8 +56,7 @@ void FrameReadbackOutput::forgetInFlight()
     streaming = false;
     drawn.reset();
     drawnFence.reset();
-    handedWidth = 0;
-    handedHeight = 0;
+    handedFrame = false;
 }
 
 bool FrameReadbackOutput::findWanting()
@@ -103,12 +102,10 @@ void FrameReadbackOutput::beginFrame()
 
 void FrameReadbackOutput::handLastAgain()
 {
-    if (handedWidth == 0 || handedHeight == 0)
+    if (! handedFrame)
         return;
-    const auto bytes = static_cast<std::size_t> (handedWidth) * static_cast<std::size_t> (handedHeight) * 4;
-    const std::span<const std::uint8_t> view (pixels.data(), bytes);
     for (auto* sink : wanting)
-        sink->takeFrame (handedWidth, handedHeight, view);
+        sink->repeatFrame();
 }
 
 void FrameReadbackOutput::readBack (const GPUBuffer& frame)
@@ -119,22 +116,15 @@ void FrameReadbackOutput::readBack (const GPUBuffer& frame)
     streaming = true;
     ++queued;
 
-    const int width = frame.width();
-    const int height = frame.height();
-    const auto bytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4;
-    // Grows only when a larger frame arrives; a steady size reuses the same buffer.
-    if (pixels.size() < bytes)
-        pixels.resize (bytes);
-
+    // Each sink copies from where the read put the pixels: no copy in between on this thread.
     // A read of an earlier size, still the newest finished, is skipped until one of this size is done.
-    if (streamer->copyNewest (pixels, width, height) != PixelStreamer::Copy::copied)
-        return;
-
-    handedWidth = width;
-    handedHeight = height;
-    const std::span<const std::uint8_t> view (pixels.data(), bytes);
-    for (auto* sink : wanting)
-        sink->takeFrame (width, height, view);
+    const auto hand = [this, width = frame.width(), height = frame.height()] (std::span<const std::uint8_t> pixels)
+    {
+        for (auto* sink : wanting)
+            sink->takeFrame (width, height, pixels);
+    };
+    if (streamer->viewNewest (frame.width(), frame.height(), hand) == PixelStreamer::Copy::copied)
+        handedFrame = true;
 }
 
 } // namespace qv

@@ -17,9 +17,10 @@ class PixelStreamer;
 // handed to every such sink, one read-back per frame for all of them. Reading a composite only
 // once the next frame begins, and only once its drawing is done, keeps the read from waiting for
 // the drawing (a software rasteriser's read would); a composite still drawing then is passed
-// over. It never waits for the GPU, so a sink gets the frame of a tick or two before; a tick
-// whose composite or read has not finished yet hands the last finished frame again, so the sinks
-// keep one frame per tick. In steady state nothing is allocated per frame.
+// over. It never waits for the GPU, so a sink gets the frame of a tick or two before; on a tick
+// whose composite or read has not finished yet the sinks repeat the last frame they were handed,
+// so they keep one frame per tick. The sinks copy the pixels straight from the read, and a repeat
+// copies nothing. In steady state nothing is allocated per frame.
 // With no sink wanting frames nothing is read back and what was in flight is forgotten.
 // Made on the main thread; publishFrame and beginFrame run on the render queue.
 class FrameReadbackOutput final : public FrameOutput
@@ -48,7 +49,7 @@ private:
     // Finds the sinks that want this frame; false when none does.
     bool findWanting();
     void readBack (const GPUBuffer& frame);
-    // The sinks get the frame they were last handed once more, so they keep one frame a tick.
+    // The sinks keep the frame they were last handed for one more tick.
     void handLastAgain();
 
     std::vector<std::shared_ptr<FrameSink>> sinks;
@@ -56,14 +57,12 @@ private:
     std::vector<FrameSink*> wanting;
     // Made on the render queue at the first frame any sink wants.
     std::unique_ptr<PixelStreamer> streamer;
-    std::vector<std::uint8_t> pixels;
     // The last composite published, waiting for the next frame to begin, and the fence that
     // tells when its drawing is done.
     std::shared_ptr<GPUBuffer> drawn;
     GLFence drawnFence;
-    // The size of the frame the sinks were last handed, 0 for none.
-    int handedWidth = 0;
-    int handedHeight = 0;
+    // Whether the sinks were handed a frame since they last stopped wanting them.
+    bool handedFrame = false;
     bool streaming = false;
     std::uint64_t queued = 0;
 };

@@ -17,6 +17,8 @@ public:
 
     bool wantsFrames() const override;
     void takeFrame (int width, int height, std::span<const std::uint8_t> rgbaBottomFirst) override;
+    // Readers keep the frame they have: publishing the same pixels again would only copy them.
+    void repeatFrame() override {}
 
 private:
     std::shared_ptr<const SyphonSettings> output;

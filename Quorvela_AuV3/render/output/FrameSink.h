@@ -18,6 +18,9 @@ public:
 
     // width × height RGBA pixels, the bottom row first; valid only during the call.
     virtual void takeFrame (int width, int height, std::span<const std::uint8_t> rgbaBottomFirst) = 0;
+
+    // This tick's composite is not read back yet: the frame handed last stands for this tick too.
+    virtual void repeatFrame() = 0;
 };
 
 } // namespace qv

@@ -173,6 +173,12 @@ void VideoRecorder::pushFrame (int width, int height, std::span<const std::uint8
     current->video->push (width, height, rgbaBottomFirst, RowOrder::bottomFirst);
 }
 
+void VideoRecorder::repeatFrame() noexcept
+{
+    if (const auto current = session.load(); current != nullptr)
+        current->video->repeatLast();
+}
+
 void VideoRecorder::appendAudio (std::span<const float> mono)
 {
     if (! isRecording())

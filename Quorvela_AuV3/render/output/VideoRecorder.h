@@ -61,6 +61,8 @@ public:
     // from OpenGL. Frames of another size than the recording's, or while not recording, are
     // ignored; a full queue drops the frame (counted).
     void pushFrame (int width, int height, std::span<const std::uint8_t> rgbaBottomFirst);
+    // Render thread: this tick shows the frame pushed before once more, without a copy.
+    void repeatFrame() noexcept;
 
     // Message thread: host audio, one channel, at the sample rate given to startRecording.
     void appendAudio (std::span<const float> mono);

@@ -23,4 +23,9 @@ void VideoRecorderSink::takeFrame (int width, int height, std::span<const std::u
     target->pushFrame (width, height, rgbaBottomFirst);
 }
 
+void VideoRecorderSink::repeatFrame()
+{
+    target->repeatFrame();
+}
+
 } // namespace qv

@@ -17,6 +17,7 @@ public:
 
     bool wantsFrames() const override;
     void takeFrame (int width, int height, std::span<const std::uint8_t> rgbaBottomFirst) override;
+    void repeatFrame() override;
 
 private:
     std::shared_ptr<VideoRecorder> target;

@@ -236,6 +236,26 @@ TEST (VideoRecordingWriter, DropsAndCountsFramesWhileTheEncoderIsBusyInsteadOfWa
     EXPECT_EQ (gate.finishes, 1);
 }
 
+TEST (VideoRecordingWriter, ARepeatedTickKeepsTheFrameBeforeOnScreenWithoutEncodingIt)
+{
+    auto encoder = std::make_unique<GatedEncoder>();
+    auto& gate = *encoder;
+    gate.release();
+    VideoRecordingWriter writer (std::move (encoder), 4);
+
+    // Before any frame a repeat has nothing to keep: the first frame still starts the video.
+    writer.repeatLast();
+    ASSERT_EQ (writer.push (4, 4, solidFrame (1)), Handover::queued);
+    writer.repeatLast();
+    writer.repeatLast();
+    ASSERT_EQ (writer.push (4, 4, solidFrame (2)), Handover::queued);
+    EXPECT_TRUE (succeeded (writer.finish()));
+    EXPECT_EQ (gate.seen, (std::vector<std::uint8_t> { 1, 2 }));
+    EXPECT_EQ (gate.indices, (std::vector<std::int64_t> { 0, 3 }));
+    EXPECT_EQ (writer.writtenFrames(), 2u);
+    EXPECT_EQ (writer.droppedFrames(), 0u);
+}
+
 TEST (VideoRecordingWriter, AnEncodingErrorStopsTheRecordingAndIsItsResult)
 {
     auto encoder = std::make_unique<GatedEncoder>();

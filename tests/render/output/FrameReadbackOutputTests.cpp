@@ -34,9 +34,11 @@ public:
         lastHeight = height;
         last.assign (pixels.begin(), pixels.end());
     }
+    void repeatFrame() override { ++repeats; }
 
     bool wants = true;
     int frames = 0;
+    int repeats = 0;
     int lastWidth = 0;
     int lastHeight = 0;
     std::vector<std::uint8_t> last;
@@ -121,6 +123,44 @@ TEST (FrameReadbackOutput, NothingIsReadBackWhileNoSinkWantsFramesAndNothingStal
         sink->wants = true;
         ASSERT_GT (publishUntilHanded (output, buffer, *sink), 0);
         EXPECT_EQ (sink->last, after);
+    });
+}
+
+TEST (FrameReadbackOutput, ATickWhoseCompositeIsStillDrawingRepeatsTheLastFrameWithoutAnotherRead)
+{
+    onRenderThread ([]
+    {
+        GPUBufferPool pool;
+        auto buffer = pool.allocate (8, 4, PixelFormat::rgba8);
+        buffer->upload (patternPixels (8, 4, 3));
+        auto sink = std::make_shared<CapturingSink>();
+        FrameReadbackOutput output ({ sink });
+
+        // Nothing handed yet: a tick with nothing read has nothing to repeat.
+        output.beginFrame();
+        EXPECT_EQ (sink->repeats, 0);
+        ASSERT_GT (publishUntilHanded (output, buffer, *sink), 0);
+        const int frames = sink->frames;
+        const auto reads = output.readbacksQueued();
+
+        // A composite that takes long to draw: many full-screen passes queued just before the
+        // next frame begins, unflushed until the composite's fence is set.
+        auto slow = pool.allocate (2048, 2048, PixelFormat::rgba8);
+        slow->bindForDrawing();
+        for (int pass = 0; pass < 64; ++pass)
+        {
+            glClearColor (0.1f * static_cast<float> (pass % 10), 0.0f, 0.0f, 1.0f);
+            glClear (GL_COLOR_BUFFER_BIT);
+        }
+        glBindFramebuffer (GL_FRAMEBUFFER, 0);
+        output.publishFrame (slow);
+        output.beginFrame();
+        if (sink->repeats == 0)
+            GTEST_SKIP() << "the driver finished the composite before the next frame began";
+        EXPECT_EQ (sink->repeats, 1);
+        EXPECT_EQ (sink->frames, frames) << "a repeat hands no pixels";
+        EXPECT_EQ (output.readbacksQueued(), reads) << "a composite still drawing is not read";
+        glFinish();
     });
 }
 
