@@ -156,9 +156,9 @@ private:
         mutable Signal<> changed;
     };
 
-    // Everything a pass touches comes first and fills one cache line: the pass runs for every
-    // mapped value every frame, and with thousands of values none stays cached between frames.
-    // The main side writes none of it per frame.
+    // Everything a pass touches comes first, 64 bytes in a row: the pass runs for every mapped
+    // value every frame, and with thousands of values none stays cached between frames. The main
+    // side writes none of it per frame.
     RenderState render;
     // Read by the pass; set on the main side when the switches change.
     std::atomic<bool> smoothing { false };
