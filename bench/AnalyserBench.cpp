@@ -247,7 +247,7 @@ Response onsetToResponse (double onsetSeconds)
     analyser->setEnvelopeClock ([&now] { return now; });
     analyser->setIsActive (true);
     project->attachAnalyser (analyser);
-    const auto value = std::make_shared<qv::FloatValue> (0.0f);
+    const auto value = qv::FloatValue::make (0.0f);
     value->setMap (qv::ParameterSourceData (qv::ParameterSource::audioLow, 0));
 
     const double blockSeconds = blockFrames / hostRate;

@@ -1,9 +1,11 @@
 // One frame's per-frame update of 10,000 mapped float values, side by side with a plain loop that
-// does the same arithmetic (the source read and the range shaping) on arrays. The values update
-// one by one, as a scene's inputs run. Both sides run on the render thread inside one block per
-// frame, in alternating order, so each frame measures both under the same load; the hop onto the
-// render queue that carries the frame is measured on its own and sits in no figure. The same is
-// measured for 1,000 values, whose cache lines stay in the core's own caches between frames.
+// does the same arithmetic (the source read and the range shaping) on arrays. The values are made
+// as the product makes them (FloatValue::make, each with its range stage beside it in the value
+// pool) and update one by one through their own update, as a scene's inputs run. Both sides run
+// on the render thread inside one block per frame, in alternating order, so each frame measures
+// both under the same load; the hop onto the render queue that carries the frame is measured on
+// its own and sits in no figure. The same is measured for 1,000 values, whose cache lines stay in
+// the core's own caches between frames.
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/RenderQueue.h"
@@ -49,7 +51,7 @@ struct MappedValues
     {
         for (int i = 0; i < count; ++i)
         {
-            auto value = std::make_shared<qv::FloatValue> (0.0f);
+            auto value = qv::FloatValue::make (0.0f);
             value->setMap (qv::ParameterSourceData (qv::ParameterSource::audioLow, 0));
             // Spread the ranges so no two passes are the same work.
             value->scale().setMinValue (minimumOf (i));

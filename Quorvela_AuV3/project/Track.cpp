@@ -60,10 +60,10 @@ Track::Track()
       autoPlayer (AutoPlayer::create()),
       resizePass (std::make_shared<ISFResize>()),
       trackMixer (std::make_shared<ISFMixer> (ISFMixer::BlendMode::max, true)),
-      faderValue (std::make_shared<FloatValue> (defaultFader)),
-      mod1Value (std::make_shared<FloatValue> (defaultMod)),
-      mod2Value (std::make_shared<FloatValue> (defaultMod)),
-      mod3Value (std::make_shared<FloatValue> (defaultMod)),
+      faderValue (FloatValue::make (defaultFader)),
+      mod1Value (FloatValue::make (defaultMod)),
+      mod2Value (FloatValue::make (defaultMod)),
+      mod3Value (FloatValue::make (defaultMod)),
       feedbackStage (std::make_shared<ISFFeedback>())
 {
 }

@@ -107,12 +107,12 @@ void JsonCoder<Track>::decodeInto (Track& track, const Json& json, const CodingP
             read.autoPlay = AutoPlayer::create (
                 decodeMemberIfPresent<AutoPlayer::Playback> (json, "autoplay", path).value_or (AutoPlayer::Playback::none));
 
-        const auto knob = [] { return std::make_shared<FloatValue> (Track::defaultMod); };
+        const auto knob = [] { return FloatValue::make (Track::defaultMod); };
         read.mod1 = memberOr<FloatValue> (json, "mod1", path, knob);
         read.mod2 = memberOr<FloatValue> (json, "mod2", path, knob);
         read.mod3 = memberOr<FloatValue> (json, "mod3", path, knob);
         read.colour = decodeMemberIfPresent<TrackColor> (json, "color", path).value_or (TrackColor::red);
-        read.fader = memberOr<FloatValue> (json, "fader", path, [] { return std::make_shared<FloatValue> (Track::defaultFader); });
+        read.fader = memberOr<FloatValue> (json, "fader", path, [] { return FloatValue::make (Track::defaultFader); });
         read.name = decodeMemberIfPresent<std::string> (json, "name", path).value_or ("Track");
         read.overrideRendering = decodeMemberIfPresent<bool> (json, "override_rendering", path).value_or (false);
 

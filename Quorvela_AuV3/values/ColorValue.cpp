@@ -17,9 +17,9 @@ constexpr float initialComponent = 0.5f;
 } // namespace
 
 ColorValue::ColorValue()
-    : hue (std::make_shared<FloatValue> (initialComponent)),
-      saturation (std::make_shared<FloatValue> (initialComponent)),
-      brightness (std::make_shared<FloatValue> (initialComponent))
+    : hue (FloatValue::make (initialComponent)),
+      saturation (FloatValue::make (initialComponent)),
+      brightness (FloatValue::make (initialComponent))
 {
 }
 

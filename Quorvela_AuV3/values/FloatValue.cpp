@@ -12,6 +12,7 @@
 #include "values/ManualModSources.h"
 #include "values/ModulationContext.h"
 #include "values/Sequencer.h"
+#include "values/ValuePool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,14 +45,25 @@ struct FloatValueCoding
 
 } // namespace
 
+FloatValue::MainSide::MainSide (float initial)
+    : identity (Uuid::random()),
+      fallback (initial),
+      display (std::make_shared<FloatValueRenderer> (initial))
+{
+}
+
 FloatValue::FloatValue (float initial)
     : input (finiteOrZero (initial)),
       rendered (finiteOrZero (initial)),
-      scaleStage (std::make_shared<MinMaxValue>()),
-      identity (Uuid::random()),
-      fallback (finiteOrZero (initial)),
-      display (std::make_shared<FloatValueRenderer> (finiteOrZero (initial)))
+      // The stage's slot follows the value's own when the value is made in the pool too.
+      scaleStage (MinMaxValue::make()),
+      mainSide (std::make_unique<MainSide> (finiteOrZero (initial)))
 {
+}
+
+std::shared_ptr<FloatValue> FloatValue::make (float initial)
+{
+    return makePooled<FloatValue> (initial);
 }
 
 //==============================================================================
@@ -59,8 +71,8 @@ FloatValue::FloatValue (float initial)
 
 void FloatValue::setMap (std::optional<ParameterSourceData> newMap)
 {
-    mapping = std::move (newMap);
-    renderQueue().async ([weak = weak_from_this(), newRoute = routeOf (mapping)]
+    mainSide->mapping = std::move (newMap);
+    renderQueue().async ([weak = weak_from_this(), newRoute = routeOf (mainSide->mapping)]
     {
         if (const auto self = weak.lock())
             self->route = newRoute;
@@ -71,8 +83,8 @@ void FloatValue::setMap (std::optional<ParameterSourceData> newMap)
 
 void FloatValue::setLfo (std::shared_ptr<LFOSlave> newLfo)
 {
-    oscillator = std::move (newLfo);
-    renderQueue().async ([weak = weak_from_this(), lfo = oscillator]
+    mainSide->oscillator = std::move (newLfo);
+    renderQueue().async ([weak = weak_from_this(), lfo = mainSide->oscillator]
     {
         if (const auto self = weak.lock())
             self->threadLfo = lfo;
@@ -82,8 +94,8 @@ void FloatValue::setLfo (std::shared_ptr<LFOSlave> newLfo)
 
 void FloatValue::setSequencer (std::shared_ptr<Sequencer> newSequencer)
 {
-    stepSequencer = std::move (newSequencer);
-    renderQueue().async ([weak = weak_from_this(), sequencer = stepSequencer]
+    mainSide->stepSequencer = std::move (newSequencer);
+    renderQueue().async ([weak = weak_from_this(), sequencer = mainSide->stepSequencer]
     {
         if (const auto self = weak.lock())
             self->threadSequencer = sequencer;
@@ -93,9 +105,9 @@ void FloatValue::setSequencer (std::shared_ptr<Sequencer> newSequencer)
 
 bool FloatValue::needsModulator (ParameterSource source) const noexcept
 {
-    if (! mapping.has_value() || mapping->source != source)
+    if (! mainSide->mapping.has_value() || mainSide->mapping->source != source)
         return false;
-    return source == ParameterSource::lfo ? oscillator == nullptr : stepSequencer == nullptr;
+    return source == ParameterSource::lfo ? mainSide->oscillator == nullptr : mainSide->stepSequencer == nullptr;
 }
 
 void FloatValue::createModulatorIfNeeded()
@@ -109,7 +121,7 @@ void FloatValue::createModulatorIfNeeded()
 void FloatValue::setIsfScaling (ISFParamScale newScaling)
 {
     if (std::isfinite (newScaling.min) && std::isfinite (newScaling.max))
-        inputRange.store (newScaling, std::memory_order_relaxed);
+        mainSide->inputRange.store (newScaling, std::memory_order_relaxed);
 }
 
 void FloatValue::setManualSmoothing (float newSmoothing)
@@ -135,17 +147,17 @@ void FloatValue::setValueFromControl (float newValue)
     // Synchronous, so the next frame never sees a half-applied set and a set never overlaps one.
     renderQueue().sync ([this, newValue] { applyInputValue (newValue); });
 
-    if (! changing)
+    if (! mainSide->changing)
     {
-        changing = true;
+        mainSide->changing = true;
         announce();
     }
 
-    Debouncer::shared().debounce (identity.toString(), didChangeHold, [weak = weak_from_this()]
+    Debouncer::shared().debounce (mainSide->identity.toString(), didChangeHold, [weak = weak_from_this()]
     {
-        if (const auto self = weak.lock(); self != nullptr && self->changing)
+        if (const auto self = weak.lock(); self != nullptr && self->mainSide->changing)
         {
-            self->changing = false;
+            self->mainSide->changing = false;
             self->announce();
         }
     });
@@ -153,25 +165,25 @@ void FloatValue::setValueFromControl (float newValue)
 
 void FloatValue::resetToDefault()
 {
-    setValueFromControl (fallback.value_or (inputValue()));
+    setValueFromControl (mainSide->fallback.value_or (inputValue()));
 }
 
 Subscription FloatValue::subscribe (std::function<void()> slot) const
 {
-    return changed.connect (std::move (slot));
+    return mainSide->changed.connect (std::move (slot));
 }
 
 std::size_t FloatValue::hashValue() const noexcept
 {
     const float current = inputValue();
-    auto seed = std::hash<Uuid>() (identity);
+    auto seed = std::hash<Uuid>() (mainSide->identity);
     seed = combineHash (seed, std::hash<float>() (current == 0.0f ? 0.0f : current));
     return combineHash (seed, scaleStage->hashValue());
 }
 
 bool FloatValue::operator== (const FloatValue& other) const noexcept
 {
-    return identity == other.identity && sameHashedFloat (inputValue(), other.inputValue())
+    return mainSide->identity == other.mainSide->identity && sameHashedFloat (inputValue(), other.inputValue())
            && *scaleStage == *other.scaleStage;
 }
 
@@ -179,11 +191,10 @@ bool FloatValue::operator== (const FloatValue& other) const noexcept
 // Render queue.
 
 // Flattened: the source read and the shaping pass are inlined into the frame's step, which runs
-// for every value every frame.
+// for every value every frame. The range stage needs no prefetch: made right after its value in
+// the value pool, it lies next in memory.
 [[gnu::flatten]] void FloatValue::update (const TrackModulation* track, const ProjectModulation* project)
 {
-    // The range stage lies elsewhere in memory: its line is fetched while the source is read.
-    scaleStage->prefetchForPass();
     const float raw = sourceValue (track, project);
     const float next = route.mapped ? applyScale (raw) : raw;
     if (next != rendered.load (std::memory_order_relaxed))
@@ -281,16 +292,18 @@ void FloatValue::applyInputValue (float newValue)
     MainQueue::shared().post ([weak = weak_from_this(), shown = renderedValue()]
     {
         if (const auto self = weak.lock())
-            self->display->value.setIfChanged (shown);
+            self->mainSide->display->value.setIfChanged (shown);
     });
 }
 
-void FloatValue::showRenderedValue()
+// Kept out of the flattened frame step: only smoothing values that move post, and the post's
+// machinery would otherwise make every value's step save and restore registers for it.
+[[gnu::noinline]] void FloatValue::showRenderedValue()
 {
     MainQueue::shared().post ([weak = weak_from_this()]
     {
         if (const auto self = weak.lock())
-            self->display->value.setIfChanged (self->renderedValue());
+            self->mainSide->display->value.setIfChanged (self->renderedValue());
     });
 }
 
@@ -326,20 +339,20 @@ Json JsonCoder<FloatValue>::encode (const FloatValue& value)
     const float input = renderQueue().sync ([&value] { return value.inputValue(); });
 
     Json object = Json::object();
-    object["id"] = toJson (value.identity);
-    if (value.mapping.has_value())
-        object["map"] = toJson (*value.mapping);
+    object["id"] = toJson (value.mainSide->identity);
+    if (value.mainSide->mapping.has_value())
+        object["map"] = toJson (*value.mainSide->mapping);
     object["scale"] = toJson (*value.scaleStage);
-    if (value.oscillator != nullptr)
-        object["lfo"] = toJson (*value.oscillator);
+    if (value.mainSide->oscillator != nullptr)
+        object["lfo"] = toJson (*value.mainSide->oscillator);
     // A value that is not finite is never stored, but a file must never hold one either: the
     // field's default stands in for it.
-    object["input_value"] = toJson (std::isfinite (input) ? input : value.fallback.value_or (0.0f));
-    if (value.stepSequencer != nullptr)
-        object["sequencer"] = toJson (*value.stepSequencer);
+    object["input_value"] = toJson (std::isfinite (input) ? input : value.mainSide->fallback.value_or (0.0f));
+    if (value.mainSide->stepSequencer != nullptr)
+        object["sequencer"] = toJson (*value.mainSide->stepSequencer);
     object["isf_scaling"] = toJson (value.isfScaling());
-    if (value.fallback.has_value())
-        object["default_value"] = toJson (*value.fallback);
+    if (value.mainSide->fallback.has_value())
+        object["default_value"] = toJson (*value.mainSide->fallback);
     return object;
 }
 
@@ -378,35 +391,35 @@ void JsonCoder<FloatValue>::decodeInto (FloatValue& value, const Json& json, con
 
     decodeGuarded<FloatValueCoding> (path, [&] {
         if (auto id = decodeMemberIfPresent<Uuid> (json, "id", path))
-            value.identity = *id;
+            value.mainSide->identity = *id;
         const float input = decodeMemberIfPresent<float> (json, "input_value", path).value_or (0.0f);
-        value.oscillator = decodeMemberIfPresent<std::shared_ptr<LFOSlave>> (json, "lfo", path).value_or (nullptr);
-        value.stepSequencer = decodeMemberIfPresent<std::shared_ptr<Sequencer>> (json, "sequencer", path).value_or (nullptr);
-        value.mapping = decodeMapping (json, path);
+        value.mainSide->oscillator = decodeMemberIfPresent<std::shared_ptr<LFOSlave>> (json, "lfo", path).value_or (nullptr);
+        value.mainSide->stepSequencer = decodeMemberIfPresent<std::shared_ptr<Sequencer>> (json, "sequencer", path).value_or (nullptr);
+        value.mainSide->mapping = decodeMapping (json, path);
 
         // Nobody else holds the value yet: the render copies are written directly.
         if (value.needsModulator (ParameterSource::lfo))
-            value.oscillator = std::make_shared<LFOSlave> (LFOType::sine);
+            value.mainSide->oscillator = std::make_shared<LFOSlave> (LFOType::sine);
         else if (value.needsModulator (ParameterSource::sequencer))
-            value.stepSequencer = std::make_shared<Sequencer>();
-        value.route = FloatValue::routeOf (value.mapping);
-        value.threadLfo = value.oscillator;
-        value.threadSequencer = value.stepSequencer;
+            value.mainSide->stepSequencer = std::make_shared<Sequencer>();
+        value.route = FloatValue::routeOf (value.mainSide->mapping);
+        value.threadLfo = value.mainSide->oscillator;
+        value.threadSequencer = value.mainSide->stepSequencer;
 
         const auto* scale = detail::findMember (members, "scale");
         if (scale == nullptr)
             throw DecodingError::keyNotFound (path, "scale");
         JsonCoder<MinMaxValue>::decodeInto (*value.scaleStage, *scale, path.child ("scale"));
 
-        value.inputRange.store (decodeMemberIfPresent<ISFParamScale> (json, "isf_scaling", path).value_or (ISFParamScale {}),
+        value.mainSide->inputRange.store (decodeMemberIfPresent<ISFParamScale> (json, "isf_scaling", path).value_or (ISFParamScale {}),
                                 std::memory_order_relaxed);
-        value.fallback = decodeMemberIfPresent<float> (json, "default_value", path).value_or (input);
+        value.mainSide->fallback = decodeMemberIfPresent<float> (json, "default_value", path).value_or (input);
 
         value.input.store (input, std::memory_order_relaxed);
         value.rendered.store (0.0f, std::memory_order_relaxed);
         value.manual.store (0.0f, std::memory_order_relaxed);
         value.smoothValue = 0.0f;
-        value.display->value.set (input);
+        value.mainSide->display->value.set (input);
     });
 }
 

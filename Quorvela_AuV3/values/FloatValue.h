@@ -36,7 +36,8 @@ struct ISFParamScale
 // smoothing, and the value the render thread uses each frame. The mapping, modulators, flags
 // and display belong to the main thread; the render side reads its own copies of them, written
 // by render-queue blocks, and alone writes the input, rendered and manual values (atomics, so
-// any thread may read them). Always held by std::shared_ptr (std::make_shared).
+// any thread may read them). Always held by std::shared_ptr; made by make, which places the value
+// and its range stage side by side in the value pool.
 class FloatValue final : public std::enable_shared_from_this<FloatValue>
 {
 public:
@@ -44,24 +45,28 @@ public:
     // not finite); the manual value starts at 0.
     explicit FloatValue (float initial = 0.0f);
 
+    // A new value in the value pool, beside the values made before it, so that a frame updating
+    // values in the order they were made walks memory in a row.
+    static std::shared_ptr<FloatValue> make (float initial = 0.0f);
+
     FloatValue (const FloatValue&) = delete;
     FloatValue& operator= (const FloatValue&) = delete;
 
     // Identity, and the key of the control debounce.
-    const Uuid& id() const noexcept { return identity; }
+    const Uuid& id() const noexcept { return mainSide->identity; }
 
     //==============================================================================
     // Main thread.
 
     // The mapping; none means the value is manual.
-    const std::optional<ParameterSourceData>& map() const noexcept { return mapping; }
+    const std::optional<ParameterSourceData>& map() const noexcept { return mainSide->mapping; }
     // Takes effect from the next frame on; creates the LFO or sequencer the new source needs
     // when the value has none yet. Modulators once made stay with the value.
     void setMap (std::optional<ParameterSourceData> newMap);
 
-    const std::shared_ptr<LFOSlave>& lfo() const noexcept { return oscillator; }
+    const std::shared_ptr<LFOSlave>& lfo() const noexcept { return mainSide->oscillator; }
     void setLfo (std::shared_ptr<LFOSlave> newLfo);
-    const std::shared_ptr<Sequencer>& sequencer() const noexcept { return stepSequencer; }
+    const std::shared_ptr<Sequencer>& sequencer() const noexcept { return mainSide->stepSequencer; }
     void setSequencer (std::shared_ptr<Sequencer> newSequencer);
 
     // The range-and-shaping stage, owned by this value.
@@ -69,17 +74,17 @@ public:
     const MinMaxValue& scale() const noexcept { return *scaleStage; }
 
     // What the controls show.
-    FloatValueRenderer& manValRender() noexcept { return *display; }
-    const FloatValueRenderer& manValRender() const noexcept { return *display; }
+    FloatValueRenderer& manValRender() noexcept { return *mainSide->display; }
+    const FloatValueRenderer& manValRender() const noexcept { return *mainSide->display; }
 
     // True from a control set until 50 ms after the last one.
-    bool didChange() const noexcept { return changing; }
+    bool didChange() const noexcept { return mainSide->changing; }
 
     // The value resetToDefault restores: the constructing value, or the decoded default.
-    std::optional<float> defaultValue() const noexcept { return fallback; }
+    std::optional<float> defaultValue() const noexcept { return mainSide->fallback; }
 
     // Readable from any thread, since effect scenes read it while rendering.
-    ISFParamScale isfScaling() const noexcept { return inputRange.load (std::memory_order_relaxed); }
+    ISFParamScale isfScaling() const noexcept { return mainSide->inputRange.load (std::memory_order_relaxed); }
     // Bounds that are not finite are refused.
     void setIsfScaling (ISFParamScale newScaling);
 
@@ -154,12 +159,29 @@ private:
     float globalMacroValue (const ProjectModulation& project, std::int64_t channel) const noexcept;
     // Shows the rendered value on the main thread, once this hop arrives there.
     void showRenderedValue();
-    void announce() const { changed.emit(); }
+    void announce() const { mainSide->changed.emit(); }
 
-    // The render side fills one cache line of its own, so a frame's update of a value touches
-    // that line and its range stage's: it runs for every value every frame. The main side writes
-    // none of it per frame.
-    alignas (64) Route route;
+    // What the main side owns, and the scaling effect scenes read while rendering: kept out of
+    // the object, so that the object holds little beyond what a frame's update reads.
+    struct MainSide
+    {
+        explicit MainSide (float initial);
+
+        Uuid identity;
+        std::optional<ParameterSourceData> mapping;
+        std::shared_ptr<LFOSlave> oscillator;
+        std::shared_ptr<Sequencer> stepSequencer;
+        bool changing = false;
+        std::optional<float> fallback;
+        std::shared_ptr<FloatValueRenderer> display;
+        std::atomic<ISFParamScale> inputRange { ISFParamScale {} };
+        mutable Signal<> changed;
+    };
+
+    // The render side, at the front of the object: a frame's update reads and writes these and,
+    // through the stage pointer, the stage's pass state, nothing else. The main side writes none
+    // of it per frame.
+    Route route;
     std::atomic<float> smoothing { 0.0f };
     std::atomic<float> input;
     std::atomic<float> rendered;
@@ -170,17 +192,7 @@ private:
     std::shared_ptr<LFOSlave> threadLfo;
     std::shared_ptr<Sequencer> threadSequencer;
 
-    // Main side.
-    Uuid identity;
-    std::optional<ParameterSourceData> mapping;
-    std::shared_ptr<LFOSlave> oscillator;
-    std::shared_ptr<Sequencer> stepSequencer;
-    bool changing = false;
-    std::optional<float> fallback;
-    std::shared_ptr<FloatValueRenderer> display;
-    std::atomic<ISFParamScale> inputRange { ISFParamScale {} };
-
-    mutable Signal<> changed;
+    std::unique_ptr<MainSide> mainSide;
 
     static_assert (std::atomic<ISFParamScale>::is_always_lock_free);
 };
@@ -205,6 +217,8 @@ struct qv::JsonCoder<qv::FloatValue>
 {
     // Reads the input value through the render queue: never call it on the render queue.
     static Json encode (const FloatValue& value);
+    // A new value to decode into, made where FloatValue::make places it.
+    static std::shared_ptr<FloatValue> makeForDecoding() { return FloatValue::make(); }
     // Fills a new, not yet shared value; its rendered value stays 0 until the first update.
     static void decodeInto (FloatValue& value, const Json& json, const CodingPath& path);
 };

@@ -6,6 +6,7 @@
 #include "platform/dispatch/RenderQueue.h"
 #include "values/HashedFloat.h"
 #include "values/MainThreadRelay.h"
+#include "values/ValuePool.h"
 
 #include <cmath>
 
@@ -25,9 +26,14 @@ struct MinMaxValueCoding
 } // namespace
 
 MinMaxValue::MinMaxValue()
-    : identity (Uuid::random())
+    : offFrame (std::make_unique<OffFrame>())
 {
     takeRenderSettings();
+}
+
+std::shared_ptr<MinMaxValue> MinMaxValue::make()
+{
+    return makePooled<MinMaxValue>();
 }
 
 void MinMaxValue::setMinValue (float newValue)    { setSetting (&Settings::minValue, newValue); }
@@ -43,13 +49,13 @@ void MinMaxValue::setSetting (float Settings::*field, float newValue)
     if (! std::isfinite (newValue))
         return;
 
-    published.*field = newValue;
+    offFrame->published.*field = newValue;
     announce();
     renderQueue().async ([weak = weak_from_this(), field, newValue]
     {
         if (const auto self = weak.lock())
         {
-            self->renderSettings.*field = newValue;
+            self->offFrame->renderSettings.*field = newValue;
             self->takeRenderSettings();
             self->renderValue();
         }
@@ -75,7 +81,7 @@ void MinMaxValue::setInvertValue (bool shouldInvert)
 
 float MinMaxValue::activeTresholdOutput() const noexcept
 {
-    return detail::clampUnit (published.tresholdMin + tresholdOutput() * (published.tresholdMax - published.tresholdMin));
+    return detail::clampUnit (offFrame->published.tresholdMin + tresholdOutput() * (offFrame->published.tresholdMax - offFrame->published.tresholdMin));
 }
 
 Subscription MinMaxValue::subscribe (std::function<void()> slot) const
@@ -95,7 +101,7 @@ Subscription MinMaxValue::subscribe (std::function<void()> slot) const
 
     // Filled in place: a copy going away would count the observer out.
     auto observation = std::make_shared<Observation>();
-    observation->connection = changed.connect (std::move (slot));
+    observation->connection = offFrame->changed.connect (std::move (slot));
     observation->owner = weak_from_this();
     // A value no shared pointer holds cannot be reached from the main queue, so it counts no one.
     if (! observation->owner.expired())
@@ -107,17 +113,17 @@ std::size_t MinMaxValue::hashValue() const noexcept
 {
     const float output = readOutputValue();
     const float shown = output == 0.0f ? 0.0f : output;
-    return combineHashOf (std::hash<Uuid>() (identity), shown);
+    return combineHashOf (std::hash<Uuid>() (offFrame->identity), shown);
 }
 
 bool MinMaxValue::operator== (const MinMaxValue& other) const noexcept
 {
-    return identity == other.identity && sameHashedFloat (readOutputValue(), other.readOutputValue());
+    return offFrame->identity == other.offFrame->identity && sameHashedFloat (readOutputValue(), other.readOutputValue());
 }
 
 void MinMaxValue::takeRenderSettings() noexcept
 {
-    const auto& settings = renderSettings;
+    const auto& settings = offFrame->renderSettings;
     render.minValue = settings.minValue;
     render.rangeWidth = settings.maxValue - settings.minValue;
     render.tresholdMin = settings.tresholdMin;
@@ -129,7 +135,7 @@ void MinMaxValue::takeRenderSettings() noexcept
 
 void MinMaxValue::tellObservers()
 {
-    MainThreadRelay::shared().add (showTicket, *this, [] (void* target)
+    MainThreadRelay::shared().add (offFrame->showTicket, *this, [] (void* target)
     {
         static_cast<MinMaxValue*> (target)->announce();
     });
@@ -141,7 +147,7 @@ namespace qv {
 
 Json JsonCoder<MinMaxValue>::encode (const MinMaxValue& value)
 {
-    const auto& settings = value.published;
+    const auto& settings = value.offFrame->published;
     const MinMaxValue::Settings defaults;
     Json object = Json::object();
     object["min_value"] = encodeFinite (settings.minValue, defaults.minValue, "min_value");
@@ -153,7 +159,7 @@ Json JsonCoder<MinMaxValue>::encode (const MinMaxValue& value)
     object["smooth_rise"] = encodeFinite (settings.smoothRise, defaults.smoothRise, "smooth_rise");
     object["smooth_fall"] = encodeFinite (settings.smoothFall, defaults.smoothFall, "smooth_fall");
     object["offset"] = encodeFinite (settings.offset, defaults.offset, "offset");
-    object["id"] = toJson (value.identity);
+    object["id"] = toJson (value.offFrame->identity);
     return object;
 }
 
@@ -163,9 +169,9 @@ void JsonCoder<MinMaxValue>::decodeInto (MinMaxValue& value, const Json& json, c
     requireObject (json, path);
 
     decodeGuarded<MinMaxValueCoding> (path, [&] {
-        auto& settings = value.published;
+        auto& settings = value.offFrame->published;
         if (auto id = decodeMemberIfPresent<Uuid> (json, "id", path))
-            value.identity = *id;
+            value.offFrame->identity = *id;
         settings.minValue = decodeMember<float> (json, "min_value", path);
         settings.maxValue = decodeMember<float> (json, "max_value", path);
         settings.tresholdMin = decodeMember<float> (json, "treshold_min", path);
@@ -180,8 +186,8 @@ void JsonCoder<MinMaxValue>::decodeInto (MinMaxValue& value, const Json& json, c
     // Nobody else holds the value yet: its render side starts from the decoded settings, and
     // its first pass runs here, on the decoding thread.
     value.render = {};
-    value.showTicket = 0;
-    value.renderSettings = value.published;
+    value.offFrame->showTicket = 0;
+    value.offFrame->renderSettings = value.offFrame->published;
     value.takeRenderSettings();
     value.shape();
     value.latestOutput.store (value.render.outputValue, std::memory_order_relaxed);

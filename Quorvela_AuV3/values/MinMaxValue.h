@@ -15,16 +15,20 @@ namespace qv {
 // The range-and-shaping stage of a mapped float value: smoothing, inversion, threshold window,
 // output range and a wrapping offset, all in 32-bit floats. The published settings belong to the
 // main thread; their render copies and the pass state are written only on the render queue.
-// Held by std::shared_ptr, which the deferred blocks hold weakly.
+// Held by std::shared_ptr, which the deferred blocks hold weakly; made by make, in the value pool.
 class MinMaxValue final : public std::enable_shared_from_this<MinMaxValue>
 {
 public:
     MinMaxValue();
 
+    // A new stage in the value pool; a float value makes its own stage this way, right after
+    // itself, so that the two lie side by side.
+    static std::shared_ptr<MinMaxValue> make();
+
     MinMaxValue (const MinMaxValue&) = delete;
     MinMaxValue& operator= (const MinMaxValue&) = delete;
 
-    const Uuid& id() const noexcept { return identity; }
+    const Uuid& id() const noexcept { return offFrame->identity; }
 
     //==============================================================================
     // Published settings, main thread. Each setter stores the value and then, on the render
@@ -32,17 +36,17 @@ public:
     // A non-finite value is refused: the setting keeps its old value.
 
     // Output for a thresholded input of 0.
-    float minValue() const noexcept { return published.minValue; }
+    float minValue() const noexcept { return offFrame->published.minValue; }
     // Output for a thresholded input of 1; below minValue the range runs backwards.
-    float maxValue() const noexcept { return published.maxValue; }
+    float maxValue() const noexcept { return offFrame->published.maxValue; }
     // Edges of the window of the input that is rescaled to 0..1.
-    float tresholdMin() const noexcept { return published.tresholdMin; }
-    float tresholdMax() const noexcept { return published.tresholdMax; }
+    float tresholdMin() const noexcept { return offFrame->published.tresholdMin; }
+    float tresholdMax() const noexcept { return offFrame->published.tresholdMax; }
     // Added to the ranged value, which then wraps around 1.
-    float offset() const noexcept { return published.offset; }
+    float offset() const noexcept { return offFrame->published.offset; }
     // Smoothing factors while the input rises and falls: 0 follows at once, near 1 barely moves.
-    float smoothRise() const noexcept { return published.smoothRise; }
-    float smoothFall() const noexcept { return published.smoothFall; }
+    float smoothRise() const noexcept { return offFrame->published.smoothRise; }
+    float smoothFall() const noexcept { return offFrame->published.smoothFall; }
 
     void setMinValue (float newValue);
     void setMaxValue (float newValue);
@@ -80,9 +84,6 @@ public:
 
     // One shaping pass over inputValue. Inline: it runs for every mapped value every frame.
     void renderValue();
-
-    // Starts fetching what a pass reads, so that the fetch overlaps the work before the pass.
-    void prefetchForPass() const noexcept { __builtin_prefetch (&render); }
 
     // The raw value of the current pass, written by the owner before it runs the pass.
     float inputValue() const noexcept { return render.inputValue; }
@@ -135,12 +136,30 @@ private:
     bool shape() noexcept;
     // Queues the observers' announcement on the main thread.
     void tellObservers();
-    void announce() const { changed.emit(); }
+    void announce() const { offFrame->changed.emit(); }
 
-    // Everything a pass touches fills one cache line of its own: the pass runs for every mapped
+    // The render copies of the settings and the main side's fields, which no frame touches: kept
+    // out of the object, so that the object holds little beyond what a pass reads and writes.
+    struct OffFrame
+    {
+        // Render side, touched only by passes that change the output while someone observes:
+        // which main-thread batch tells the observers, so at most one hop per value is on its way
+        // however many frames change the output meanwhile.
+        MainThreadRelay::Ticket showTicket = 0;
+        // Render side: the settings as the setters last handed them over. A new value does not
+        // smooth until a rate is set: its render rates start at 0.
+        Settings renderSettings { .smoothRise = 0.0f, .smoothFall = 0.0f };
+
+        Uuid identity = Uuid::random();
+        Settings published;
+
+        mutable Signal<> changed;
+    };
+
+    // Everything a pass touches comes first, 64 bytes in a row: the pass runs for every mapped
     // value every frame, and with thousands of values none stays cached between frames. The main
     // side writes none of it per frame.
-    alignas (64) RenderState render;
+    RenderState render;
     // Read by the pass; set on the main side when the switches change.
     std::atomic<bool> smoothing { false };
     std::atomic<bool> inverted { false };
@@ -151,18 +170,7 @@ private:
     // How many main-side observers listen; written on the main thread, read by the pass.
     mutable std::atomic<int> observers { 0 };
 
-    // Render side, touched only by passes that change the output while someone observes: which
-    // main-thread batch tells the observers, so at most one hop per value is on its way however
-    // many frames change the output meanwhile.
-    MainThreadRelay::Ticket showTicket = 0;
-    // Render side: the settings as the setters last handed them over. A new value does not smooth
-    // until a rate is set: its render rates start at 0.
-    Settings renderSettings { .smoothRise = 0.0f, .smoothFall = 0.0f };
-
-    Uuid identity;
-    Settings published;
-
-    mutable Signal<> changed;
+    std::unique_ptr<OffFrame> offFrame;
 };
 
 //==============================================================================

@@ -41,7 +41,7 @@ std::shared_ptr<Parameter> floatParameter (std::string name, const ISFInputDescr
 {
     const float min = input.min.value_or (defaultMinimum);
     const float max = input.max.value_or (defaultMaximum);
-    auto value = std::make_shared<FloatValue> (normalisedDefault (isfValueAsFloat (input.defaultValue), min, max));
+    auto value = FloatValue::make (normalisedDefault (isfValueAsFloat (input.defaultValue), min, max));
     value->setIsfScaling ({ min, max });
     return std::make_shared<Parameter> (std::move (name), ParameterType::float_, std::move (value));
 }

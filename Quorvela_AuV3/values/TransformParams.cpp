@@ -17,11 +17,11 @@ using BoolRef = std::shared_ptr<BoolValue>;
 } // namespace
 
 TransformParams::TransformParams()
-    : positionX (std::make_shared<FloatValue> (initialFloat)),
-      positionY (std::make_shared<FloatValue> (initialFloat)),
-      sizeWidth (std::make_shared<FloatValue> (initialFloat)),
-      sizeHeight (std::make_shared<FloatValue> (initialFloat)),
-      scaleValue (std::make_shared<FloatValue> (initialFloat)),
+    : positionX (FloatValue::make (initialFloat)),
+      positionY (FloatValue::make (initialFloat)),
+      sizeWidth (FloatValue::make (initialFloat)),
+      sizeHeight (FloatValue::make (initialFloat)),
+      scaleValue (FloatValue::make (initialFloat)),
       lockScale (std::make_shared<BoolValue> (true)),
       edgesBlack (std::make_shared<BoolValue> (true))
 {

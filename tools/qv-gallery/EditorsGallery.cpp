@@ -158,7 +158,7 @@ public:
         const ControlEnvironment environment { appState, project };
 
         const std::vector<std::pair<const char*, std::shared_ptr<Parameter>>> parameters {
-            { "float", std::make_shared<Parameter> ("Amount", ParameterType::float_, ParameterValue (std::make_shared<FloatValue> (0.4f))) },
+            { "float", std::make_shared<Parameter> ("Amount", ParameterType::float_, ParameterValue (FloatValue::make (0.4f))) },
             { "colour", std::make_shared<Parameter> ("Tint", ParameterType::color, ParameterValue (ColorValue::make (0.2f, 0.5f, 0.9f))) },
             { "select", std::make_shared<Parameter> ("Edge", ParameterType::select,
                                                      ParameterValue (std::make_shared<SelectValue> (std::vector<std::string> { "Soft", "Hard", "Wrap" }, 1))) },

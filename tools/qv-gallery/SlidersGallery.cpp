@@ -18,7 +18,7 @@ namespace {
 
 std::shared_ptr<FloatValue> valueAt (float value, std::optional<ParameterSource> source = std::nullopt)
 {
-    auto made = std::make_shared<FloatValue> (value);
+    auto made = FloatValue::make (value);
     if (source.has_value())
         made->setMap (ParameterSourceData (*source, 0));
     return made;

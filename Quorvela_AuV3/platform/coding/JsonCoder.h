@@ -274,10 +274,15 @@ struct JsonCoder<std::shared_ptr<T>>
 
     static std::shared_ptr<T> decode (const Json& json, const CodingPath& path)
     {
-        // Objects that cannot be moved are made first and decoded in place.
+        // Objects that cannot be moved are made first and decoded in place, by their coder's
+        // makeForDecoding where the type has its own way of being made.
         if constexpr (requires (Value& object) { JsonCoder<Value>::decodeInto (object, json, path); })
         {
-            auto object = std::make_shared<Value>();
+            std::shared_ptr<Value> object;
+            if constexpr (requires { { JsonCoder<Value>::makeForDecoding() } -> std::same_as<std::shared_ptr<Value>>; })
+                object = JsonCoder<Value>::makeForDecoding();
+            else
+                object = std::make_shared<Value>();
             JsonCoder<Value>::decodeInto (*object, json, path);
             return object;
         }

@@ -46,7 +46,7 @@ std::shared_ptr<GPUBuffer> asGPUBuffer (const std::shared_ptr<FrameBuffer>& fram
 } // namespace
 
 ISFMixer::ISFMixer (BlendMode initialMode, bool blackOutOn, std::optional<ParameterSource> dryWetSource)
-    : wet (std::make_shared<FloatValue> (initialDryWet)),
+    : wet (FloatValue::make (initialDryWet)),
       blackOutSwitch (std::make_shared<BoolValue> (blackOutOn))
 {
     if (dryWetSource.has_value())

@@ -22,7 +22,7 @@ std::shared_ptr<GPUBuffer> asGPUBuffer (const std::shared_ptr<FrameBuffer>& fram
 } // namespace
 
 ISFFeedback::ISFFeedback()
-    : sceneWrapper (std::make_shared<ISFSceneWrapper> ("Feedback")), amount (std::make_shared<FloatValue> (0.0f))
+    : sceneWrapper (std::make_shared<ISFSceneWrapper> ("Feedback")), amount (FloatValue::make (0.0f))
 {
 }
 
@@ -106,7 +106,7 @@ void JsonCoder<ISFFeedback>::decodeInto (ISFFeedback& stage, const Json& json, c
     {
         auto wrapper = decodeMember<std::shared_ptr<ISFSceneWrapper>> (json, "isf_wrapper", path);
         auto dryWet = decodeMemberIfPresent<std::shared_ptr<FloatValue>> (json, "dry_wet", path)
-                          .value_or (std::make_shared<FloatValue> (0.0f));
+                          .value_or (FloatValue::make (0.0f));
 
         // Everything read: only now does the stage change.
         stage.sceneWrapper = std::move (wrapper);

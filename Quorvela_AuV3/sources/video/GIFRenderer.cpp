@@ -72,7 +72,7 @@ Result<std::vector<std::uint8_t>, std::string> fetch (const std::string& locatio
 } // namespace
 
 GIFRenderer::GIFRenderer()
-    : speedValue (std::make_shared<FloatValue> (0.25f)), timeValue (std::make_shared<FloatValue> (0.5f)),
+    : speedValue (FloatValue::make (0.25f)), timeValue (FloatValue::make (0.5f)),
       transform (std::make_shared<ISFLayerTransform>())
 {
 }

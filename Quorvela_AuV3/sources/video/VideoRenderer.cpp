@@ -18,8 +18,8 @@
 namespace qv {
 
 VideoRenderer::VideoRenderer()
-    : transform (std::make_shared<ISFLayerTransform>()), progress (std::make_shared<FloatValue> (0.0f)),
-      progressOffset (std::make_shared<FloatValue> (0.0f))
+    : transform (std::make_shared<ISFLayerTransform>()), progress (FloatValue::make (0.0f)),
+      progressOffset (FloatValue::make (0.0f))
 {
 }
 

@@ -22,7 +22,7 @@ float place (const FloatValue& value) noexcept
 
 std::shared_ptr<FloatValue> floatValue (float initial)
 {
-    return std::make_shared<FloatValue> (initial);
+    return FloatValue::make (initial);
 }
 
 } // namespace
@@ -138,7 +138,7 @@ std::shared_ptr<SCN3DNode> JsonCoder<std::shared_ptr<SCN3DNode>>::decode (const 
         const auto required = [&] (std::string_view key) { return decodeMember<std::shared_ptr<FloatValue>> (json, key, path); };
         const auto optional = [&] (std::string_view key) {
             auto value = decodeMemberIfPresent<std::shared_ptr<FloatValue>> (json, key, path);
-            return value ? std::move (*value) : std::make_shared<FloatValue> (0.5f);
+            return value ? std::move (*value) : FloatValue::make (0.5f);
         };
         auto x = required ("x"), y = required ("y"), z = required ("z");
         auto rx = required ("rot_x"), ry = required ("rot_y"), rz = required ("rot_z");

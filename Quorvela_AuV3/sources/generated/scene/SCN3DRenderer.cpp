@@ -54,7 +54,7 @@ std::array<LineVertex, 24> boxLines (const glm::vec3& low, const glm::vec3& high
 
 std::shared_ptr<FloatValue> floatValue (float initial)
 {
-    return std::make_shared<FloatValue> (initial);
+    return FloatValue::make (initial);
 }
 
 } // namespace
@@ -293,7 +293,7 @@ void JsonCoder<SCN3DRenderer>::decodeInto (SCN3DRenderer& scene, const Json& jso
         catch (const DecodingError&)
         {
         }
-        return std::make_shared<FloatValue> (0.5f);
+        return FloatValue::make (0.5f);
     };
     decodeGuarded<JsonCoder<SCN3DRenderer>> (path, [&] {
         auto items = decodeMemberIfPresent<std::vector<std::shared_ptr<SCN3DNode>>> (json, "render_items", path);
@@ -303,7 +303,7 @@ void JsonCoder<SCN3DRenderer>::decodeInto (SCN3DRenderer& scene, const Json& jso
         scene.items = items ? std::move (*items) : std::vector<std::shared_ptr<SCN3DNode>> {};
         scene.automaticLight = lighting.value_or (true);
         scene.renderAutoLight = scene.automaticLight.get();
-        scene.ambientLight = ambient ? std::move (*ambient) : std::make_shared<FloatValue> (0.0f);
+        scene.ambientLight = ambient ? std::move (*ambient) : FloatValue::make (0.0f);
         if (transform)
             scene.transform = std::move (*transform);
     });

@@ -16,10 +16,10 @@ std::shared_ptr<SCNParticles> SCNParticles::create()
 }
 
 SCNParticles::SCNParticles()
-    : source (std::make_shared<TextureValue>()), sizeValue (std::make_shared<FloatValue> (0.5f)),
-      maxSizeValue (std::make_shared<FloatValue> (0.8f)), gainX (std::make_shared<FloatValue> (0.7f)),
-      gainY (std::make_shared<FloatValue> (0.7f)), gainZ (std::make_shared<FloatValue> (0.9f)),
-      intensity (std::make_shared<FloatValue> (1.0f))
+    : source (std::make_shared<TextureValue>()), sizeValue (FloatValue::make (0.5f)),
+      maxSizeValue (FloatValue::make (0.8f)), gainX (FloatValue::make (0.7f)),
+      gainY (FloatValue::make (0.7f)), gainZ (FloatValue::make (0.9f)),
+      intensity (FloatValue::make (1.0f))
 {
 }
 
@@ -143,7 +143,7 @@ void JsonCoder<SCNParticles>::decodeInto (SCNParticles& points, const Json& json
         requireObject (json, path);
         const auto floatOr = [&] (std::string_view key, float fallback) {
             auto value = decodeMemberIfPresent<std::shared_ptr<FloatValue>> (json, key, path);
-            return value ? std::move (*value) : std::make_shared<FloatValue> (fallback);
+            return value ? std::move (*value) : FloatValue::make (fallback);
         };
         points.sizeValue = floatOr ("point_size", 0.0f);
         auto texture = decodeMemberIfPresent<std::shared_ptr<TextureValue>> (json, "texture_source", path);

@@ -94,7 +94,7 @@ std::shared_ptr<SCN3DFile> JsonCoder<std::shared_ptr<SCN3DFile>>::decode (const 
 
 //==============================================================================
 SCNLight::SCNLight()
-    : colour (ColorValue::make (1.0f, 1.0f, 0.0f)), strength (std::make_shared<FloatValue> (0.5f))
+    : colour (ColorValue::make (1.0f, 1.0f, 0.0f)), strength (FloatValue::make (0.5f))
 {
 }
 
