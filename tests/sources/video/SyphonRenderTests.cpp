@@ -4,7 +4,10 @@
 
 #include "sources/video/SyphonRender.h"
 
+#include "platform/frameshare/FrameShareDirectory.h"
 #include "platform/frameshare/FrameShareServer.h"
+#include "platform/frameshare/FrameShareSystem.h"
+#include "platform/frameshare/SegmentLayout.h"
 #include "project/Project.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUTestSupport.h"
@@ -17,8 +20,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qv {
@@ -129,6 +134,65 @@ TEST_F (FrameShareInput, ShowsTheChosenServersPictureAndFindsItAgainByName)
     read->setSelectedServer (std::nullopt);
     EXPECT_EQ (read->encode().size(), 1u);
     EXPECT_TRUE (read->encode().contains ("layer_transform"));
+}
+
+// A server that overwrites its frame throughout every look, as one lapping the reader again and
+// again would: no look is whole, so the layer shows nothing rather than a picture of two frames.
+TEST (FrameShareInputLapped, APictureOverwrittenDuringEveryLookIsNotShown)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "the overwriting needs a second core to run beside the look";
+    RenderSize size;
+    size.width = 32;
+    size.height = 18;
+    setSharedRenderSize (size);
+    const auto project = Project::make();
+    const std::string name = "qv-test-lapped-" + std::to_string (::getpid());
+    FrameShareServer server (name);
+    constexpr std::uint32_t side = 1024;
+    const std::vector<std::uint8_t> pixels (std::size_t (side) * side * 4, 200);
+    SyphonServer choice;
+    choice.app = name;
+
+    // A first layer shows the server's frame, which readies the render thread's GL.
+    server.publish (side, side, pixels);
+    auto first = std::make_shared<SyphonRender>();
+    first->setSelectedServer (choice);
+    ASSERT_NE (test::onRenderThread ([&] { return first->render (nullptr, *project, {}); }), nullptr);
+    server.publish (side, side, pixels);
+
+    // The newest frame is in slot 1. Each turn bumps its sequence and number as a publish would.
+    auto file = frameshare::openFile (FrameShareDirectory().segmentPath (server.id()), O_RDWR);
+    const auto mapping = frameshare::Mapping::map (file.get(), frameshare::headerBytes, true);
+    auto& header = *reinterpret_cast<frameshare::SegmentHeader*> (mapping.data());
+    auto& meta = header.slot[1];
+    std::atomic<bool> stop { false };
+    std::thread lapper ([&] {
+        while (! stop)
+        {
+            const auto number = frameshare::shared (meta.frameNumber).load() + 1;
+            frameshare::shared (meta.frameNumber).store (number);
+            frameshare::shared (meta.sequence).fetch_add (2);
+            frameshare::shared (header.latest).store ((number << 1) | 1);
+        }
+    });
+    const auto started = frameshare::shared (meta.sequence).load();
+    while (frameshare::shared (meta.sequence).load() == started)
+        std::this_thread::yield();
+
+    auto layer = std::make_shared<SyphonRender>();
+    layer->setSelectedServer (choice);
+    int shownWhileLapped = 0;
+    for (int render = 0; render < 5; ++render)
+        if (test::onRenderThread ([&] { return layer->render (nullptr, *project, {}); }) != nullptr)
+            ++shownWhileLapped;
+    stop = true;
+    lapper.join();
+    EXPECT_EQ (shownWhileLapped, 0);
+
+    // Left alone, the next frame shows.
+    server.publish (side, side, pixels);
+    EXPECT_NE (test::onRenderThread ([&] { return layer->render (nullptr, *project, {}); }), nullptr);
 }
 
 } // namespace
