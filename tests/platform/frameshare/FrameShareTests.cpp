@@ -1,21 +1,19 @@
 #include "ChildServer.h"
 #include "FrameShareFixture.h"
+#include "support/FrameShareLapper.h"
 
 #include "platform/frameshare/FrameShareClient.h"
 #include "platform/frameshare/FrameShareError.h"
 #include "platform/frameshare/FrameShareServer.h"
-#include "platform/frameshare/FrameShareSystem.h"
-#include "platform/frameshare/SegmentLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
-
-#include <fcntl.h>
 
 namespace qv::test {
 
@@ -230,25 +228,8 @@ TEST_F (FrameShare, ACopyOverwrittenEveryTimeLeavesNoFrameRatherThanAMixedOne)
     server.publish (side, side, first);
     server.publish (side, side, second);
 
-    // The second frame is in slot 1. Each turn bumps its sequence and number as a publish would
-    // (the pixels stay the same), so every copy in flight turns out overwritten.
-    auto file = frameshare::openFile (FrameShareDirectory().segmentPath (server.id()), O_RDWR);
-    const auto mapping = frameshare::Mapping::map (file.get(), frameshare::headerBytes, true);
-    auto& header = *reinterpret_cast<frameshare::SegmentHeader*> (mapping.data());
-    auto& meta = header.slot[1];
-    std::atomic<bool> stop { false };
-    std::thread lapper ([&] {
-        while (! stop)
-        {
-            const auto number = frameshare::shared (meta.frameNumber).load() + 1;
-            frameshare::shared (meta.frameNumber).store (number);
-            frameshare::shared (meta.sequence).fetch_add (2);
-            frameshare::shared (header.latest).store ((number << 1) | 1);
-        }
-    });
-    const auto started = frameshare::shared (meta.sequence).load();
-    while (frameshare::shared (meta.sequence).load() == started)
-        std::this_thread::yield();
+    // From here every copy of the second frame turns out overwritten.
+    std::optional<qv::testing::FrameShareLapper> lapper (std::in_place, server.id());
 
     // A new client copies into the caller's frame at first; the frame holds an earlier one.
     int emptied = 0, mixed = 0;
@@ -266,8 +247,7 @@ TEST_F (FrameShare, ACopyOverwrittenEveryTimeLeavesNoFrameRatherThanAMixedOne)
         else if (frame.frameNumber != 1 || frame.pixels != first)
             ++mixed;
     }
-    stop = true;
-    lapper.join();
+    lapper.reset();
     EXPECT_EQ (mixed, 0);
     EXPECT_GT (emptied, 0) << "a pull copying into the frame was overwritten every time";
 }

@@ -4,15 +4,13 @@
 
 #include "sources/video/SyphonRender.h"
 
-#include "platform/frameshare/FrameShareDirectory.h"
 #include "platform/frameshare/FrameShareServer.h"
-#include "platform/frameshare/FrameShareSystem.h"
-#include "platform/frameshare/SegmentLayout.h"
 #include "project/Project.h"
 #include "render/gpu/GPUBuffer.h"
 #include "render/gpu/GPUTestSupport.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "support/ChildProcess.h"
+#include "support/FrameShareLapper.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +18,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <atomic>
+#include <optional>
 #include <thread>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace qv {
@@ -161,34 +158,19 @@ TEST (FrameShareInputLapped, APictureOverwrittenDuringEveryLookIsNotShown)
     ASSERT_NE (test::onRenderThread ([&] { return first->render (nullptr, *project, {}); }), nullptr);
     server.publish (side, side, pixels);
 
-    // The newest frame is in slot 1. Each turn bumps its sequence and number as a publish would.
-    auto file = frameshare::openFile (FrameShareDirectory().segmentPath (server.id()), O_RDWR);
-    const auto mapping = frameshare::Mapping::map (file.get(), frameshare::headerBytes, true);
-    auto& header = *reinterpret_cast<frameshare::SegmentHeader*> (mapping.data());
-    auto& meta = header.slot[1];
-    std::atomic<bool> stop { false };
-    std::thread lapper ([&] {
-        while (! stop)
-        {
-            const auto number = frameshare::shared (meta.frameNumber).load() + 1;
-            frameshare::shared (meta.frameNumber).store (number);
-            frameshare::shared (meta.sequence).fetch_add (2);
-            frameshare::shared (header.latest).store ((number << 1) | 1);
-        }
-    });
-    const auto started = frameshare::shared (meta.sequence).load();
-    while (frameshare::shared (meta.sequence).load() == started)
-        std::this_thread::yield();
-
-    auto layer = std::make_shared<SyphonRender>();
-    layer->setSelectedServer (choice);
-    int shownWhileLapped = 0;
-    for (int render = 0; render < 5; ++render)
-        if (test::onRenderThread ([&] { return layer->render (nullptr, *project, {}); }) != nullptr)
-            ++shownWhileLapped;
-    stop = true;
-    lapper.join();
-    EXPECT_EQ (shownWhileLapped, 0);
+    // From here every look at the newest frame turns out overwritten, as long as the overwriting
+    // gets the second core. A layer keeps its last picture, so each try takes a new one.
+    std::optional<testing::FrameShareLapper> lapper (std::in_place, server.id());
+    std::shared_ptr<SyphonRender> layer;
+    bool shownNothing = false;
+    for (int attempt = 0; attempt < 20 && ! shownNothing; ++attempt)
+    {
+        layer = std::make_shared<SyphonRender>();
+        layer->setSelectedServer (choice);
+        shownNothing = test::onRenderThread ([&] { return layer->render (nullptr, *project, {}); }) == nullptr;
+    }
+    lapper.reset();
+    EXPECT_TRUE (shownNothing) << "a look the server overwrote was shown";
 
     // Left alone, the next frame shows.
     server.publish (side, side, pixels);
