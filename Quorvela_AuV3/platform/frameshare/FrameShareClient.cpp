@@ -134,16 +134,38 @@ bool FrameShareClient::finishRead (const PendingRead& pending)
 
 bool FrameShareClient::pull (SharedFrame& frame)
 {
-    // Copies land in the scratch buffer and are swapped in only once known whole.
+    // Normally the copy goes straight into the caller's buffer: one destination rather than two
+    // taking turns, which keeps the copy's memory in cache. The server fills the other slot, so
+    // such a copy is disturbed only when the server publishes a whole frame and starts on the
+    // next while it runs; the caller's last frame is then gone, and the retry copies the frame
+    // now newest in place. While the server keeps lapping, the scratch buffer takes the copies.
+    auto& destination = serverLapsCopies ? scratch : frame.pixels;
+    int copies = 0;
     SharedFrameView copied;
-    const bool read = view ([this, &copied] (const SharedFrameView& newest) {
-        scratch.resize (newest.pixels.size());
-        std::memcpy (scratch.data(), newest.pixels.data(), newest.pixels.size());
+    const bool read = view ([&] (const SharedFrameView& newest) {
+        ++copies;
+        // Growing a buffer whose old bytes are overwritten anyway need not carry them over.
+        if (destination.capacity() < newest.pixels.size())
+            destination.clear();
+        destination.resize (newest.pixels.size());
+        std::memcpy (destination.data(), newest.pixels.data(), newest.pixels.size());
         copied = newest;
     });
+    if (copies > 0)
+        serverLapsCopies = copies > 1 || ! read;
     if (! read)
+    {
+        if (copies > 0 && &destination == &frame.pixels)
+        {
+            frame.width = 0;
+            frame.height = 0;
+            frame.frameNumber = 0;
+            frame.pixels.clear();
+        }
         return false;
-    frame.pixels.swap (scratch);
+    }
+    if (&destination == &scratch)
+        frame.pixels.swap (scratch);
     frame.width = copied.width;
     frame.height = copied.height;
     frame.frameNumber = copied.frameNumber;

@@ -50,9 +50,11 @@ public:
     const std::string& serverName() const noexcept { return layout.name; }
 
     // Puts the newest frame into `frame` when it is newer than the last one read, reusing the
-    // frame's buffer, and returns true; false when there is nothing newer (or the server is in the
-    // middle of overwriting it again and again; the next call tries anew). Throws FrameShareError
-    // when the segment turns out malformed.
+    // frame's buffer, and returns true; false when there is nothing newer or the server is in the
+    // middle of overwriting it again and again (the next call tries anew). A false leaves `frame`
+    // as it was, except after the server overwrote every copy of a frame as it was being made:
+    // then `frame` is left empty (0 x 0, no pixels, number 0), never holding two frames mixed.
+    // Throws FrameShareError when the segment turns out malformed.
     bool pull (SharedFrame& frame);
 
     // Shows the newest frame, when it is newer than the last one read, to look (called with a
@@ -117,8 +119,11 @@ private:
     frameshare::Mapping mapping;
     frameshare::SegmentLayout layout;
     std::uint64_t lastRead = 0;
-    // Copies land here first and are swapped into the caller's frame only once known whole, so a
-    // read that fails leaves the caller's last frame as it was. The two buffers take turns.
+    // Whether the server came round to the slot while the last frame was copied. Until a copy
+    // goes through undisturbed again, copies land in the scratch buffer and are swapped into the
+    // caller's frame only once known whole, so the reads that fail meanwhile keep the caller's
+    // last frame.
+    bool serverLapsCopies = false;
     std::vector<std::uint8_t> scratch;
 };
 

@@ -98,19 +98,27 @@ std::shared_ptr<FrameBuffer> SyphonRender::render (const TrackModulation* track,
 
     try
     {
-        client->view ([&] (const SharedFrameView& frame) {
+        // A look the server overwrote meanwhile is run again, so it only copies; the picture is
+        // uploaded once the copy is known whole, never a copy of two frames mixed.
+        std::uint32_t width = 0, height = 0;
+        const bool whole = client->view ([&] (const SharedFrameView& frame) {
             const auto rowBytes = static_cast<std::size_t> (frame.width) * 4;
             upright.resize (frame.pixels.size());
             // The server's rows come top first; GL takes the bottom one first.
             for (std::uint32_t row = 0; row < frame.height; ++row)
                 std::memcpy (upright.data() + row * rowBytes, frame.pixels.data() + (frame.height - 1 - row) * rowBytes, rowBytes);
-            auto buffer = pool->allocate (static_cast<int> (frame.width), static_cast<int> (frame.height), PixelFormat::rgba8);
-            if (buffer->width() == static_cast<int> (frame.width) && buffer->height() == static_cast<int> (frame.height))
+            width = frame.width;
+            height = frame.height;
+        });
+        if (whole)
+        {
+            auto buffer = pool->allocate (static_cast<int> (width), static_cast<int> (height), PixelFormat::rgba8);
+            if (buffer->width() == static_cast<int> (width) && buffer->height() == static_cast<int> (height))
             {
                 buffer->upload (upright);
                 lastBuffer = std::move (buffer);
             }
-        });
+        }
     }
     catch (const FrameShareError& error)
     {

@@ -1,5 +1,6 @@
 #include "ChildServer.h"
 #include "FrameShareFixture.h"
+#include "support/FrameShareLapper.h"
 
 #include "platform/frameshare/FrameShareClient.h"
 #include "platform/frameshare/FrameShareError.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -132,6 +134,7 @@ TEST_F (FrameShare, AClientFollowsTheServerToALargerFrameAndBack)
         EXPECT_EQ (frame.frameNumber, server.frameNumber());
         EXPECT_EQ (frame.pixels, sent);
         EXPECT_FALSE (client.pull (frame));
+        EXPECT_EQ (frame.pixels, sent) << "nothing newer leaves the last frame as it was";
     }
     EXPECT_EQ (FrameShareDirectory().servers().size(), 1u) << "the replaced segments leave no entries behind";
 }
@@ -149,42 +152,104 @@ TEST_F (FrameShare, OnlyTheNewestFrameIsRead)
     EXPECT_EQ (frame.pixels, pattern (4, 4, 5));
 }
 
+// A writer that laps the reader overwrites copies as they are made, whether they go into the
+// caller's frame or beside it; every pull, true or false, must leave a whole frame or none.
 TEST_F (FrameShare, AReaderNeverSeesAFrameHalfWritten)
 {
     FrameShareServer server ("Quorvela");
     FrameShareClient client (server.id());
-    constexpr std::uint64_t frames = 4000;
-    std::atomic<bool> done { false };
+    std::atomic<bool> reading { false }, stop { false };
 
-    // Every frame is one byte value throughout, the low byte of its number, so a copy that mixes
-    // two frames shows as a frame of two values.
+    // Every frame is one byte value throughout, its number modulo 16, so a copy that mixes two
+    // frames less than 16 apart shows as a frame of two values; odd frames are wider, so one that
+    // mixes sizes shows too. They are made beforehand so the writer publishes as fast as the
+    // reader copies.
+    constexpr std::uint32_t height = 128;
+    constexpr std::uint64_t values = 16;
+    const auto widthOf = [] (std::uint64_t number) { return number % 2 == 1 ? 160u : 128u; };
+    std::vector<std::vector<std::uint8_t>> made;
+    for (std::uint64_t value = 0; value < values; ++value)
+        made.emplace_back (std::size_t (widthOf (value)) * height * 4, static_cast<std::uint8_t> (value));
     std::thread writer ([&] {
-        std::vector<std::uint8_t> pixels (48 * 48 * 4);
-        for (std::uint64_t number = 1; number <= frames; ++number)
-        {
-            std::fill (pixels.begin(), pixels.end(), static_cast<std::uint8_t> (number));
-            server.publish (48, 48, pixels);
-        }
-        done = true;
+        while (! reading)
+            std::this_thread::yield();
+        for (std::uint64_t number = 1; ! stop; ++number)
+            server.publish (widthOf (number), height, made[number % values]);
     });
 
     SharedFrame frame;
-    std::uint64_t read = 0, previous = 0, mixed = 0;
-    while (! done || client.lastFrameNumber() < frames)
+    std::uint64_t read = 0, previous = 0, mixed = 0, changedOnFailure = 0;
+    const auto check = [&] (bool pulled, std::uint64_t before) {
+        const bool empty = frame.width == 0 && frame.height == 0 && frame.frameNumber == 0 && frame.pixels.empty();
+        if (pulled)
+        {
+            ++read;
+            EXPECT_GT (frame.frameNumber, previous);
+            previous = frame.frameNumber;
+        }
+        else if (! empty && frame.frameNumber != before)
+            ++changedOnFailure;
+        if (empty && ! pulled)
+            return;
+        const auto expected = static_cast<std::uint8_t> (frame.frameNumber % values);
+        if (frame.width != widthOf (frame.frameNumber) || frame.height != height
+            || frame.pixels.size() != std::size_t (frame.width) * frame.height * 4
+            || std::any_of (frame.pixels.begin(), frame.pixels.end(), [&] (std::uint8_t b) { return b != expected; }))
+            ++mixed;
+    };
+    reading = true;
+    for (int pulls = 0; pulls < 20000; ++pulls)
     {
-        if (! client.pull (frame))
-            continue;
-        ++read;
-        EXPECT_GT (frame.frameNumber, previous);
-        previous = frame.frameNumber;
-        const auto expected = static_cast<std::uint8_t> (frame.frameNumber);
-        if (std::any_of (frame.pixels.begin(), frame.pixels.end(), [&] (std::uint8_t b) { return b != expected; }))
+        const auto before = frame.frameNumber;
+        check (client.pull (frame), before);
+    }
+    stop = true;
+    writer.join();
+
+    const bool last = client.pull (frame);
+    check (last, 0);
+    EXPECT_TRUE (last || client.lastFrameNumber() == server.frameNumber());
+    EXPECT_EQ (client.lastFrameNumber(), server.frameNumber()) << "the last frame is read once the writer stops";
+    EXPECT_EQ (mixed, 0u);
+    EXPECT_EQ (changedOnFailure, 0u) << "a false leaves the last frame or none";
+    EXPECT_GT (read, 0u);
+}
+
+// A writer that moves the slot on throughout every copy of it, as a server lapping the reader
+// again and again would: copies that went into the caller's frame leave nothing to keep, so such
+// a pull must leave no frame at all rather than a mixed one.
+TEST_F (FrameShare, ACopyOverwrittenEveryTimeLeavesNoFrameRatherThanAMixedOne)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "the overwriting needs a second core to run beside the copy";
+    FrameShareServer server ("Quorvela");
+    constexpr std::uint32_t side = 1024;
+    const std::vector<std::uint8_t> first (std::size_t (side) * side * 4, 1), second (first.size(), 2);
+    server.publish (side, side, first);
+    server.publish (side, side, second);
+
+    // From here every copy of the second frame turns out overwritten.
+    std::optional<qv::testing::FrameShareLapper> lapper (std::in_place, server.id());
+
+    // A new client copies into the caller's frame at first; the frame holds an earlier one.
+    int emptied = 0, mixed = 0;
+    for (int round = 0; round < 200 && emptied == 0; ++round)
+    {
+        FrameShareClient client (server.id());
+        SharedFrame frame { side, side, 1, first };
+        if (client.pull (frame))
+        {
+            if (frame.width != side || frame.height != side || frame.pixels != second)
+                ++mixed;
+        }
+        else if (frame.width == 0 && frame.height == 0 && frame.frameNumber == 0 && frame.pixels.empty())
+            ++emptied;
+        else if (frame.frameNumber != 1 || frame.pixels != first)
             ++mixed;
     }
-    writer.join();
-    EXPECT_EQ (mixed, 0u);
-    EXPECT_GT (read, 0u);
-    EXPECT_EQ (client.lastFrameNumber(), frames);
+    lapper.reset();
+    EXPECT_EQ (mixed, 0);
+    EXPECT_GT (emptied, 0) << "a pull copying into the frame was overwritten every time";
 }
 
 TEST_F (FrameShare, AViewShowsTheNewestFrameInPlaceOnce)

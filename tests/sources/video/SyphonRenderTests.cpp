@@ -10,6 +10,7 @@
 #include "render/gpu/GPUTestSupport.h"
 #include "render/loop/SharedRenderSettings.h"
 #include "support/ChildProcess.h"
+#include "support/FrameShareLapper.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -129,6 +131,50 @@ TEST_F (FrameShareInput, ShowsTheChosenServersPictureAndFindsItAgainByName)
     read->setSelectedServer (std::nullopt);
     EXPECT_EQ (read->encode().size(), 1u);
     EXPECT_TRUE (read->encode().contains ("layer_transform"));
+}
+
+// A server that overwrites its frame throughout every look, as one lapping the reader again and
+// again would: no look is whole, so the layer shows nothing rather than a picture of two frames.
+TEST (FrameShareInputLapped, APictureOverwrittenDuringEveryLookIsNotShown)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "the overwriting needs a second core to run beside the look";
+    RenderSize size;
+    size.width = 32;
+    size.height = 18;
+    setSharedRenderSize (size);
+    const auto project = Project::make();
+    const std::string name = "qv-test-lapped-" + std::to_string (::getpid());
+    FrameShareServer server (name);
+    constexpr std::uint32_t side = 1024;
+    const std::vector<std::uint8_t> pixels (std::size_t (side) * side * 4, 200);
+    SyphonServer choice;
+    choice.app = name;
+
+    // A first layer shows the server's frame, which readies the render thread's GL.
+    server.publish (side, side, pixels);
+    auto first = std::make_shared<SyphonRender>();
+    first->setSelectedServer (choice);
+    ASSERT_NE (test::onRenderThread ([&] { return first->render (nullptr, *project, {}); }), nullptr);
+    server.publish (side, side, pixels);
+
+    // From here every look at the newest frame turns out overwritten, as long as the overwriting
+    // gets the second core. A layer keeps its last picture, so each try takes a new one.
+    std::optional<testing::FrameShareLapper> lapper (std::in_place, server.id());
+    std::shared_ptr<SyphonRender> layer;
+    bool shownNothing = false;
+    for (int attempt = 0; attempt < 20 && ! shownNothing; ++attempt)
+    {
+        layer = std::make_shared<SyphonRender>();
+        layer->setSelectedServer (choice);
+        shownNothing = test::onRenderThread ([&] { return layer->render (nullptr, *project, {}); }) == nullptr;
+    }
+    lapper.reset();
+    EXPECT_TRUE (shownNothing) << "a look the server overwrote was shown";
+
+    // Left alone, the next frame shows.
+    server.publish (side, side, pixels);
+    EXPECT_NE (test::onRenderThread ([&] { return layer->render (nullptr, *project, {}); }), nullptr);
 }
 
 } // namespace
