@@ -31,7 +31,10 @@ bool isDashPosition (std::size_t i) noexcept
 
 Uuid Uuid::random()
 {
-    std::random_device source; // reads the kernel's random source on Linux
+    // The kernel's random source (or the processor's), opened once per thread: making a device
+    // costs far more than reading it (under a hypervisor it probes the processor each time), and
+    // a project load makes an id for every value.
+    thread_local std::random_device source;
     Bytes value;
     for (std::size_t i = 0; i < value.size(); i += 4)
     {
