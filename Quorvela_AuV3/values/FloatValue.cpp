@@ -121,7 +121,7 @@ void FloatValue::createModulatorIfNeeded()
 void FloatValue::setIsfScaling (ISFParamScale newScaling)
 {
     if (std::isfinite (newScaling.min) && std::isfinite (newScaling.max))
-        mainSide->inputRange.store (newScaling, std::memory_order_relaxed);
+        inputRange.store (newScaling, std::memory_order_relaxed);
 }
 
 void FloatValue::setManualSmoothing (float newSmoothing)
@@ -411,7 +411,7 @@ void JsonCoder<FloatValue>::decodeInto (FloatValue& value, const Json& json, con
             throw DecodingError::keyNotFound (path, "scale");
         JsonCoder<MinMaxValue>::decodeInto (*value.scaleStage, *scale, path.child ("scale"));
 
-        value.mainSide->inputRange.store (decodeMemberIfPresent<ISFParamScale> (json, "isf_scaling", path).value_or (ISFParamScale {}),
+        value.inputRange.store (decodeMemberIfPresent<ISFParamScale> (json, "isf_scaling", path).value_or (ISFParamScale {}),
                                 std::memory_order_relaxed);
         value.mainSide->fallback = decodeMemberIfPresent<float> (json, "default_value", path).value_or (input);
 

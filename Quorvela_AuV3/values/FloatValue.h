@@ -84,7 +84,7 @@ public:
     std::optional<float> defaultValue() const noexcept { return mainSide->fallback; }
 
     // Readable from any thread, since effect scenes read it while rendering.
-    ISFParamScale isfScaling() const noexcept { return mainSide->inputRange.load (std::memory_order_relaxed); }
+    ISFParamScale isfScaling() const noexcept { return inputRange.load (std::memory_order_relaxed); }
     // Bounds that are not finite are refused.
     void setIsfScaling (ISFParamScale newScaling);
 
@@ -161,8 +161,8 @@ private:
     void showRenderedValue();
     void announce() const { mainSide->changed.emit(); }
 
-    // What the main side owns, and the scaling effect scenes read while rendering: kept out of
-    // the object, so that the object holds little beyond what a frame's update reads.
+    // What the main side owns: kept out of the object, so that the object holds little beyond
+    // what a frame's render reads.
     struct MainSide
     {
         explicit MainSide (float initial);
@@ -174,13 +174,12 @@ private:
         bool changing = false;
         std::optional<float> fallback;
         std::shared_ptr<FloatValueRenderer> display;
-        std::atomic<ISFParamScale> inputRange { ISFParamScale {} };
         mutable Signal<> changed;
     };
 
     // The render side, at the front of the object: a frame's update reads and writes these and,
-    // through the stage pointer, the stage's pass state, nothing else. The main side writes none
-    // of it per frame.
+    // through the stage pointer, the stage's pass state; the scene that takes the value reads its
+    // scaling. The main side writes none of it per frame.
     Route route;
     std::atomic<float> smoothing { 0.0f };
     std::atomic<float> input;
@@ -191,6 +190,7 @@ private:
     std::shared_ptr<MinMaxValue> scaleStage;
     std::shared_ptr<LFOSlave> threadLfo;
     std::shared_ptr<Sequencer> threadSequencer;
+    std::atomic<ISFParamScale> inputRange { ISFParamScale {} };
 
     std::unique_ptr<MainSide> mainSide;
 

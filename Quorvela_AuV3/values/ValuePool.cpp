@@ -16,11 +16,12 @@ namespace {
 
 // A chunk is aligned to its own size, so a slot's chunk is found from the slot's address alone.
 constexpr std::size_t chunkBytes = std::size_t { 64 } * 1024;
-constexpr std::size_t slotsPerChunk = chunkBytes / ValuePool::slotSize;
 constexpr std::size_t wordBits = 64;
+// Whole words of the free mask; what is left at the chunk's end stays unused.
+constexpr std::size_t slotsPerChunk = chunkBytes / ValuePool::slotSize / wordBits * wordBits;
 constexpr std::size_t freeWords = slotsPerChunk / wordBits;
 
-static_assert (chunkBytes % ValuePool::slotSize == 0 && slotsPerChunk % wordBits == 0);
+static_assert (slotsPerChunk % wordBits == 0 && slotsPerChunk * ValuePool::slotSize <= chunkBytes);
 static_assert (ValuePool::slotSize % ValuePool::slotAlignment == 0);
 
 struct FreeMemory

@@ -22,7 +22,7 @@ public:
     ~ValuePool();
 
     // The largest object (with its shared pointer's control block) a slot holds.
-    static constexpr std::size_t slotSize = 128;
+    static constexpr std::size_t slotSize = 192;
     // Every slot starts on a cache line.
     static constexpr std::size_t slotAlignment = 64;
 
