@@ -113,6 +113,15 @@ GLProgramResult buildGLProgram (std::string_view vertexSource, std::string_view 
     return program;
 }
 
+void bindSamplerUnits (const GLProgram& program, std::initializer_list<const char*> samplerNames)
+{
+    glUseProgram (program.get());
+    GLint unit = 0;
+    for (const auto* name : samplerNames)
+        glUniform1i (glGetUniformLocation (program.get(), name), unit++);
+    glUseProgram (0);
+}
+
 GLProgram buildBuiltInGLProgram (std::string_view owner, std::string_view vertexSource, std::string_view fragmentSource)
 {
     auto built = buildGLProgram (vertexSource, fragmentSource);

@@ -4,6 +4,7 @@
 #include "platform/gl/GLObjects.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,9 @@ GLProgramResult buildGLProgram (std::string_view vertexSource, std::string_view 
 // The same for the engine's own built-in programs, whose failure leaves their owner unable to
 // work: throws GLError "<owner>: <message>".
 GLProgram buildBuiltInGLProgram (std::string_view owner, std::string_view vertexSource, std::string_view fragmentSource);
+
+// Points each named sampler of the program at its texture unit, the first name at unit 0, the
+// next at 1, and so on; a name the program does not use is passed over. Leaves no program in use.
+void bindSamplerUnits (const GLProgram& program, std::initializer_list<const char*> samplerNames);
 
 } // namespace qv

@@ -11,6 +11,16 @@
 
 namespace qv {
 
+namespace {
+
+// Bytes of a frame of RGBA pixels, 8 bits a channel.
+std::size_t rgbaBytes (int width, int height) noexcept
+{
+    return static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4;
+}
+
+} // namespace
+
 struct PixelStreamer::Slot
 {
     enum class State
@@ -61,7 +71,7 @@ void PixelStreamer::queue (const GPUBuffer& buffer)
     });
     slot->forget();
 
-    const auto bytes = static_cast<std::size_t> (buffer.width()) * static_cast<std::size_t> (buffer.height()) * 4;
+    const auto bytes = rgbaBytes (buffer.width(), buffer.height());
     if (! slot->pixels)
         slot->pixels = GLBufferObject::create();
 
@@ -131,10 +141,10 @@ PixelStreamer::Slot* PixelStreamer::collectFinished()
 
 PixelStreamer::Copy PixelStreamer::copyNewest (std::span<std::uint8_t> destination, int width, int height)
 {
-    if (width >= 1 && height >= 1 && destination.size() < static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4)
+    if (width >= 1 && height >= 1 && destination.size() < rgbaBytes (width, height))
         throw std::invalid_argument ("Pixel read-back into " + std::to_string (destination.size()) + " bytes; a "
                                      + std::to_string (width) + "x" + std::to_string (height) + " frame takes "
-                                     + std::to_string (static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4));
+                                     + std::to_string (rgbaBytes (width, height)));
     return viewNewest (width, height, [destination] (std::span<const std::uint8_t> pixels)
     {
         std::memcpy (destination.data(), pixels.data(), pixels.size());
@@ -161,7 +171,7 @@ PixelStreamer::Copy PixelStreamer::viewNewest (int width, int height,
     if (frame->width != width || frame->height != height)
         return Copy::wrongSize;
 
-    const auto bytes = static_cast<std::size_t> (width) * static_cast<std::size_t> (height) * 4;
+    const auto bytes = rgbaBytes (width, height);
     glBindBuffer (GL_PIXEL_PACK_BUFFER, frame->pixels.get());
     const auto* mapped = glMapBufferRange (GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr> (bytes), GL_MAP_READ_BIT);
     if (mapped == nullptr)

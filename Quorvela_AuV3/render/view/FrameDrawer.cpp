@@ -97,9 +97,7 @@ FrameDrawer::FrameDrawer()
     objects->fit = glGetUniformLocation (program, "fit");
     objects->scale = glGetUniformLocation (program, "scale");
     objects->shift = glGetUniformLocation (program, "shift");
-    glUseProgram (program);
-    glUniform1i (glGetUniformLocation (program, "frame"), 0);
-    glUseProgram (0);
+    bindSamplerUnits (objects->program, { "frame" });
 
     objects->vertices = GLVertexArray::create();
     objects->sampler = GLSampler::create();

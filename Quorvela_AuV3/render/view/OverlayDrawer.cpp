@@ -54,11 +54,8 @@ OverlayDrawer::OverlayDrawer()
     objects->program = buildBuiltInGLProgram ("Overlay drawer", vertexSource, fragmentSource);
 
     clearGLErrors();
-    const auto program = objects->program.get();
-    objects->area = glGetUniformLocation (program, "area");
-    glUseProgram (program);
-    glUniform1i (glGetUniformLocation (program, "picture"), 0);
-    glUseProgram (0);
+    objects->area = glGetUniformLocation (objects->program.get(), "area");
+    bindSamplerUnits (objects->program, { "picture" });
     objects->vertices = GLVertexArray::create();
     throwIfGLError ("Making the overlay drawer");
 }

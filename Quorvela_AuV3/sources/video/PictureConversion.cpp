@@ -148,10 +148,7 @@ ConversionPass& ConversionPrograms::get (ConversionProgram which)
     made.yuvToRgb = glGetUniformLocation (program, "yuvToRgb");
     made.rgbOffset = glGetUniformLocation (program, "rgbOffset");
     made.alphaScale = glGetUniformLocation (program, "alphaScale");
-    glUseProgram (program);
-    for (int unit = 0; unit < 4; ++unit)
-        glUniform1i (glGetUniformLocation (program, ("plane" + std::to_string (unit)).c_str()), unit);
-    glUseProgram (0);
+    bindSamplerUnits (made.program, { "plane0", "plane1", "plane2", "plane3" });
     pass = std::move (made);
     return pass;
 }
