@@ -108,8 +108,6 @@ class BenchProject final : public qv::RenderProject
 {
 public:
     const qv::GlobalTime& clock() const override { return model.clock(); }
-    float audioLow() const override { return model.audioLow(); }
-    float audioHigh() const override { return model.audioHigh(); }
     const qv::ManualModSources& modSources() const override { return model.modSources(); }
     const qv::ISFRenderKit& renderKit() const override { return kit; }
 

@@ -38,8 +38,6 @@ class BenchProject final : public qv::RenderProject
 {
 public:
     const qv::GlobalTime& clock() const override { return model.clock(); }
-    float audioLow() const override { return 0.0f; }
-    float audioHigh() const override { return 0.0f; }
     const qv::ManualModSources& modSources() const override { return model.modSources(); }
     const qv::ISFRenderKit& renderKit() const override { return kit; }
 

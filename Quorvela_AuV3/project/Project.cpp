@@ -584,8 +584,7 @@ const ISFRenderKit& Project::renderKit() const
 
 void Project::setAudioLevels (float newLow, float newHigh) noexcept
 {
-    low.store (newLow, std::memory_order_relaxed);
-    high.store (newHigh, std::memory_order_relaxed);
+    storeAudioLevels (newLow, newHigh);
 }
 
 } // namespace qv

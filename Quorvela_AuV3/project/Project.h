@@ -202,11 +202,8 @@ public:
     const GlobalTime& clock() const noexcept override { return time; }
     const ManualModSources& modSources() const noexcept override { return *macros; }
 
-    // The envelope levels of the analyser's first two bands; 0 until it writes them, and
+    // The connected analyser writes the audio levels after each analysed tick; they stay 0
     // without an analyser.
-    float audioLow() const noexcept override { return low.load (std::memory_order_relaxed); }
-    float audioHigh() const noexcept override { return high.load (std::memory_order_relaxed); }
-    // The connected analyser writes them after each analysed tick.
     void setAudioLevels (float newLow, float newHigh) noexcept override;
 
     // The UI state the renderers read the previewed item from; null when not connected or gone.
@@ -249,8 +246,6 @@ private:
     // Made on the first write, so a project that never saves itself (a snapshot, a file being
     // read) starts no thread. Its blocks own copies of the record and the writer.
     std::unique_ptr<SerialQueue> autosaveQueue;
-    std::atomic<float> low { 0.0f };
-    std::atomic<float> high { 0.0f };
     mutable Signal<> changed;
 };
 

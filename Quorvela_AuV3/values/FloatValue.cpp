@@ -75,7 +75,10 @@ void FloatValue::setMap (std::optional<ParameterSourceData> newMap)
     renderQueue().async ([weak = weak_from_this(), newRoute = routeOf (mainSide->mapping)]
     {
         if (const auto self = weak.lock())
+        {
             self->route = newRoute;
+            self->refreshStep();
+        }
     });
     createModulatorIfNeeded();
     announce();
@@ -136,6 +139,7 @@ void FloatValue::setManualSmoothing (float newSmoothing)
         if (smoothing.load (std::memory_order_relaxed) == 0.0f && factor > 0.0f)
             smoothValue = inputValue();
         smoothing.store (factor, std::memory_order_relaxed);
+        refreshStep();
     });
 }
 
@@ -190,41 +194,49 @@ bool FloatValue::operator== (const FloatValue& other) const noexcept
 //==============================================================================
 // Render queue.
 
-// Flattened: the source read and the shaping pass are inlined into the frame's step, which runs
-// for every value every frame. The range stage needs no prefetch: made right after its value in
-// the value pool, it lies next in memory.
-[[gnu::flatten]] void FloatValue::update (const TrackModulation* track, const ProjectModulation* project)
-{
-    const float raw = sourceValue (track, project);
-    const float next = route.mapped ? applyScale (raw) : raw;
-    if (next != rendered.load (std::memory_order_relaxed))
-        rendered.store (next, std::memory_order_relaxed);
-}
-
 float FloatValue::sourceValue (const TrackModulation* track, const ProjectModulation* project)
 {
     if (smoothing.load (std::memory_order_relaxed) > 0.0f)
         return smoothedManualValue();
-    if (! route.mapped)
-        return inputValue();
+    return route.mapped ? mappedSourceValue (track, project) : inputValue();
+}
 
+// Out of line: few values smooth their manual value, and its display hand-off would make every
+// value's step save and restore registers for it.
+[[gnu::noinline]] float FloatValue::smoothedStep()
+{
+    const float raw = smoothedManualValue();
+    return route.mapped ? applyScale (raw) : raw;
+}
+
+void FloatValue::refreshStep() noexcept
+{
+    const bool smoothed = smoothing.load (std::memory_order_relaxed) > 0.0f;
+    if (route.mapped)
+        step = smoothed ? FrameStep::smoothedMapped : FrameStep::mapped;
+    else
+        step = smoothed ? FrameStep::smoothed : FrameStep::manual;
+}
+
+float FloatValue::otherSourceValue (const TrackModulation* track, const ProjectModulation* project)
+{
     // Only the clocked sources ask the project for its clock.
     const auto clock = [project]() -> const GlobalTime* { return project != nullptr ? &project->clock() : nullptr; };
-    float raw = 0.0f;
     switch (route.source)
     {
-        case ParameterSource::time:             raw = project != nullptr ? project->clock().time() : 0.0f; break;
-        case ParameterSource::fader:            raw = track != nullptr ? track->fader().renderedValue() : faderWithoutTrack; break;
-        case ParameterSource::lfo:              raw = threadLfo != nullptr ? threadLfo->frameValue (clock()) : 0.0f; break;
-        case ParameterSource::sequencer:        raw = threadSequencer != nullptr ? threadSequencer->frameValue (clock()) : 0.0f; break;
-        case ParameterSource::color:            raw = project != nullptr ? project->modSources().color().renderedValue() : 0.0f; break;
-        case ParameterSource::quorvelaListener: raw = EchoChannels::shared().value (route.channel).value_or (0.0f); break;
-        case ParameterSource::audioLow:         raw = project != nullptr ? project->audioLow() : 0.0f; break;
-        case ParameterSource::audioHigh:        raw = project != nullptr ? project->audioHigh() : 0.0f; break;
-        case ParameterSource::mod1:             raw = track != nullptr ? track->mod1().renderedValue() : modWithoutTrack; break;
-        case ParameterSource::mod2:             raw = track != nullptr ? track->mod2().renderedValue() : modWithoutTrack; break;
-        case ParameterSource::mod3:             raw = track != nullptr ? track->mod3().renderedValue() : modWithoutTrack; break;
-        case ParameterSource::global:           raw = project != nullptr ? globalMacroValue (*project, route.channel) : 0.0f; break;
+        case ParameterSource::time:             return project != nullptr ? project->clock().time() : 0.0f;
+        case ParameterSource::lfo:              return threadLfo != nullptr ? threadLfo->frameValue (clock()) : 0.0f;
+        case ParameterSource::sequencer:        return threadSequencer != nullptr ? threadSequencer->frameValue (clock()) : 0.0f;
+        case ParameterSource::color:            return project != nullptr ? project->modSources().color().renderedValue() : 0.0f;
+        case ParameterSource::quorvelaListener: return EchoChannels::shared().value (route.channel).value_or (0.0f);
+        case ParameterSource::global:           return project != nullptr ? globalMacroValue (*project, route.channel) : 0.0f;
+        case ParameterSource::mod1:             return track != nullptr ? track->mod1().renderedValue() : modWithoutTrack;
+        case ParameterSource::mod2:             return track != nullptr ? track->mod2().renderedValue() : modWithoutTrack;
+        case ParameterSource::mod3:             return track != nullptr ? track->mod3().renderedValue() : modWithoutTrack;
+        // Read inline by the frame step.
+        case ParameterSource::fader:
+        case ParameterSource::audioLow:
+        case ParameterSource::audioHigh:
         // A mapping never keeps the legacy names; like the host source they follow the manual value.
         case ParameterSource::audioUnit:
         case ParameterSource::global1:
@@ -234,11 +246,9 @@ float FloatValue::sourceValue (const TrackModulation* track, const ProjectModula
         case ParameterSource::global5:
         case ParameterSource::global6:
         case ParameterSource::global7:
-        case ParameterSource::global8:          raw = inputValue(); break;
+        case ParameterSource::global8:          break;
     }
-    // Sources outside this value (OSC, audio analysis, modulators) must not bring NaN or
-    // infinity into the shaping and the rendered value.
-    return finiteOrZero (raw);
+    return inputValue();
 }
 
 float FloatValue::globalMacroValue (const ProjectModulation& project, std::int64_t channel) const noexcept
@@ -266,17 +276,6 @@ float FloatValue::smoothedManualValue()
         showRenderedValue();
     }
     return next;
-}
-
-float FloatValue::applyScale (float raw)
-{
-    auto& stage = *scaleStage;
-    if (stage.smoothedInput() == raw && stage.inputValue() == raw && stage.hasRendered())
-        return stage.outputValue();
-
-    stage.setInputValue (raw);
-    stage.renderValue();
-    return stage.outputValue();
 }
 
 void FloatValue::applyInputValue (float newValue)
@@ -403,6 +402,7 @@ void JsonCoder<FloatValue>::decodeInto (FloatValue& value, const Json& json, con
         else if (value.needsModulator (ParameterSource::sequencer))
             value.mainSide->stepSequencer = std::make_shared<Sequencer>();
         value.route = FloatValue::routeOf (value.mainSide->mapping);
+        value.refreshStep();
         value.threadLfo = value.mainSide->oscillator;
         value.threadSequencer = value.mainSide->stepSequencer;
 

@@ -4,9 +4,11 @@
 #include "platform/dispatch/Signal.h"
 #include "values/FloatValueRenderer.h"
 #include "values/MinMaxValue.h"
+#include "values/ModulationContext.h"
 #include "values/ParameterSourceData.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -140,6 +142,16 @@ public:
     bool renderSideIsMapped() const noexcept { return route.mapped; }
 
 private:
+    // What a frame's step does, from the mapping and the manual smoothing as the render side
+    // knows them: one test per value and frame instead of one for each.
+    enum class FrameStep : std::uint8_t
+    {
+        manual,
+        mapped,
+        smoothed,
+        smoothedMapped
+    };
+
     friend struct JsonCoder<FloatValue>;
 
     // What the render side needs of the mapping.
@@ -151,12 +163,22 @@ private:
     };
 
     static Route routeOf (const std::optional<ParameterSourceData>& mapping) noexcept;
+    // Render side, after the route or the smoothing changed.
+    void refreshStep() noexcept;
+    // The mapped source's raw value for this frame, always finite.
+    float mappedSourceValue (const TrackModulation* track, const ProjectModulation* project);
+    // The step of a value whose manual smoothing is on: the smoothed manual value, shaped when
+    // mapped.
+    float smoothedStep();
 
     // True when the mapping follows the lfo or sequencer source and the value has no such modulator.
     bool needsModulator (ParameterSource source) const noexcept;
     void createModulatorIfNeeded();
     float smoothedManualValue();
     float globalMacroValue (const ProjectModulation& project, std::int64_t channel) const noexcept;
+    // The raw value of the sources read through the clock, a modulator, the macros or the echo
+    // channels; kept out of line, away from the frame step of the sources read most.
+    float otherSourceValue (const TrackModulation* track, const ProjectModulation* project);
     // Shows the rendered value on the main thread, once this hop arrives there.
     void showRenderedValue();
     void announce() const { mainSide->changed.emit(); }
@@ -177,25 +199,78 @@ private:
         mutable Signal<> changed;
     };
 
-    // The render side, at the front of the object: a frame's update reads and writes these and,
-    // through the stage pointer, the stage's pass state; the scene that takes the value reads its
-    // scaling. The main side writes none of it per frame.
+    // The render side, at the front of the object and in one cache line when the value is made in
+    // the pool: a frame's update reads and writes these and, through the stage pointer, the
+    // stage's pass state; the scene that takes the value reads its scaling. The main side writes
+    // none of it per frame.
     Route route;
+    FrameStep step = FrameStep::manual;
     std::atomic<float> smoothing { 0.0f };
     std::atomic<float> input;
     std::atomic<float> rendered;
     std::atomic<float> manual { 0.0f };
     float smoothValue = 0.0f;
+    std::atomic<ISFParamScale> inputRange { ISFParamScale {} };
     // Made once with the value and never replaced; decoding fills it in place.
     std::shared_ptr<MinMaxValue> scaleStage;
     std::shared_ptr<LFOSlave> threadLfo;
     std::shared_ptr<Sequencer> threadSequencer;
-    std::atomic<ISFParamScale> inputRange { ISFParamScale {} };
 
     std::unique_ptr<MainSide> mainSide;
 
     static_assert (std::atomic<ISFParamScale>::is_always_lock_free);
 };
+
+//==============================================================================
+// The frame step is inline: it runs for every value every frame, from the loops of the scenes.
+
+namespace detail {
+
+inline float finiteOrZero (float value) noexcept
+{
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+} // namespace detail
+
+inline void FloatValue::update (const TrackModulation* track, const ProjectModulation* project)
+{
+    float next;
+    if (step == FrameStep::mapped)
+        next = applyScale (mappedSourceValue (track, project));
+    else if (step == FrameStep::manual)
+        next = inputValue();
+    else
+        next = smoothedStep();
+    if (next != rendered.load (std::memory_order_relaxed))
+        rendered.store (next, std::memory_order_relaxed);
+}
+
+inline float FloatValue::mappedSourceValue (const TrackModulation* track, const ProjectModulation* project)
+{
+    float raw;
+    switch (route.source)
+    {
+        case ParameterSource::audioLow:  raw = project != nullptr ? project->audioLow() : 0.0f; break;
+        case ParameterSource::audioHigh: raw = project != nullptr ? project->audioHigh() : 0.0f; break;
+        case ParameterSource::fader:     raw = track != nullptr ? track->fader().renderedValue() : 1.0f; break;
+        default:                         raw = otherSourceValue (track, project); break;
+    }
+    // Sources outside this value (OSC, audio analysis, modulators) must not bring NaN or
+    // infinity into the shaping and the rendered value.
+    return detail::finiteOrZero (raw);
+}
+
+inline float FloatValue::applyScale (float raw)
+{
+    auto& stage = *scaleStage;
+    if (stage.smoothedInput() == raw && stage.inputValue() == raw && stage.hasRendered())
+        return stage.outputValue();
+
+    stage.setInputValue (raw);
+    stage.renderValue();
+    return stage.outputValue();
+}
 
 } // namespace qv
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace qv {
 
 class FloatValue;
@@ -27,9 +29,24 @@ public:
     virtual ~ProjectModulation() = default;
 
     virtual const GlobalTime& clock() const = 0;
-    virtual float audioLow() const = 0;
-    virtual float audioHigh() const = 0;
     virtual const ManualModSources& modSources() const = 0;
+
+    // The envelope levels of the analyser's first two bands; 0 until they are stored. Held here
+    // rather than behind a virtual call: every value mapped to the audio reads one each frame.
+    // Readable from any thread.
+    float audioLow() const noexcept { return low.load (std::memory_order_relaxed); }
+    float audioHigh() const noexcept { return high.load (std::memory_order_relaxed); }
+
+protected:
+    void storeAudioLevels (float newLow, float newHigh) noexcept
+    {
+        low.store (newLow, std::memory_order_relaxed);
+        high.store (newHigh, std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<float> low { 0.0f };
+    std::atomic<float> high { 0.0f };
 };
 
 } // namespace qv

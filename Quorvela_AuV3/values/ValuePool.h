@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace qv {
@@ -33,7 +34,7 @@ public:
 
     // One slot; throws std::bad_alloc when the system has no memory for a new chunk.
     void* allocate();
-    // Returns a slot from this pool's allocate; null is ignored.
+    // Returns the slot from this pool's allocate that the address lies in; null is ignored.
     void release (void* slot) noexcept;
 
     // Slots in use, and chunks held from the system.
@@ -48,29 +49,46 @@ private:
 };
 
 // Allocates from ValuePool::shared(), for std::allocate_shared: the shared pointer's control block
-// and the object share one slot.
-template <class T>
+// and the object share one slot. Object is the type made, which rebinding to the control block
+// keeps. The block is placed in its slot so that the object's own fields start a cache line: what
+// comes before them (the control block's counts and an enable_shared_from_this base, which no frame
+// reads) fills the end of the line before, and a frame reading the fields at the front of the
+// object touches one line instead of two.
+template <class T, class Object = T>
 struct PooledAllocator
 {
     using value_type = T;
 
     PooledAllocator() noexcept = default;
     template <class U>
-    PooledAllocator (const PooledAllocator<U>&) noexcept {}
+    PooledAllocator (const PooledAllocator<U, Object>&) noexcept {}
+
+    // Bytes of the block ahead of the object's own fields.
+    static constexpr std::size_t frontBytes()
+    {
+        std::size_t bytes = sizeof (T) - sizeof (Object);
+        if constexpr (std::is_base_of_v<std::enable_shared_from_this<Object>, Object>)
+            bytes += sizeof (std::enable_shared_from_this<Object>);
+        return bytes;
+    }
+
+    // Where the block starts in its slot.
+    static constexpr std::size_t placement = (ValuePool::slotAlignment - frontBytes() % ValuePool::slotAlignment) % ValuePool::slotAlignment;
 
     T* allocate (std::size_t count)
     {
-        static_assert (sizeof (T) <= ValuePool::slotSize, "the object no longer fits a pool slot");
-        static_assert (alignof (T) <= ValuePool::slotAlignment);
+        static_assert (sizeof (T) >= sizeof (Object));
+        static_assert (placement + sizeof (T) <= ValuePool::slotSize, "the object no longer fits a pool slot");
+        static_assert (alignof (T) <= ValuePool::slotAlignment && placement % alignof (T) == 0);
         if (count != 1)
             throw std::bad_array_new_length();
-        return static_cast<T*> (ValuePool::shared().allocate());
+        return reinterpret_cast<T*> (static_cast<std::byte*> (ValuePool::shared().allocate()) + placement);
     }
 
-    void deallocate (T* object, std::size_t) noexcept { ValuePool::shared().release (object); }
+    void deallocate (T* block, std::size_t) noexcept { ValuePool::shared().release (block); }
 
     template <class U>
-    bool operator== (const PooledAllocator<U>&) const noexcept { return true; }
+    bool operator== (const PooledAllocator<U, Object>&) const noexcept { return true; }
 };
 
 // Makes a shared object in the pool.

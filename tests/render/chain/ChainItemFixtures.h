@@ -26,8 +26,6 @@ class ChainTestProject final : public RenderProject
 {
 public:
     const GlobalTime& clock() const override { return time; }
-    float audioLow() const override { return 0.0f; }
-    float audioHigh() const override { return 0.0f; }
     const ManualModSources& modSources() const override { return macros; }
     const ISFRenderKit& renderKit() const override { return kit; }
 

@@ -27,8 +27,6 @@ class TestProject final : public RenderProject
 {
 public:
     const GlobalTime& clock() const override { return model.clock(); }
-    float audioLow() const override { return model.audioLow(); }
-    float audioHigh() const override { return model.audioHigh(); }
     const ManualModSources& modSources() const override { return model.modSources(); }
     const ISFRenderKit& renderKit() const override { return kit; }
 

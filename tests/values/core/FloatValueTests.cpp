@@ -54,8 +54,6 @@ public:
     }
 
     const GlobalTime& clock() const override { return time; }
-    float audioLow() const override { return 0.0f; }
-    float audioHigh() const override { return 0.0f; }
     const ManualModSources& modSources() const override { return *sources; }
 
 private:

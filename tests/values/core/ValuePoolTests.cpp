@@ -102,6 +102,18 @@ TEST (ValuePool, TwoThreadsAllocatingAndReleasingNeverShareASlot)
     EXPECT_EQ (pool.slotsInUse(), 0u);
 }
 
+TEST (ValuePool, AValueAndItsStageEachStartTheirOwnFieldsOnACacheLine)
+{
+    // A frame reads the fields behind each object's shared-from-this base: placed on a line of
+    // their own, a value's step touches one line of the value and one of its stage.
+    const auto value = FloatValue::make (0.5f);
+    const auto ownFieldsOf = [] (const auto& object, std::size_t baseBytes) { return addressOf (&object) + baseBytes; };
+    EXPECT_EQ (ownFieldsOf (*value, sizeof (std::enable_shared_from_this<FloatValue>)) % ValuePool::slotAlignment, 0u);
+    EXPECT_EQ (ownFieldsOf (value->scale(), sizeof (std::enable_shared_from_this<MinMaxValue>)) % ValuePool::slotAlignment, 0u);
+    // The stage takes the slot after the value's.
+    EXPECT_EQ (addressOf (&value->scale()) - addressOf (value.get()), ValuePool::slotSize);
+}
+
 TEST (ValuePool, AStageOutlivesItsValueAndAValueOutlivesItsStageView)
 {
     auto& pool = ValuePool::shared();
