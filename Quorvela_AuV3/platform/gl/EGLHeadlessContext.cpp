@@ -7,6 +7,8 @@
 #include <EGL/eglext.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -33,10 +35,15 @@ struct Version
 constexpr std::array requestedVersions { Version { 4, 5 }, Version { 4, 1 }, Version { 3, 3 } };
 
 // A thread that made the context current lets go of it when it ends; otherwise EGL keeps the
-// context (and the driver's state behind it) alive after the platform has destroyed it.
+// context (and the driver's state behind it) alive after the platform has destroyed it. It also
+// remembers which context this layer made current on the thread, by the context's serial number
+// (never reused, unlike a handle), so that the render thread's many makeCurrent calls per frame
+// cost a compare instead of a round through EGL's dispatch, which checks the process for a fork
+// on every call. Every change of a thread's current context goes through this layer.
 struct ReleaseAtThreadExit
 {
     bool armed = false;
+    std::uint64_t currentSerial = 0;
 
     ~ReleaseAtThreadExit()
     {
@@ -120,11 +127,21 @@ struct EGLHeadlessContext::Handles
 {
     std::shared_ptr<SurfacelessDisplay> display;
     EGLContext context = EGL_NO_CONTEXT;
+    // Never 0, which stands for no context.
+    std::uint64_t serial = nextSerial();
+
+    static std::uint64_t nextSerial() noexcept
+    {
+        static std::atomic<std::uint64_t> counter { 0 };
+        return counter.fetch_add (1, std::memory_order_relaxed) + 1;
+    }
 
     ~Handles()
     {
         if (context == EGL_NO_CONTEXT)
             return;
+        // Whatever happens below, this thread ends with no context of this layer current.
+        threadRelease.currentSerial = 0;
 
         // Taking the context here fails when another thread (the render thread, idle at process
         // exit) still holds it. EGL would then only mark it, and never free it once the display
@@ -176,7 +193,7 @@ EGLHeadlessContext::~EGLHeadlessContext() = default;
 
 void EGLHeadlessContext::makeCurrent()
 {
-    if (eglGetCurrentContext() == handles->context)
+    if (threadRelease.currentSerial == handles->serial)
         return;
 
     if (eglMakeCurrent (handles->display->get(), EGL_NO_SURFACE, EGL_NO_SURFACE, handles->context) != EGL_TRUE)
@@ -188,6 +205,7 @@ void EGLHeadlessContext::makeCurrent()
         throw GLError ("The shared OpenGL context could not be made current (" + eglErrorText (code) + ")");
     }
     threadRelease.armed = true;
+    threadRelease.currentSerial = handles->serial;
 }
 
 bool EGLHeadlessContext::isCurrent() const
@@ -199,6 +217,7 @@ void EGLHeadlessContext::releaseCurrent()
 {
     if (isCurrent())
         eglMakeCurrent (handles->display->get(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    threadRelease.currentSerial = 0;
 }
 
 void* EGLHeadlessContext::nativeHandle() const

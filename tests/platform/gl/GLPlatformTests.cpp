@@ -110,6 +110,39 @@ TEST (GLPlatform, AnotherHeadlessContextComingAndGoingLeavesTheSharedOneWorking)
     EXPECT_TRUE (works);
 }
 
+TEST (GLPlatform, MakeCurrentAlwaysLandsOnTheContextAskedForWhateverWasCurrentBefore)
+{
+    // makeCurrent skips EGL when this thread already has the context: every way the thread's
+    // current context changes must be seen, or a later makeCurrent would leave another one.
+    std::thread other ([]
+    {
+        auto first = std::make_unique<EGLHeadlessContext>();
+        auto second = std::make_unique<EGLHeadlessContext>();
+        first->makeCurrent();
+        EXPECT_TRUE (first->isCurrent());
+        second->makeCurrent();
+        EXPECT_TRUE (second->isCurrent());
+        first->makeCurrent();
+        EXPECT_TRUE (first->isCurrent()) << "switching back";
+
+        first->releaseCurrent();
+        first->makeCurrent();
+        EXPECT_TRUE (first->isCurrent()) << "after a release";
+
+        // Destroying a context takes it on this thread to free it, and leaves none current.
+        second.reset();
+        first->makeCurrent();
+        EXPECT_TRUE (first->isCurrent()) << "after another context went";
+
+        first.reset();
+        EGLHeadlessContext third;
+        third.makeCurrent();
+        EXPECT_TRUE (third.isCurrent()) << "a new context in the old one's place";
+        third.releaseCurrent();
+    });
+    other.join();
+}
+
 TEST (GLPlatform, InstallAfterFirstUseIsRefused)
 {
     GLPlatform::shared();
