@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -228,12 +229,17 @@ TEST_F (FrameShare, ACopyOverwrittenEveryTimeLeavesNoFrameRatherThanAMixedOne)
     server.publish (side, side, first);
     server.publish (side, side, second);
 
-    // From here every copy of the second frame turns out overwritten.
+    // From here every copy of the second frame turns out overwritten. The lapper's thread is made
+    // before this one keeps to its processor, so it may still take the last.
     std::optional<qv::testing::FrameShareLapper> lapper (std::in_place, server.id());
+    std::optional<qv::testing::ScopedProcessorPin> firstProcessor (std::in_place, 0);
 
-    // A new client copies into the caller's frame at first; the frame holds an earlier one.
+    // A new client copies into the caller's frame at first; the frame holds an earlier one. Every
+    // retry of a pull must be overwritten for it to come back empty, which takes the lapper running
+    // beside the copy each time: on a machine busy with other work that can take many rounds.
     int emptied = 0, mixed = 0;
-    for (int round = 0; round < 200 && emptied == 0; ++round)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (emptied == 0 && std::chrono::steady_clock::now() < deadline)
     {
         FrameShareClient client (server.id());
         SharedFrame frame { side, side, 1, first };
@@ -247,6 +253,7 @@ TEST_F (FrameShare, ACopyOverwrittenEveryTimeLeavesNoFrameRatherThanAMixedOne)
         else if (frame.frameNumber != 1 || frame.pixels != first)
             ++mixed;
     }
+    firstProcessor.reset();
     lapper.reset();
     EXPECT_EQ (mixed, 0);
     EXPECT_GT (emptied, 0) << "a pull copying into the frame was overwritten every time";
