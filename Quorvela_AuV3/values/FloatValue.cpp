@@ -28,14 +28,7 @@ constexpr std::chrono::milliseconds didChangeHold { 50 };
 // A smoothed manual value below this is taken as exactly 0, so the smoothing comes to rest.
 constexpr float smoothingFloor = 0.001f;
 
-// The raw values a source yields when the value has no track or project to read from.
-constexpr float faderWithoutTrack = 1.0f;
-constexpr float modWithoutTrack = 0.5f;
-
-float finiteOrZero (float value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0f;
-}
+using detail::finiteOrZero;
 
 struct FloatValueCoding
 {
@@ -230,9 +223,9 @@ float FloatValue::otherSourceValue (const TrackModulation* track, const ProjectM
         case ParameterSource::color:            return project != nullptr ? project->modSources().color().renderedValue() : 0.0f;
         case ParameterSource::quorvelaListener: return EchoChannels::shared().value (route.channel).value_or (0.0f);
         case ParameterSource::global:           return project != nullptr ? globalMacroValue (*project, route.channel) : 0.0f;
-        case ParameterSource::mod1:             return track != nullptr ? track->mod1().renderedValue() : modWithoutTrack;
-        case ParameterSource::mod2:             return track != nullptr ? track->mod2().renderedValue() : modWithoutTrack;
-        case ParameterSource::mod3:             return track != nullptr ? track->mod3().renderedValue() : modWithoutTrack;
+        case ParameterSource::mod1:             return track != nullptr ? track->mod1().renderedValue() : detail::modWithoutTrack;
+        case ParameterSource::mod2:             return track != nullptr ? track->mod2().renderedValue() : detail::modWithoutTrack;
+        case ParameterSource::mod3:             return track != nullptr ? track->mod3().renderedValue() : detail::modWithoutTrack;
         // Read inline by the frame step.
         case ParameterSource::fader:
         case ParameterSource::audioLow:

@@ -143,7 +143,7 @@ public:
 
 private:
     // What a frame's step does, from the mapping and the manual smoothing as the render side
-    // knows them: one test per value and frame instead of one for each.
+    // knows them: one test per value and frame instead of a test of each.
     enum class FrameStep : std::uint8_t
     {
         manual,
@@ -231,6 +231,10 @@ inline float finiteOrZero (float value) noexcept
     return std::isfinite (value) ? value : 0.0f;
 }
 
+// The raw values a source yields when the value has no track to read from.
+inline constexpr float faderWithoutTrack = 1.0f;
+inline constexpr float modWithoutTrack = 0.5f;
+
 } // namespace detail
 
 inline void FloatValue::update (const TrackModulation* track, const ProjectModulation* project)
@@ -253,7 +257,7 @@ inline float FloatValue::mappedSourceValue (const TrackModulation* track, const 
     {
         case ParameterSource::audioLow:  raw = project != nullptr ? project->audioLow() : 0.0f; break;
         case ParameterSource::audioHigh: raw = project != nullptr ? project->audioHigh() : 0.0f; break;
-        case ParameterSource::fader:     raw = track != nullptr ? track->fader().renderedValue() : 1.0f; break;
+        case ParameterSource::fader:     raw = track != nullptr ? track->fader().renderedValue() : detail::faderWithoutTrack; break;
         default:                         raw = otherSourceValue (track, project); break;
     }
     // Sources outside this value (OSC, audio analysis, modulators) must not bring NaN or
