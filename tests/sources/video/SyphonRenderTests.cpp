@@ -159,15 +159,21 @@ TEST (FrameShareInputLapped, APictureOverwrittenDuringEveryLookIsNotShown)
     server.publish (side, side, pixels);
 
     // From here every look at the newest frame turns out overwritten, as long as the overwriting
-    // gets the second core. A layer keeps its last picture, so each try takes a new one.
+    // gets the second core: the lapper keeps to the last processor and the render thread, while it
+    // looks, to the first, and on a machine busy with other work it can take many tries. A layer
+    // keeps its last picture, so each try takes a new one.
     std::optional<testing::FrameShareLapper> lapper (std::in_place, server.id());
     std::shared_ptr<SyphonRender> layer;
     bool shownNothing = false;
-    for (int attempt = 0; attempt < 20 && ! shownNothing; ++attempt)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (! shownNothing && std::chrono::steady_clock::now() < deadline)
     {
         layer = std::make_shared<SyphonRender>();
         layer->setSelectedServer (choice);
-        shownNothing = test::onRenderThread ([&] { return layer->render (nullptr, *project, {}); }) == nullptr;
+        shownNothing = test::onRenderThread ([&] {
+            const testing::ScopedProcessorPin firstProcessor (0);
+            return layer->render (nullptr, *project, {});
+        }) == nullptr;
     }
     lapper.reset();
     EXPECT_TRUE (shownNothing) << "a look the server overwrote was shown";
