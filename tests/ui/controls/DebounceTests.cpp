@@ -222,6 +222,11 @@ TEST (Debounce, TeardownDeliversWhatTheOutputEmitsMeanwhileAndLeavesNoThread)
     ASSERT_EQ (calls.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (calls[static_cast<std::size_t> (i)].value, i + 1);
+    // A joined thread is still counted for a moment: the kernel wakes the joiner before it takes
+    // the thread off the process's list.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+    while (threadCount() != threadsBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     EXPECT_EQ (threadCount(), threadsBefore);
 }
 
