@@ -189,9 +189,14 @@ bool FloatValue::operator== (const FloatValue& other) const noexcept
 
 float FloatValue::sourceValue (const TrackModulation* track, const ProjectModulation* project)
 {
-    if (smoothing.load (std::memory_order_relaxed) > 0.0f)
-        return smoothedManualValue();
-    return route.mapped ? mappedSourceValue (track, project) : inputValue();
+    switch (step)
+    {
+        case FrameStep::manual:         return inputValue();
+        case FrameStep::mapped:         return mappedSourceValue (track, project);
+        case FrameStep::smoothed:
+        case FrameStep::smoothedMapped: break;
+    }
+    return smoothedManualValue();
 }
 
 // Out of line: few values smooth their manual value, and its display hand-off would make every
@@ -276,7 +281,7 @@ void FloatValue::applyInputValue (float newValue)
     // Nothing non-finite may reach the frame or the file; the value keeps what it had.
     if (! std::isfinite (newValue))
         return;
-    if (! route.mapped && smoothing.load (std::memory_order_relaxed) == 0.0f)
+    if (step == FrameStep::manual)
         rendered.store (newValue, std::memory_order_relaxed);
     input.store (newValue, std::memory_order_relaxed);
     manual.store (newValue, std::memory_order_relaxed);

@@ -142,8 +142,8 @@ public:
 private:
     std::array<std::array<float, 2>, 4> ranges { { { 0.25f, 0.75f }, { 0.75f, 0.25f }, { 0.5f, 0.9f }, { 0.0f, 0.5f } } };
     std::shared_ptr<AppState> appState = std::make_shared<AppState>();
-    std::shared_ptr<MinMaxValue> plain = std::make_shared<MinMaxValue>();
-    std::shared_ptr<MinMaxValue> smoothed = std::make_shared<MinMaxValue>();
+    std::shared_ptr<MinMaxValue> plain = MinMaxValue::make();
+    std::shared_ptr<MinMaxValue> smoothed = MinMaxValue::make();
 };
 
 // One row per kind of parameter value.
